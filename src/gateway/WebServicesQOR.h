@@ -1,0 +1,96 @@
+#pragma once
+
+#include "gateway/Transport.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+namespace kivo::gateway {
+
+// Where a gateway operation goes and who sends it: the address (e.g. "http://host:9900"),
+// the argument after the operation word (nearly always the signed-in client) and the
+// user and password of the Basic "Authorization" header.
+struct Endpoint
+{
+    QString url;
+    QString argument;
+    QString user;
+    QString password;
+};
+
+// A form post or web-site fetch that failed at the transport level. Unlike gateway
+// requests these failures reach the caller, which shows them as an error message.
+class WebError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+using FormFields = QList<QPair<QString, QString>>;
+
+// --- request layer -------------------------------------------------------------------------
+
+// Frames "qor_data/<operation>/<argument>" CR LF <payload>, posts it with the gateway
+// headers and returns the trimmed reply; empty text when the url is empty or on any
+// transport failure.
+QString postGateway(Transport &transport, const Endpoint &endpoint, const QString &operation,
+                    const QString &payloadText);
+// Url-encoded form post (5000 ms connect / response). Throws WebError on transport failure.
+QString postForm(Transport &transport, const QString &url, const FormFields &fields);
+// Web-site fetch: blanks in the url become "%20"; empty form post. Throw WebError.
+QString fetchWebText(Transport &transport, const QString &url);
+QString fetchWebRaw(Transport &transport, const QString &url);
+
+// --- operations (each checks its required values: an empty one sends nothing, returns "") --
+
+QString userChangePassword(Transport &t, const Endpoint &e, const QString &newPassword);
+QString getInfoHitsTotal(Transport &t, const Endpoint &e);
+QString gatewayLogon(Transport &t, const Endpoint &e);
+QString libDownload(Transport &t, const Endpoint &e, const QString &fileName);
+QString fileList(Transport &t, const Endpoint &e, const QString &location, const QString &folder);
+QString fileCheck(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
+                  const QString &fileName);
+QString fileUpload(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
+                   const QString &fileName, const QString &documentText);
+// e.argument is the owner: the signed-in client, or "QOR" for the public library sources.
+QString fileDownload(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
+                     const QString &fileName);
+QString fileDelete(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
+                   const QString &fileName);
+
+struct SapLogonValues
+{
+    QString applicationServer;
+    QString systemNumber;
+    QString systemId;
+    QString router;
+    QString sapClient;
+    QString sapUser;
+    QString sapPassword;
+};
+QString sapLogon(Transport &t, const Endpoint &e, const SapLogonValues &values);
+QString sapAbapExe(Transport &t, const Endpoint &e, const QString &token, const QString &core,
+                   const QString &mode, const QString &name, const QString &second,
+                   const QString &third, const QString &source);
+QString sapAbapList(Transport &t, const Endpoint &e, const QString &token, const QString &core,
+                    const QString &mode, const QString &pattern);
+QString sapAbapDownload(Transport &t, const Endpoint &e, const QString &token, const QString &core,
+                        const QString &mode, const QString &program);
+QString sapInbound(Transport &t, const Endpoint &e, const QString &token, const QString &core,
+                   const QString &fileName, const QString &dataText);
+QString sqlLogon(Transport &t, const Endpoint &e, const QString &connectionString);
+QString sqlExe(Transport &t, const Endpoint &e, const QString &connectionString,
+               const QString &statement, const QString &columnSeparator);
+
+// --- report-page uploads (form posts; throw WebError) --------------------------------------
+
+QString postSourceReport(Transport &t, const QString &url, const QString &hostName,
+                         const QString &clientFolder, const QString &objectName,
+                         const QString &source, const QString &selectionPage);
+QString postDesignReport(Transport &t, const QString &url, const QString &hostName,
+                         const QString &folder, const QString &fileName, const QString &content);
+
+} // namespace kivo::gateway

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace kivo {
+
+// Receives the workbench's log texts ("[caption] : text"); the sink adds the time stamp.
+class LogSink
+{
+public:
+    virtual ~LogSink() = default;
+    virtual void setLog(const QString &text) = 0;
+};
+
+// A sink that drops everything, for callers that have nowhere to log.
+class NullLogSink final : public LogSink
+{
+public:
+    void setLog(const QString &) override {}
+};
+
+} // namespace kivo

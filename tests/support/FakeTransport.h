@@ -1,0 +1,62 @@
+#pragma once
+
+#include "gateway/Transport.h"
+
+#include <QList>
+#include <QMutex>
+#include <QQueue>
+
+namespace kivo::test {
+
+// Captures every request byte for byte and answers from a queue of scripted replies
+// (default: an empty 200 reply). Thread-safe, so worker-thread callers can use it.
+class FakeTransport final : public gateway::Transport
+{
+public:
+    gateway::HttpReply post(const gateway::HttpRequest &request) override
+    {
+        QMutexLocker lock(&m_mutex);
+        requests << request;
+        if (!replies.isEmpty())
+            return replies.dequeue();
+        gateway::HttpReply reply;
+        reply.status = gateway::HttpStatus::Ok;
+        reply.httpCode = 200;
+        reply.body = defaultBody;
+        return reply;
+    }
+
+    void replyWith(const QByteArray &body, const QByteArray &contentType = {})
+    {
+        gateway::HttpReply reply;
+        reply.status = gateway::HttpStatus::Ok;
+        reply.httpCode = 200;
+        reply.body = body;
+        reply.contentType = contentType;
+        replies << reply;
+    }
+    void failNext(const QString &error = QStringLiteral("Could not connect"))
+    {
+        gateway::HttpReply reply;
+        reply.status = gateway::HttpStatus::TransportFailed;
+        reply.error = error;
+        replies << reply;
+    }
+
+    QByteArray header(int index, const QByteArray &name) const
+    {
+        for (const auto &h : requests.at(index).headers)
+            if (h.first.compare(name, Qt::CaseInsensitive) == 0)
+                return h.second;
+        return {};
+    }
+
+    QList<gateway::HttpRequest> requests;
+    QQueue<gateway::HttpReply> replies;
+    QByteArray defaultBody;
+
+private:
+    QMutex m_mutex;
+};
+
+} // namespace kivo::test

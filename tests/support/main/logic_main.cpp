@@ -1,0 +1,15 @@
+#include <QCoreApplication>
+#include <QStandardPaths>
+#include <curl/curl.h>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    const int rc = RUN_ALL_TESTS();
+    curl_global_cleanup();
+    return rc;
+}
