@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLatin1String>
 #include <QString>
 
 namespace kivo::gateway {
@@ -15,5 +16,9 @@ QString decodeBase64Passes(const QString &text, int level);
 QString encodeSixBit(const QString &text, int level);
 QString decodeSixBit(const QString &text, int level);
 QString filterPlainText(const QString &text);
+
+// The 64 symbols of the six-bit encoder; the symbol at position k stands for the value k.
+// The gateway decodes with the same table.
+QLatin1String sixBitAlphabet();
 
 } // namespace kivo::gateway
