@@ -33,6 +33,31 @@ using FormFields = QList<QPair<QString, QString>>;
 
 // --- request layer -------------------------------------------------------------------------
 
+// Time limits of gateway requests, one setting for the whole process (kivo.ini may change
+// it at start-up). A gateway that never answers would otherwise hold the calling thread
+// for good. 0 means no limit of that kind.
+struct GatewayTimeouts
+{
+    int connectMs = 60000;
+    int totalMs = 300000;
+};
+GatewayTimeouts gatewayTimeouts();
+void setGatewayTimeouts(const GatewayTimeouts &timeouts);
+
+// Form posts and web-site fetches: 5000 ms to connect and 5000 ms more for the response.
+constexpr int kFormConnectTimeoutMs = 5000;
+constexpr int kFormResponseTimeoutMs = 5000;
+
+// The reply body as text by the charset its content type declares (UTF-8 when none or
+// unknown). "windows-1252" is read through the host code page table.
+QString decodeReplyBody(const QByteArray &body, const QByteArray &contentType);
+// Removes leading and trailing characters with codes 0 to 32.
+QString trimControls(const QString &text);
+// "Basic " + Base64 of user ":" password, always one line.
+QByteArray basicAuthorization(const QString &user, const QString &password);
+// Name=value pairs as an HTML form sends them: UTF-8, "+" for blanks, "&" between pairs.
+QByteArray formUrlEncode(const FormFields &fields);
+
 // Frames "qor_data/<operation>/<argument>" CR LF <payload>, posts it with the gateway
 // headers and returns the trimmed reply; empty text when the url is empty or on any
 // transport failure.

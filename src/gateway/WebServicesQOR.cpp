@@ -1,0 +1,352 @@
+#include "gateway/WebServicesQOR.h"
+
+#include "gateway/Encoders.h"
+#include "util/Codepage1252.h"
+
+#include <QStringDecoder>
+
+#include <atomic>
+
+namespace kivo::gateway {
+
+namespace {
+
+std::atomic<int> g_connectMs{GatewayTimeouts{}.connectMs};
+std::atomic<int> g_totalMs{GatewayTimeouts{}.totalMs};
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Payload lines joined with CR LF; some operations end their payload with one more.
+QString payload(const QStringList &lines, bool endWithCrLf = false)
+{
+    QString text = lines.join(kCrLf);
+    if (endWithCrLf)
+        text += kCrLf;
+    return text;
+}
+
+bool anyEmpty(std::initializer_list<const QString *> values)
+{
+    for (const QString *v : values)
+        if (v->isEmpty())
+            return true;
+    return false;
+}
+
+// SAP and SQL operations need the account's credentials as well as the address.
+bool missingAccount(const Endpoint &e)
+{
+    return anyEmpty({&e.url, &e.user, &e.password});
+}
+
+QString dashWhenEmpty(const QString &value)
+{
+    return value.isEmpty() ? QStringLiteral("-") : value;
+}
+
+QByteArray charsetOf(const QByteArray &contentType)
+{
+    for (const QByteArray &param : contentType.split(';')) {
+        const QByteArray p = param.trimmed();
+        if (p.size() > 8 && p.left(8).toLower() == "charset=") {
+            QByteArray value = p.mid(8).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.mid(1, value.size() - 2);
+            return value.toLower();
+        }
+    }
+    return {};
+}
+
+HttpReply postFormRequest(Transport &transport, const QString &url, const QByteArray &body)
+{
+    HttpRequest request;
+    request.url = url;
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded;charset=utf-8;"},
+                       {"Accept-Charset", "ISO-8859-1"},
+                       {"Accept-Encoding", "UTF-8"}};
+    request.body = body;
+    request.connectTimeoutMs = kFormConnectTimeoutMs;
+    request.totalTimeoutMs = kFormConnectTimeoutMs + kFormResponseTimeoutMs;
+    HttpReply reply = transport.post(request);
+    if (!reply.ok())
+        throw WebError((reply.error.isEmpty() ? QStringLiteral("Could not reach ") + url : reply.error)
+                           .toStdString());
+    return reply;
+}
+
+QString webSiteUrl(const QString &url)
+{
+    QString fixed = url;
+    return fixed.replace(QLatin1Char(' '), QLatin1String("%20"));
+}
+
+} // namespace
+
+GatewayTimeouts gatewayTimeouts()
+{
+    return {g_connectMs.load(), g_totalMs.load()};
+}
+
+void setGatewayTimeouts(const GatewayTimeouts &timeouts)
+{
+    g_connectMs.store(qMax(0, timeouts.connectMs));
+    g_totalMs.store(qMax(0, timeouts.totalMs));
+}
+
+QString decodeReplyBody(const QByteArray &body, const QByteArray &contentType)
+{
+    const QByteArray charset = charsetOf(contentType);
+    if (charset == "windows-1252" || charset == "cp1252" || charset == "x-cp1252")
+        return fromCodepage1252(body);
+    if (!charset.isEmpty()) {
+        QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
+        if (decoder.isValid())
+            return decoder.decode(body);
+    }
+    return QString::fromUtf8(body);
+}
+
+QString trimControls(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 32)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 32)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+QByteArray basicAuthorization(const QString &user, const QString &password)
+{
+    return "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
+}
+
+QByteArray formUrlEncode(const FormFields &fields)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    auto encode = [](const QString &text, QByteArray &out) {
+        for (const char ch : text.toUtf8()) {
+            const auto c = static_cast<unsigned char>(ch);
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '*' ||
+                c == '-' || c == '.' || c == '_') {
+                out += char(c);
+            } else if (c == ' ') {
+                out += '+';
+            } else {
+                out += '%';
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            }
+        }
+    };
+    QByteArray body;
+    for (const auto &[name, value] : fields) {
+        if (!body.isEmpty())
+            body += '&';
+        encode(name, body);
+        body += '=';
+        encode(value, body);
+    }
+    return body;
+}
+
+QString postGateway(Transport &transport, const Endpoint &endpoint, const QString &operation,
+                    const QString &payloadText)
+{
+    if (endpoint.url.isEmpty())
+        return {};
+    const QString body =
+        QStringLiteral("qor_data/") + operation + QLatin1Char('/') + endpoint.argument + kCrLf + payloadText;
+    const GatewayTimeouts timeouts = gatewayTimeouts();
+    HttpRequest request;
+    request.url = endpoint.url;
+    request.headers = {{"Content-Type", "text/plain;charset=utf-8;"},
+                       {"Accept-Charset", "ISO-8859-1"},
+                       {"Accept-Encoding", "UTF-8"},
+                       {"Authorization", basicAuthorization(endpoint.user, endpoint.password)}};
+    request.body = body.toUtf8();
+    request.connectTimeoutMs = timeouts.connectMs;
+    request.totalTimeoutMs = timeouts.totalMs;
+    const HttpReply reply = transport.post(request);
+    if (!reply.ok())
+        return {};
+    return trimControls(decodeReplyBody(reply.body, reply.contentType));
+}
+
+QString postForm(Transport &transport, const QString &url, const FormFields &fields)
+{
+    const HttpReply reply = postFormRequest(transport, url, formUrlEncode(fields));
+    return decodeReplyBody(reply.body, reply.contentType);
+}
+
+QString fetchWebText(Transport &transport, const QString &url)
+{
+    const HttpReply reply = postFormRequest(transport, webSiteUrl(url), {});
+    return decodeReplyBody(reply.body, reply.contentType);
+}
+
+QString fetchWebRaw(Transport &transport, const QString &url)
+{
+    return fromCodepage1252(postFormRequest(transport, webSiteUrl(url), {}).body);
+}
+
+// --- operations ----------------------------------------------------------------------------
+
+QString userChangePassword(Transport &t, const Endpoint &e, const QString &newPassword)
+{
+    return postGateway(t, e, QStringLiteral("qor_user_change_password"),
+                       payload({QStringLiteral("KIVO"), encodeBase64Passes(newPassword, 1)}));
+}
+
+QString getInfoHitsTotal(Transport &t, const Endpoint &e)
+{
+    return postGateway(t, e, QStringLiteral("qor_get_info_hits_total"), QStringLiteral("KIVO"));
+}
+
+QString gatewayLogon(Transport &t, const Endpoint &e)
+{
+    return postGateway(t, e, QStringLiteral("qor_logon"), QStringLiteral("KIVO"));
+}
+
+QString libDownload(Transport &t, const Endpoint &e, const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return {};
+    return postGateway(t, e, QStringLiteral("qor_lib_download"), fileName);
+}
+
+QString fileList(Transport &t, const Endpoint &e, const QString &location, const QString &folder)
+{
+    if (folder.isEmpty())
+        return {};
+    return postGateway(t, e, QStringLiteral("qor_file_list-") + location, payload({folder}, true));
+}
+
+QString fileCheck(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
+                  const QString &fileName)
+{
+    if (anyEmpty({&folder, &fileName}))
+        return {};
+    return postGateway(t, e, QStringLiteral("qor_file_check-") + location, payload({folder, fileName}, true));
+}
+
+QString fileUpload(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
+                   const QString &fileName, const QString &documentText)
+{
+    if (anyEmpty({&folder, &fileName, &documentText}))
+        return {};
+    return postGateway(t, e, QStringLiteral("qor_file_upload-") + location,
+                       payload({folder, fileName, documentText}, true));
+}
+
+QString fileDownload(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
+                     const QString &fileName)
+{
+    if (anyEmpty({&folder, &fileName}))
+        return {};
+    return postGateway(t, e, QStringLiteral("qor_file_download-") + location, payload({folder, fileName}, true));
+}
+
+QString fileDelete(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
+                   const QString &fileName)
+{
+    if (anyEmpty({&folder, &fileName}))
+        return {};
+    return postGateway(t, e, QStringLiteral("qor_file_delete-") + location, payload({folder, fileName}, true));
+}
+
+QString sapLogon(Transport &t, const Endpoint &e, const SapLogonValues &v)
+{
+    if (missingAccount(e) || anyEmpty({&v.applicationServer, &v.systemNumber, &v.systemId, &v.sapClient,
+                                       &v.sapUser, &v.sapPassword}))
+        return {};
+    return postGateway(t, e, QStringLiteral("sap_logon"),
+                       payload({v.applicationServer, v.systemNumber, v.systemId, v.router, v.sapClient,
+                                v.sapUser, v.sapPassword}));
+}
+
+QString sapAbapExe(Transport &t, const Endpoint &e, const QString &token, const QString &core,
+                   const QString &mode, const QString &name, const QString &second, const QString &third,
+                   const QString &source)
+{
+    if (missingAccount(e) || anyEmpty({&token, &source}))
+        return {};
+    return postGateway(t, e, QStringLiteral("sap_abap_exe"),
+                       payload({token, core, mode.toUpper(), QStringLiteral("REALTIME"), dashWhenEmpty(name),
+                                dashWhenEmpty(second), dashWhenEmpty(third), QStringLiteral("-"), source}));
+}
+
+QString sapAbapList(Transport &t, const Endpoint &e, const QString &token, const QString &core,
+                    const QString &mode, const QString &pattern)
+{
+    if (missingAccount(e) || token.isEmpty())
+        return {};
+    return postGateway(
+        t, e, QStringLiteral("sap_abap_list"),
+        payload({token, core, mode.toUpper(), QStringLiteral("REALTIME"), pattern + QLatin1Char('~')}, true));
+}
+
+QString sapAbapDownload(Transport &t, const Endpoint &e, const QString &token, const QString &core,
+                        const QString &mode, const QString &program)
+{
+    if (missingAccount(e) || token.isEmpty())
+        return {};
+    return postGateway(
+        t, e, QStringLiteral("sap_abap_download"),
+        payload({token, core, mode.toUpper(), QStringLiteral("REALTIME"), program + QLatin1Char('~')}, true));
+}
+
+QString sapInbound(Transport &t, const Endpoint &e, const QString &token, const QString &core,
+                   const QString &fileName, const QString &dataText)
+{
+    if (missingAccount(e) || token.isEmpty())
+        return {};
+    return postGateway(t, e, QStringLiteral("sap_inbound"),
+                       payload({token, core, QStringLiteral("INBOUND"), QStringLiteral("REALTIME"),
+                                fileName + QLatin1Char('~'), QString(), QString(), fileName, dataText}));
+}
+
+QString sqlLogon(Transport &t, const Endpoint &e, const QString &connectionString)
+{
+    if (missingAccount(e) || connectionString.isEmpty())
+        return {};
+    return postGateway(t, e, QStringLiteral("sql_logon"), encodeSixBit(connectionString, 1));
+}
+
+QString sqlExe(Transport &t, const Endpoint &e, const QString &connectionString, const QString &statement,
+               const QString &columnSeparator)
+{
+    if (missingAccount(e) || anyEmpty({&connectionString, &statement}))
+        return {};
+    return postGateway(
+        t, e, QStringLiteral("sql_exe"),
+        payload({encodeSixBit(connectionString, 1), encodeSixBit(statement, 0), columnSeparator}));
+}
+
+// --- report-page uploads -------------------------------------------------------------------
+
+QString postSourceReport(Transport &t, const QString &url, const QString &hostName, const QString &clientFolder,
+                         const QString &objectName, const QString &source, const QString &selectionPage)
+{
+    return postForm(t, url,
+                    {{QStringLiteral("qor_hostname"), hostName},
+                     {QStringLiteral("qor_folder"), clientFolder},
+                     {QStringLiteral("qor_file_name"), objectName},
+                     {QStringLiteral("abap"), QStringLiteral("test")},
+                     {QStringLiteral("sourcecode"), encodeBase64Passes(source, 0)},
+                     {QStringLiteral("selection"), encodeBase64Passes(selectionPage, 0)}});
+}
+
+QString postDesignReport(Transport &t, const QString &url, const QString &hostName, const QString &folder,
+                         const QString &fileName, const QString &content)
+{
+    return postForm(t, url,
+                    {{QStringLiteral("qor_hostname"), hostName},
+                     {QStringLiteral("qor_folder"), folder},
+                     {QStringLiteral("qor_file_name"), fileName},
+                     {QStringLiteral("content"), encodeBase64Passes(content, 0)}});
+}
+
+} // namespace kivo::gateway
