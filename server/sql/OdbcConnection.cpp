@@ -1,0 +1,298 @@
+#include "sql/OdbcConnection.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <vector>
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC wide characters are UTF-16 units");
+
+namespace kivo::server {
+
+namespace {
+
+// One environment for the process: allocating it is the expensive, global part of ODBC and
+// unixODBC allows connections from many threads under it.
+SQLHENV environment()
+{
+    static const SQLHENV env = [] {
+        SQLHENV h = SQL_NULL_HENV;
+        if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &h)))
+            SQLSetEnvAttr(h, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        return h;
+    }();
+    return env;
+}
+
+std::vector<SQLWCHAR> wide(const QString &text)
+{
+    std::vector<SQLWCHAR> out(text.size() + 1, 0);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = text.at(i).unicode();
+    return out;
+}
+
+QString fromWide(const SQLWCHAR *text, qsizetype length)
+{
+    return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), length);
+}
+
+QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
+{
+    QStringList lines;
+    for (SQLSMALLINT i = 1; i <= 20; ++i) {
+        SQLWCHAR state[6] = {};
+        SQLWCHAR message[2048] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT length = 0;
+        if (!SQL_SUCCEEDED(SQLGetDiagRecW(type, handle, i, state, &native, message,
+                                          SQLSMALLINT(std::size(message)), &length)))
+            break;
+        const qsizetype shown = qMin<qsizetype>(length, qsizetype(std::size(message)) - 1);
+        lines << QStringLiteral("[%1] %2").arg(fromWide(state, 5), fromWide(message, shown).trimmed());
+    }
+    if (lines.isEmpty())
+        lines << QStringLiteral("the driver gave no reason");
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString stringAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field)
+{
+    SQLWCHAR buffer[512] = {};
+    SQLSMALLINT bytes = 0;
+    if (!SQL_SUCCEEDED(SQLColAttributeW(stmt, column, field, buffer, sizeof(buffer), &bytes, nullptr)))
+        return {};
+    const qsizetype units = qMin<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), qsizetype(std::size(buffer)) - 1);
+    return fromWide(buffer, units);
+}
+
+QString typeNameOf(SQLSMALLINT type)
+{
+    switch (type) {
+    case SQL_CHAR: return QStringLiteral("CHAR");
+    case SQL_VARCHAR: return QStringLiteral("VARCHAR");
+    case SQL_LONGVARCHAR: return QStringLiteral("LONGVARCHAR");
+    case SQL_WCHAR: return QStringLiteral("WCHAR");
+    case SQL_WVARCHAR: return QStringLiteral("WVARCHAR");
+    case SQL_WLONGVARCHAR: return QStringLiteral("WLONGVARCHAR");
+    case SQL_DECIMAL: return QStringLiteral("DECIMAL");
+    case SQL_NUMERIC: return QStringLiteral("NUMERIC");
+    case SQL_SMALLINT: return QStringLiteral("SMALLINT");
+    case SQL_INTEGER: return QStringLiteral("INTEGER");
+    case SQL_BIGINT: return QStringLiteral("BIGINT");
+    case SQL_REAL: return QStringLiteral("REAL");
+    case SQL_FLOAT: return QStringLiteral("FLOAT");
+    case SQL_DOUBLE: return QStringLiteral("DOUBLE");
+    case SQL_BIT: return QStringLiteral("BIT");
+    case SQL_TINYINT: return QStringLiteral("TINYINT");
+    case SQL_TYPE_DATE: return QStringLiteral("DATE");
+    case SQL_TYPE_TIME: return QStringLiteral("TIME");
+    case SQL_TYPE_TIMESTAMP: return QStringLiteral("TIMESTAMP");
+    case SQL_BINARY: return QStringLiteral("BINARY");
+    case SQL_VARBINARY: return QStringLiteral("VARBINARY");
+    case SQL_LONGVARBINARY: return QStringLiteral("LONGVARBINARY");
+    default: return QStringLiteral("TYPE %1").arg(type);
+    }
+}
+
+} // namespace
+
+struct OdbcConnection::Handles
+{
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    bool connected = false;
+};
+
+OdbcConnection::OdbcConnection()
+    : m_h(std::make_unique<Handles>())
+{
+}
+
+OdbcConnection::~OdbcConnection()
+{
+    if (m_h->connected)
+        SQLDisconnect(m_h->dbc);
+    if (m_h->dbc != SQL_NULL_HDBC)
+        SQLFreeHandle(SQL_HANDLE_DBC, m_h->dbc);
+}
+
+QString OdbcConnection::open(const QString &connectionString, int loginTimeoutSeconds)
+{
+    const SQLHENV env = environment();
+    if (env == SQL_NULL_HENV)
+        return QStringLiteral("the ODBC driver manager cannot be used on this gateway");
+    if (m_h->dbc == SQL_NULL_HDBC && !SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_DBC, env, &m_h->dbc)))
+        return diagnostics(SQL_HANDLE_ENV, env);
+    SQLSetConnectAttrW(m_h->dbc, SQL_ATTR_LOGIN_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeoutSeconds)), 0);
+    std::vector<SQLWCHAR> text = wide(connectionString);
+    const SQLRETURN rc = SQLDriverConnectW(m_h->dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr,
+                                           SQL_DRIVER_NOPROMPT);
+    if (!SQL_SUCCEEDED(rc))
+        return diagnostics(SQL_HANDLE_DBC, m_h->dbc);
+    m_h->connected = true;
+    return {};
+}
+
+QString OdbcConnection::databaseProduct() const
+{
+    auto info = [this](SQLUSMALLINT what) {
+        SQLWCHAR buffer[256] = {};
+        SQLSMALLINT bytes = 0;
+        if (!SQL_SUCCEEDED(SQLGetInfoW(m_h->dbc, what, buffer, sizeof(buffer), &bytes)))
+            return QString();
+        return fromWide(buffer, qMin<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 255));
+    };
+    return (info(SQL_DBMS_NAME) + u' ' + info(SQL_DBMS_VER)).trimmed();
+}
+
+namespace {
+
+// Columns of the primary key of each table the result's columns come from. Drivers that
+// cannot tell a column's table leave its key flag off.
+void markKeys(SQLHDBC dbc, SQLHSTMT stmt, QList<SqlColumn> &columns)
+{
+    QHash<QString, QSet<QString>> keysByTable;
+    for (int c = 0; c < columns.size(); ++c) {
+        const QString table = stringAttribute(stmt, SQLUSMALLINT(c + 1), SQL_DESC_BASE_TABLE_NAME);
+        QString base = stringAttribute(stmt, SQLUSMALLINT(c + 1), SQL_DESC_BASE_COLUMN_NAME);
+        if (table.isEmpty())
+            continue;
+        if (base.isEmpty())
+            base = columns[c].name;
+        if (!keysByTable.contains(table)) {
+            QSet<QString> keys;
+            SQLHSTMT pk = SQL_NULL_HSTMT;
+            if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &pk))) {
+                std::vector<SQLWCHAR> name = wide(table);
+                if (SQL_SUCCEEDED(SQLPrimaryKeysW(pk, nullptr, 0, nullptr, 0, name.data(), SQL_NTS))) {
+                    while (SQL_SUCCEEDED(SQLFetch(pk))) {
+                        SQLWCHAR col[256] = {};
+                        SQLLEN bytes = 0;
+                        if (SQL_SUCCEEDED(SQLGetData(pk, 4, SQL_C_WCHAR, col, sizeof(col), &bytes)) && bytes > 0)
+                            keys.insert(fromWide(col, qMin<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 255))
+                                            .toUpper());
+                    }
+                }
+                SQLFreeHandle(SQL_HANDLE_STMT, pk);
+            }
+            keysByTable.insert(table, keys);
+        }
+        columns[c].key = keysByTable.value(table).contains(base.toUpper());
+    }
+}
+
+// Reads one value in pieces; false when the driver failed.
+bool readCell(SQLHSTMT stmt, SQLUSMALLINT column, qsizetype maxChars, QString &value, bool &cut)
+{
+    value.clear();
+    SQLWCHAR buffer[4096];
+    while (true) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof(buffer), &indicator);
+        if (rc == SQL_NO_DATA)
+            return true;
+        if (!SQL_SUCCEEDED(rc))
+            return false;
+        if (indicator == SQL_NULL_DATA)
+            return true;
+        const qsizetype capacity = qsizetype(std::size(buffer)) - 1;
+        const qsizetype units = (indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > capacity)
+                                    ? capacity
+                                    : indicator / qsizetype(sizeof(SQLWCHAR));
+        value += fromWide(buffer, units);
+        if (value.size() > maxChars) {
+            value.truncate(maxChars);
+            cut = true;
+            return true;
+        }
+        if (rc == SQL_SUCCESS)
+            return true;
+    }
+}
+
+} // namespace
+
+SqlExecution OdbcConnection::execute(const QString &statement, int queryTimeoutSeconds, qsizetype maxCellChars,
+                                     const HeaderSink &onHeader, const RowSink &onRow)
+{
+    SqlExecution result;
+    SQLHSTMT stmt = SQL_NULL_HSTMT;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_h->dbc, &stmt))) {
+        result.error = diagnostics(SQL_HANDLE_DBC, m_h->dbc);
+        return result;
+    }
+    struct StatementGuard
+    {
+        SQLHSTMT h;
+        ~StatementGuard() { SQLFreeHandle(SQL_HANDLE_STMT, h); }
+    } guard{stmt};
+
+    SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(queryTimeoutSeconds)), 0);
+    std::vector<SQLWCHAR> text = wide(statement);
+    const SQLRETURN rc = SQLExecDirectW(stmt, text.data(), SQL_NTS);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+        result.error = diagnostics(SQL_HANDLE_STMT, stmt);
+        return result;
+    }
+
+    SQLSMALLINT count = 0;
+    SQLNumResultCols(stmt, &count);
+    if (count <= 0) {
+        SQLLEN rows = -1;
+        if (SQL_SUCCEEDED(SQLRowCount(stmt, &rows)))
+            result.affectedRows = rows;
+        return result;
+    }
+
+    result.hasResultSet = true;
+    for (SQLSMALLINT c = 1; c <= count; ++c) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        SqlColumn column;
+        if (SQL_SUCCEEDED(SQLDescribeColW(stmt, SQLUSMALLINT(c), name, SQLSMALLINT(std::size(name)), &nameLength,
+                                          &type, &size, &digits, &nullable)))
+            column.name = fromWide(name, qMin<qsizetype>(nameLength, 255));
+        column.label = stringAttribute(stmt, SQLUSMALLINT(c), SQL_DESC_LABEL);
+        if (column.label.isEmpty())
+            column.label = column.name;
+        column.typeName = stringAttribute(stmt, SQLUSMALLINT(c), SQL_DESC_TYPE_NAME).toUpper();
+        if (column.typeName.isEmpty())
+            column.typeName = typeNameOf(type);
+        column.size = qint64(size);
+        result.columns << column;
+    }
+    markKeys(m_h->dbc, stmt, result.columns);
+    onHeader(result.columns);
+
+    QStringList values;
+    while (true) {
+        const SQLRETURN fetched = SQLFetch(stmt);
+        if (fetched == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(fetched)) {
+            result.error = diagnostics(SQL_HANDLE_STMT, stmt);
+            break;
+        }
+        values.clear();
+        for (SQLSMALLINT c = 1; c <= count; ++c) {
+            QString value;
+            if (!readCell(stmt, SQLUSMALLINT(c), maxCellChars, value, result.cellsCut)) {
+                result.error = diagnostics(SQL_HANDLE_STMT, stmt);
+                return result;
+            }
+            values << value;
+        }
+        if (!onRow(values))
+            break;
+    }
+    SQLCloseCursor(stmt);
+    return result;
+}
+
+} // namespace kivo::server

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace kivo::server {
+
+// One column of a result set as the driver describes it.
+struct SqlColumn
+{
+    QString name;
+    QString label;    // the heading the driver suggests (usually the name)
+    QString typeName; // the database's own type name, upper case
+    qint64 size = 0;  // column size in characters (digits for numbers)
+    bool key = false; // part of the primary key of the table it comes from
+};
+
+struct SqlExecution
+{
+    QString error; // non-empty: the statement failed; the driver's diagnostics
+    bool hasResultSet = false;
+    QList<SqlColumn> columns;
+    qint64 affectedRows = -1; // without a result set; -1 when the driver does not know
+    bool cellsCut = false;    // a value longer than the cell limit was cut
+};
+
+// One ODBC connection through unixODBC (wide-character calls, so text keeps its letters).
+// Not shared between threads: every request opens its own and closes it when done.
+class OdbcConnection final
+{
+public:
+    OdbcConnection();
+    ~OdbcConnection();
+    OdbcConnection(const OdbcConnection &) = delete;
+    OdbcConnection &operator=(const OdbcConnection &) = delete;
+
+    // Empty text on success, otherwise the driver manager's or driver's diagnostics.
+    QString open(const QString &connectionString, int loginTimeoutSeconds);
+    // "SQLite 3.39.3", from the driver's own information.
+    QString databaseProduct() const;
+
+    // Runs one statement. Each fetched record is handed to onRow, values as text (NULL as
+    // empty text); onRow returns false to stop fetching. Values longer than maxCellChars are cut.
+    using RowSink = std::function<bool(const QStringList &values)>;
+    using HeaderSink = std::function<void(const QList<SqlColumn> &columns)>;
+    SqlExecution execute(const QString &statement, int queryTimeoutSeconds, qsizetype maxCellChars,
+                         const HeaderSink &onHeader, const RowSink &onRow);
+
+private:
+    struct Handles;
+    std::unique_ptr<Handles> m_h;
+};
+
+} // namespace kivo::server
