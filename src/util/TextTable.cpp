@@ -19,6 +19,31 @@ qsizetype listBytes(const QList<T> &list)
     return list.capacity() == 0 ? 0 : AllocationOverhead + list.capacity() * qsizetype(sizeof(T));
 }
 
+// A row's layout: `columns` end offsets (relative to the first text character), then the
+// texts. Offsets take one unit while the text fits 16 bits and two (high, low) beyond; the
+// string's length tells which, since a narrow row is never longer than columns + 0xFFFF.
+struct RowLayout
+{
+    QStringView row;
+    int columns;
+
+    bool wide() const { return row.size() > qsizetype(columns) + 0xFFFF; }
+    qsizetype base() const { return wide() ? 2 * qsizetype(columns) : columns; }
+    quint32 end(int column) const
+    {
+        if (!wide())
+            return row[column].unicode();
+        return quint32(row[2 * column].unicode()) << 16 | row[2 * column + 1].unicode();
+    }
+    QStringView text(int column) const
+    {
+        if (row.isEmpty())
+            return {};
+        const quint32 start = column == 0 ? 0 : end(column - 1);
+        return row.mid(base() + start, end(column) - start);
+    }
+};
+
 } // namespace
 
 TextTable::TextTable(int rows, int columns)
@@ -27,16 +52,25 @@ TextTable::TextTable(int rows, int columns)
     setRowCount(rows);
 }
 
+// A jump to a known size (a bulk load) allocates exactly that; step-by-step growth (rows
+// appended one at a time) still grows geometrically.
+template <typename T>
+void TextTable::growTo(QList<T> &list, qsizetype size)
+{
+    if (size > list.capacity())
+        list.reserve(std::max(size, list.size() + list.size() / 2));
+    list.resize(size);
+}
+
 void TextTable::setRowCount(int rows)
 {
     rows = std::max(rows, 0);
     if (rows == rowCount())
         return;
     m_hits.clear();
-    m_rows.resize(rows);
-    m_ends.resize(qsizetype(rows) * m_columns, 0);
+    growTo(m_rows, rows);
     if (!m_flags.isEmpty())
-        m_flags.resize(qsizetype(rows) * m_columns, 0);
+        growTo(m_flags, qsizetype(rows) * m_columns);
 }
 
 void TextTable::setColumnCount(int columns)
@@ -45,36 +79,28 @@ void TextTable::setColumnCount(int columns)
     if (columns == m_columns)
         return;
     m_hits.clear();
+    const int oldColumns = m_columns;
     const int rows = rowCount();
-    const int kept = std::min(columns, m_columns);
-    QList<quint32> ends(qsizetype(rows) * columns, 0);
     QList<quint8> flags;
     if (!m_flags.isEmpty())
         flags.resize(qsizetype(rows) * columns, 0);
+    m_columns = columns;
     for (int r = 0; r < rows; ++r) {
-        const quint32 keptEnd = kept == 0 ? 0 : m_ends[cellIndex(r, kept - 1)];
-        for (int c = 0; c < columns; ++c) {
-            const qsizetype to = qsizetype(r) * columns + c;
-            ends[to] = c < kept ? m_ends[cellIndex(r, c)] : keptEnd;
-            if (!flags.isEmpty() && c < kept)
-                flags[to] = m_flags[cellIndex(r, c)];
-        }
-        if (qsizetype(keptEnd) < m_rows[r].size())
-            m_rows[r].truncate(keptEnd);
+        const QString old = m_rows[r];
+        const RowLayout layout{old, oldColumns};
+        rebuildRow(r, [&](int c) { return c < oldColumns ? layout.text(c) : QStringView(); });
+        for (int c = 0; c < std::min(columns, oldColumns) && !flags.isEmpty(); ++c)
+            flags[qsizetype(r) * columns + c] = m_flags[qsizetype(r) * oldColumns + c];
     }
-    m_ends = std::move(ends);
     m_flags = std::move(flags);
     m_widths.resize(columns, DefaultColumnWidth);
-    m_columns = columns;
 }
 
 QStringView TextTable::textView(int row, int column) const
 {
     if (!contains(row, column))
         return {};
-    const quint32 start = cellStart(row, column);
-    const quint32 end = m_ends[cellIndex(row, column)];
-    return QStringView(m_rows[row]).mid(start, end - start);
+    return RowLayout{m_rows[row], m_columns}.text(column);
 }
 
 QString TextTable::text(int row, int column) const
@@ -85,34 +111,38 @@ QString TextTable::text(int row, int column) const
 template <typename TextAt>
 void TextTable::rebuildRow(int row, TextAt textAt)
 {
-    // Collect every cell first: the old cells are read from the row being replaced.
+    // Collect every cell first: the old cells may be read from the row being replaced.
     QVarLengthArray<QStringView, 32> texts(m_columns);
     qsizetype total = 0;
     for (int c = 0; c < m_columns; ++c) {
         texts[c] = textAt(c);
         total += texts[c].size();
     }
-    QString built;
-    built.reserve(total);
-    for (int c = 0; c < m_columns; ++c) {
-        built.append(texts[c]);
-        m_ends[cellIndex(row, c)] = quint32(built.size());
-    }
-    m_rows[row] = std::move(built);
     m_hits.clear();
+    if (total == 0) {
+        m_rows[row] = QString();
+        return;
+    }
+    const bool wide = total > 0xFFFF;
+    QString built;
+    built.reserve((wide ? 2 : 1) * qsizetype(m_columns) + total);
+    quint32 end = 0;
+    for (int c = 0; c < m_columns; ++c) {
+        end += quint32(texts[c].size());
+        if (wide)
+            built.append(QChar(char16_t(end >> 16)));
+        built.append(QChar(char16_t(end & 0xFFFF)));
+    }
+    for (int c = 0; c < m_columns; ++c)
+        built.append(texts[c]);
+    m_rows[row] = std::move(built);
 }
 
 void TextTable::setText(int row, int column, const QString &text)
 {
     if (!contains(row, column))
         return;
-    const quint32 start = cellStart(row, column);
-    const quint32 end = m_ends[cellIndex(row, column)];
-    m_rows[row].replace(start, end - start, text);
-    const qint64 delta = qint64(text.size()) - qint64(end - start);
-    for (int c = column; c < m_columns; ++c)
-        m_ends[cellIndex(row, c)] = quint32(qint64(m_ends[cellIndex(row, c)]) + delta);
-    m_hits.clear();
+    rebuildRow(row, [&](int c) { return c == column ? QStringView(text) : textView(row, c); });
 }
 
 void TextTable::setRow(int row, const QList<QStringView> &fields, int firstColumn)
@@ -150,7 +180,6 @@ void TextTable::clearRow(int row)
     if (row < 0 || row >= rowCount())
         return;
     m_rows[row] = QString();
-    std::fill_n(m_ends.begin() + cellIndex(row, 0), m_columns, 0);
     m_hits.clear();
 }
 
@@ -159,7 +188,6 @@ void TextTable::removeRow(int row)
     if (row < 0 || row >= rowCount())
         return;
     m_rows.removeAt(row);
-    m_ends.remove(cellIndex(row, 0), m_columns);
     if (!m_flags.isEmpty())
         m_flags.remove(cellIndex(row, 0), m_columns);
     m_hits.clear();
@@ -261,7 +289,7 @@ qsizetype TextTable::byteSize() const
         if (r.capacity() > 0)
             bytes += AllocationOverhead + (r.capacity() + 1) * qsizetype(sizeof(QChar));
     }
-    return bytes + listBytes(m_ends) + listBytes(m_flags) + listBytes(m_widths) + listBytes(m_hits);
+    return bytes + listBytes(m_flags) + listBytes(m_widths) + listBytes(m_hits);
 }
 
 } // namespace kivo

@@ -18,9 +18,10 @@ namespace kivo {
 //
 // Out-of-range reads give an empty text / no box; out-of-range writes are ignored.
 //
-// Storage is compact for large query results: each row is one string holding its cells back
-// to back, plus one 32-bit end offset per cell. Check flags cost one byte per cell and are
-// only allocated once a box is added.
+// Storage is compact for large query results: each row is one string that starts with the
+// end offset of every cell (one 16-bit unit each, two when the row's text is longer than
+// 65 535 characters) followed by the cells' texts back to back; an all-empty row holds
+// nothing. Check flags cost one byte per cell and are only allocated once a box is added.
 //
 // A TextTable emits nothing. A TextTableModel shows it; changes reach views through the
 // model (TextTableModel::refresh / reset).
@@ -81,17 +82,14 @@ private:
     {
         return row >= 0 && row < rowCount() && column >= 0 && column < m_columns;
     }
-    quint32 cellStart(int row, int column) const
-    {
-        return column == 0 ? 0 : m_ends[cellIndex(row, column - 1)];
-    }
     quint8 flags(int row, int column) const;
     void setFlags(int row, int column, quint8 flags);
     template <typename TextAt>
     void rebuildRow(int row, TextAt textAt);
+    template <typename T>
+    void growTo(QList<T> &list, qsizetype size);
 
-    QList<QString> m_rows;
-    QList<quint32> m_ends;  // rowCount × columnCount end offsets into the row's string
+    QList<QString> m_rows;  // offsets + texts per row, see above
     QList<quint8> m_flags;  // rowCount × columnCount check flags, or empty when no box exists
     QList<int> m_widths;    // columnCount widths
     QList<qint64> m_hits;   // sorted cell indices of search hits

@@ -30,6 +30,22 @@ TEST(TextTable, EditsLeaveNeighbouringCellsIntact)
     EXPECT_EQ(t.rowTexts(0), (QStringList{"r0c0", "r0c1", "p", "1"}));
 }
 
+TEST(TextTable, CellsBeyondSixtyFourThousandCharacters)
+{
+    TextTable t = filled(1, 3);
+    for (const qsizetype size : {qsizetype(0xFFFF) - 8, qsizetype(0xFFFF) - 7, qsizetype(200000), qsizetype(3)}) {
+        const QString big(size, u'x');
+        t.setText(0, 1, big);
+        EXPECT_EQ(t.rowTexts(0), (QStringList{"r0c0", big, "r0c2"})) << size;
+    }
+    t.setText(0, 2, QString(70000, u'y'));
+    t.setColumnCount(4);
+    t.setText(0, 3, QStringLiteral("z"));
+    EXPECT_EQ(t.text(0, 2).size(), 70000);
+    EXPECT_EQ(t.text(0, 3), QStringLiteral("z"));
+    EXPECT_EQ(t.text(0, 0), QStringLiteral("r0c0"));
+}
+
 TEST(TextTable, OutOfRangeReadsAreEmptyAndWritesIgnored)
 {
     TextTable t = filled(2, 2);
