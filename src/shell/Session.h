@@ -43,6 +43,7 @@ public:
     QString gvIPAddress;
     QString gvHostName;
     QString gvMACAddress;
+    double gvScaleFactor = 1.0; // main window's dots per inch / 96, for grid column widths
     QString gvCoreName = QStringLiteral("ZQOR_CORE");
 
     // --- repository folders ---

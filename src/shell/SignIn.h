@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+namespace kivo {
+
+class Session;
+
+// What the sign-in panel's fields hold.
+struct SignInFields
+{
+    QString gateway; // host as typed, without scheme and port
+    QString client;
+    QString email;
+    QString password;
+    QString code;
+};
+
+// The sign-in steps without the panel: asks the gateway for a verification code, runs the
+// countdown and compares the typed code on the client. Messages go through the session's
+// prompter and log; the panel only maps its widgets to and from these calls.
+class SignInFlow
+{
+public:
+    SignInFlow(Session &session, const QString &caption);
+
+    // Get Code. True when the gateway answered with a code: the countdown then starts at 60
+    // and "Check your email !" is shown.
+    // On a short or missing answer "Failed !!" is shown after a 3-second pause.
+    bool getCode(const SignInFields &fields);
+    // One countdown second; returns the seconds left. At 0 the code is forgotten.
+    int tick();
+    // Login. True when code and e-mail match what the gateway returned; the session's
+    // addresses and credentials are then set.
+    bool login(const SignInFields &fields);
+    // Logout: only the signed-in flag changes; the other values stay until the next sign-in.
+    void logout();
+
+    QString countdownText() const;
+
+private:
+    void log(const QString &text);
+
+    Session &m_session;
+    QString m_caption;
+};
+
+} // namespace kivo

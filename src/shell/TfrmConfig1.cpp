@@ -1,0 +1,68 @@
+#include "shell/TfrmConfig1.h"
+
+#include "gateway/WebServicesQOR.h"
+#include "shell/Session.h"
+#include "ui/MaskedEdit.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace kivo {
+
+TfrmConfig1::TfrmConfig1(Session &session, QWidget *parent)
+    : QDialog(parent)
+    , m_session(session)
+{
+    setObjectName(QStringLiteral("frmConfig1"));
+    setWindowTitle(QStringLiteral("Config"));
+    auto *layout = new QVBoxLayout(this);
+
+    auto *userRow = new QFormLayout;
+    m_user = new QLineEdit(session.gvClient + QLatin1Char('\\') + session.gvEmail, this);
+    m_user->setObjectName(QStringLiteral("eUser"));
+    m_user->setReadOnly(true);
+    userRow->addRow(QStringLiteral("User"), m_user);
+    layout->addLayout(userRow);
+
+    auto *tabs = new QTabWidget(this);
+    auto *general = new QWidget;
+    tabs->addTab(general, QStringLiteral("General"));
+    layout->addWidget(tabs);
+    auto *generalLayout = new QVBoxLayout(general);
+    auto *box = new QGroupBox(QStringLiteral("Change Password"), general);
+    generalLayout->addWidget(box);
+    auto *form = new QFormLayout(box);
+
+    m_old = makeMaskedEdit(QStringLiteral("ePassOld"), 50, box);
+    m_new = makeMaskedEdit(QStringLiteral("ePassNew"), 50, box);
+    auto *view1 = new QCheckBox(QStringLiteral("View Password"), box);
+    view1->setObjectName(QStringLiteral("cbViewPassword1"));
+    auto *view2 = new QCheckBox(QStringLiteral("View Password"), box);
+    view2->setObjectName(QStringLiteral("cbViewPassword2"));
+    bindViewPassword(view1, m_old);
+    bindViewPassword(view2, m_new);
+    form->addRow(QStringLiteral("Old Pass"), m_old);
+    form->addRow(QString(), view1);
+    form->addRow(QStringLiteral("New"), m_new);
+    form->addRow(QString(), view2);
+
+    auto *change = new QPushButton(QStringLiteral("Change"), box);
+    change->setObjectName(QStringLiteral("bChangePass"));
+    change->setAutoDefault(false);
+    form->addRow(QString(), change);
+    connect(change, &QPushButton::clicked, this, &TfrmConfig1::bChangePassClick);
+}
+
+void TfrmConfig1::bChangePassClick()
+{
+    // The change takes effect at the next sign-in: gvPassword stays as it is.
+    const gateway::Endpoint endpoint{m_session.gvGatewayURL, m_session.gvClient, m_session.gvEmail, m_old->text()};
+    m_session.prompter().info(gateway::userChangePassword(m_session.transport(), endpoint, m_new->text()));
+}
+
+} // namespace kivo

@@ -1,0 +1,343 @@
+#include "shell/TfrmMain1.h"
+
+#include "shell/DefaultsFile.h"
+#include "shell/MachineFacts.h"
+#include "shell/Session.h"
+#include "shell/UpdateCheck.h"
+#include "ui/MaskedEdit.h"
+#include "ui/ToolRegistry.h"
+#include "ui/WebPageView.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTimer>
+
+namespace kivo {
+
+namespace {
+
+const QString kCaption = QStringLiteral("KIVO rOvud 8");
+
+// Client names are upper case whatever is typed.
+class UpperCaseValidator final : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
+
+QLineEdit *field(QWidget *parent, const QString &name, int maxLength)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMaxLength(maxLength);
+    return e;
+}
+
+} // namespace
+
+TfrmMain1::TfrmMain1(Session &session, StartOptions options, QWidget *parent)
+    : QWidget(parent)
+    , m_session(session)
+    , m_options(std::move(options))
+    , m_signIn(session, kCaption)
+    , m_hits(session)
+{
+    setObjectName(QStringLiteral("frmMain1"));
+    setWindowTitle(kCaption);
+    if (!m_options.random)
+        m_options.random = systemRandom();
+    registerTools(m_commands);
+
+    // FormCreate
+    buildWorkspace();
+    buildSignInPanel();
+    connect(&m_session, &Session::logAppended, mLog, &QPlainTextEdit::appendPlainText);
+    connect(&m_hits, &HitCounter::hitsReady, this, [this](const HitCounts &c) {
+        lbHitsSAP->setText(c.sap);
+        lbHitsSQL->setText(c.sql);
+        lbHitsFTP->setText(c.ftp);
+    });
+    m_session.gvLoggedIn = false;
+    m_session.gvMenuExpanded = true;
+    pcLogin->hide();
+    setDisplayMenu();
+    createSheets();
+    setVar();
+    if (!m_options.runProgram)
+        m_options.runProgram = [](const QString &target) { QDesktopServices::openUrl(QUrl::fromUserInput(target)); };
+    m_endRequested = checkUpdate(m_session, m_options.runProgram);
+}
+
+TfrmMain1::~TfrmMain1()
+{
+    pcMain->disconnect(this);
+    freeSheets();
+    m_hits.waitForDone();
+}
+
+void TfrmMain1::log(const QString &text)
+{
+    m_session.setLog(QLatin1Char('[') + kCaption + QStringLiteral("] : ") + text);
+}
+
+void TfrmMain1::buildSignInPanel()
+{
+    pcLogin = new QFrame(this);
+    pcLogin->setObjectName(QStringLiteral("pcLogin"));
+    pcLogin->setFrameShape(QFrame::StyledPanel);
+    pcLogin->setAutoFillBackground(true);
+    auto *grid = new QGridLayout(pcLogin);
+
+    eGateway = field(pcLogin, QStringLiteral("eGateway"), 100);
+    eClient = field(pcLogin, QStringLiteral("eClient"), 100);
+    eClient->setValidator(new UpperCaseValidator(eClient));
+    eEmail = field(pcLogin, QStringLiteral("eEmail"), 100);
+    ePassword = makeMaskedEdit(QStringLiteral("ePassword"), 50, pcLogin);
+    cbViewPassword = new QCheckBox(QStringLiteral("View Password"), pcLogin);
+    cbViewPassword->setObjectName(QStringLiteral("cbViewPassword"));
+    bindViewPassword(cbViewPassword, ePassword);
+    eCode = field(pcLogin, QStringLiteral("eCode"), 6);
+    eCode->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), eCode));
+    lbCounter = new QLabel(QStringLiteral("60 Seconds"), pcLogin);
+    lbCounter->setObjectName(QStringLiteral("lbCounter"));
+
+    bGetCode = new QPushButton(QStringLiteral("Get Code"), pcLogin);
+    bGetCode->setObjectName(QStringLiteral("bGetCode"));
+    bGetCode->setDefault(true);
+    bLogon = new QPushButton(QStringLiteral("Login"), pcLogin);
+    bLogon->setObjectName(QStringLiteral("bLogon"));
+    bLogon->setEnabled(false);
+    bCancel = new QPushButton(QStringLiteral("Cancel"), pcLogin);
+    bCancel->setObjectName(QStringLiteral("bCancel"));
+
+    int row = 0;
+    auto addRow = [&](const QString &caption, QWidget *w) {
+        grid->addWidget(new QLabel(caption, pcLogin), row, 0);
+        grid->addWidget(w, row++, 1, 1, 2);
+    };
+    addRow(QStringLiteral("Gateway"), eGateway);
+    addRow(QStringLiteral("Client"), eClient);
+    addRow(QStringLiteral("Email "), eEmail);
+    addRow(QStringLiteral("Password"), ePassword);
+    grid->addWidget(cbViewPassword, row++, 1, 1, 2);
+    addRow(QStringLiteral("Verification"), eCode);
+    grid->addWidget(lbCounter, row, 1);
+    grid->addWidget(bGetCode, row++, 2);
+    grid->addWidget(bLogon, row, 1);
+    grid->addWidget(bCancel, row, 2);
+    pcLogin->setFixedSize(380, 280);
+
+    tCode = new QTimer(this);
+    tCode->setObjectName(QStringLiteral("tCode"));
+    tCode->setInterval(1000);
+    connect(tCode, &QTimer::timeout, this, &TfrmMain1::tCodeTimer);
+    connect(bGetCode, &QPushButton::clicked, this, &TfrmMain1::bGetCodeClick);
+    connect(bLogon, &QPushButton::clicked, this, &TfrmMain1::bLogonClick);
+    connect(bCancel, &QPushButton::clicked, this, &TfrmMain1::bCancelClick);
+    connect(eCode, &QLineEdit::returnPressed, this, [this] {
+        if (bLogon->isEnabled())
+            bLogonClick();
+    });
+}
+
+// --- start-up ---------------------------------------------------------------------------------
+
+void TfrmMain1::setVar()
+{
+    mLog->clear();
+    log(QStringLiteral("Loading parameters"));
+    // Temporary files go beside the program unless its folder is read-only.
+    QString base = m_options.applicationDir;
+    if (base.isEmpty() || !QFileInfo(base).isWritable())
+        base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    m_session.gvPath = QDir::cleanPath(base) + QDir::separator();
+    m_options.settings.applyTo(m_session);
+    ensureTmpFolder(m_session.gvPath);
+    loadDefaults();
+    getCPUID();
+    log(QStringLiteral("Finished"));
+    EdgeBrowser1->setUrl(QUrl::fromUserInput(m_session.gvHomeURL));
+    loadLogonData();
+}
+
+void TfrmMain1::loadDefaults()
+{
+    const bool signInShowing = !pcLogin->isHidden();
+    getDefault(m_session, signInShowing);
+    if (signInShowing) {
+        if (!m_session.gvDefaultGateway.isEmpty())
+            eGateway->setText(m_session.gvDefaultGateway);
+        if (!m_session.gvDefaultClient.isEmpty())
+            eClient->setText(m_session.gvDefaultClient.toUpper());
+    }
+}
+
+void TfrmMain1::getCPUID()
+{
+    m_session.gvIPAddress = getHostAddress();
+    m_session.gvHostName = getLocalHostName();
+    m_session.gvMACAddress = getMacAddress().remove(QLatin1Char('-'));
+}
+
+void TfrmMain1::loadLogonData()
+{
+    const Settings &s = m_options.settings;
+    if (s.hasDeveloperAccount()) {
+        eGateway->setText(s.devGateway);
+        eClient->setText(s.devClient);
+        eEmail->setText(s.devEmail);
+        ePassword->setText(s.devPassword);
+    }
+    if (const auto data = kivo::loadLogonData(m_session.gvPath + QStringLiteral("tmp/default.cfg"))) {
+        eGateway->setText(data->gateway);
+        eClient->setText(data->client);
+        eEmail->setText(data->email);
+    }
+}
+
+void TfrmMain1::saveLogonData()
+{
+    kivo::saveLogonData(m_session.gvPath + QStringLiteral("tmp/default.cfg"),
+                        {eGateway->text(), eClient->text(), eEmail->text()});
+}
+
+void TfrmMain1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    m_session.gvScaleFactor = logicalDpiX() / 96.0;
+    Timer1->start();
+}
+
+void TfrmMain1::Timer1Timer()
+{
+    Timer1->stop();
+    showMaximized();
+    if (!m_session.gvLoggedIn) {
+        pcLogin->show();
+        pcLogin->raise();
+        FormResize();
+    }
+}
+
+void TfrmMain1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TfrmMain1::FormResize()
+{
+    pcLogin->move(width() / 2 - pcLogin->width() / 2, height() / 2 - pcLogin->height() / 2 - 50);
+}
+
+void TfrmMain1::closeEvent(QCloseEvent *event)
+{
+    tCode->stop();
+    m_pages.removeAll();
+    QWidget::closeEvent(event);
+}
+
+// --- sign-in ------------------------------------------------------------------------------------
+
+SignInFields TfrmMain1::signInFields() const
+{
+    return {eGateway->text(), eClient->text(), eEmail->text(), ePassword->text(), eCode->text()};
+}
+
+void TfrmMain1::setSignInFieldsEnabled(bool enabled)
+{
+    for (QLineEdit *e : {eGateway, eClient, eEmail, ePassword})
+        e->setEnabled(enabled);
+}
+
+void TfrmMain1::bGetCodeClick()
+{
+    setSignInFieldsEnabled(true);
+    bGetCode->setEnabled(false);
+    const SignInFields fields = signInFields();
+    if (!m_signIn.getCode(fields)) {
+        bGetCode->setEnabled(true);
+        return;
+    }
+    bLogon->setEnabled(true);
+    lbCounter->setText(m_signIn.countdownText());
+    tCode->start();
+    const Settings &s = m_options.settings;
+    if (s.hasDeveloperAccount() && fields.gateway == s.devGateway && fields.client == s.devClient
+        && fields.email == s.devEmail)
+        eCode->setText(m_session.gvVerificationCode);
+    eCode->setFocus();
+    setSignInFieldsEnabled(false);
+}
+
+void TfrmMain1::tCodeTimer()
+{
+    if (m_signIn.tick() > 0) {
+        lbCounter->setText(m_signIn.countdownText());
+        return;
+    }
+    lbCounter->setText(m_signIn.countdownText());
+    bGetCode->setEnabled(true);
+    bLogon->setEnabled(false);
+    tCode->stop();
+}
+
+void TfrmMain1::bLogonClick()
+{
+    if (!m_signIn.login(signInFields()))
+        return;
+    pcLogin->hide();
+    setDisplayMenu();
+    bGetCode->setEnabled(true);
+    bLogon->setEnabled(false);
+    tCode->stop();
+    ePassword->clear();
+    eCode->clear();
+    loadDefaults();
+    createMenuTree();
+    m_hits.getHits();
+    lbInfo1->setText(QStringLiteral("Welcome : ") + m_session.gvClient + QLatin1Char('/') + m_session.gvEmail);
+    saveLogonData();
+}
+
+void TfrmMain1::bLoginClick()
+{
+    m_signIn.logout();
+    freeSheets();
+    createSheets();
+    // The generated pages carry the password of the user who just left.
+    m_pages.removeAll();
+    setSignInFieldsEnabled(true);
+    pcLogin->show();
+    pcLogin->raise();
+    FormResize();
+    setDisplayMenu();
+    ePassword->setFocus();
+}
+
+void TfrmMain1::bCancelClick()
+{
+    close();
+}
+
+} // namespace kivo

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "shell/CommandTable.h"
+#include "shell/HitCounter.h"
+#include "shell/LocalFiles.h"
+#include "shell/MenuTree.h"
+#include "shell/PageParameters.h"
+#include "shell/Settings.h"
+#include "shell/SignIn.h"
+#include "shell/TabPool.h"
+
+#include <QList>
+#include <QSize>
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QSplitterHandle;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+
+namespace kivo {
+
+class Session;
+class ToolScreen;
+class WebPageView;
+
+// How the workbench starts: local settings, the application folder, and how to open a
+// program or address (runProgram; tests record instead of opening).
+struct StartOptions
+{
+    Settings settings;
+    QString applicationDir;
+    std::function<void(const QString &)> runProgram;
+    RandomInt random;
+};
+
+// The main window: sign-in panel, tool menu, tab pool, log and counters.
+class TfrmMain1 final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    TfrmMain1(Session &session, StartOptions options, QWidget *parent = nullptr);
+    ~TfrmMain1() override;
+
+    Session &session() const { return m_session; }
+    CommandTable &commands() { return m_commands; }
+    HitCounter &hits() { return m_hits; }
+    const TabPool &tabPool() const { return m_pool; }
+    const WebPageFiles &pageFiles() const { return m_pages; }
+    // A newer version was found at start-up: the application must end.
+    bool endRequested() const { return m_endRequested; }
+
+    // Opens a tool screen in the next free tab; nullptr when none is left.
+    ToolScreen *openTool(const ToolEntry &entry, const QString &caption);
+
+    // Start-up
+    void setVar();
+    void loadDefaults();
+    void getCPUID();
+    void loadLogonData();
+    void saveLogonData();
+
+    // Sign-in panel
+    void bGetCodeClick();
+    void tCodeTimer();
+    void bLogonClick();
+    void bLoginClick(); // "Logout"
+    void bCancelClick();
+    void Timer1Timer();
+    void FormResize();
+
+    // Workspace
+    void setDisplayMenu();
+    void createMenuTree();
+    void trMenuDblClick();
+    void pcMainChange(int index);
+    void bMenuClick();
+    void bRefreshMenuClick();
+    void btConfigClick();
+    void liteDisplay(const QSize &target);
+    void closeTool(ToolScreen *screen);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildWorkspace();
+    void buildSignInPanel();
+    void createSheets();
+    void freeSheets();
+    void setSignInFieldsEnabled(bool enabled);
+    void openWebPage(const MenuAction &action);
+    void log(const QString &text);
+    SignInFields signInFields() const;
+
+    Session &m_session;
+    StartOptions m_options;
+    CommandTable m_commands;
+    SignInFlow m_signIn;
+    HitCounter m_hits;
+    TabPool m_pool;
+    WebPageFiles m_pages;
+    MenuTree m_tree;
+    QList<QWidget *> giTab;
+    QSize m_liteSize;
+    bool m_shown = false;
+    bool m_endRequested = false;
+
+    // workspace
+    QWidget *pcLeft;
+    QWidget *m_menuArea;
+    QTreeWidget *trMenu;
+    QSplitter *m_body;
+    QSplitterHandle *spliter1;
+    QTabWidget *pcMain;
+    QTabWidget *pcHide;
+    QWidget *tabHome;
+    QLabel *lbHitsSAP;
+    QLabel *lbHitsSQL;
+    QLabel *lbHitsFTP;
+    QLabel *lbInfo1;
+    WebPageView *EdgeBrowser1;
+    QPlainTextEdit *mLog;
+    QTimer *Timer1;
+
+    // sign-in panel
+    QFrame *pcLogin;
+    QLineEdit *eGateway;
+    QLineEdit *eClient;
+    QLineEdit *eEmail;
+    QLineEdit *ePassword;
+    QCheckBox *cbViewPassword;
+    QLineEdit *eCode;
+    QLabel *lbCounter;
+    QPushButton *bGetCode;
+    QPushButton *bLogon;
+    QPushButton *bCancel;
+    QTimer *tCode;
+};
+
+} // namespace kivo

@@ -1,0 +1,39 @@
+#include "shell/UpdateCheck.h"
+
+#include "gateway/WebServicesQOR.h"
+#include "shell/Session.h"
+
+namespace kivo {
+
+VersionInfo parseVersionFile(const QString &text)
+{
+    const QStringList fields = text.split(QLatin1Char(';'));
+    VersionInfo info;
+    info.version = fields.value(0).trimmed().toInt(&info.valid);
+    info.name = fields.value(1);
+    info.target = fields.value(2).trimmed();
+    return info;
+}
+
+bool checkUpdate(Session &s, const std::function<void(const QString &)> &open)
+{
+    QString text;
+    try {
+        text = gateway::fetchWebRaw(s.transport(), s.gvWebURL + kVersionFilePath);
+    } catch (const gateway::WebError &e) {
+        s.prompter().error(QString::fromUtf8(e.what()));
+        return false;
+    }
+    const VersionInfo info = parseVersionFile(text);
+    if (!info.valid) {
+        s.prompter().error(QStringLiteral("'%1' is not a valid version number").arg(text.section(QLatin1Char(';'), 0, 0)));
+        return false;
+    }
+    if (s.gvVersion >= info.version)
+        return false;
+    s.prompter().info(QStringLiteral("New version \"") + info.name + QStringLiteral("\" is available !!"));
+    open(info.target);
+    return true;
+}
+
+} // namespace kivo

@@ -1,0 +1,322 @@
+#include "ShellTestSupport.h"
+#include "gateway/Encoders.h"
+#include "shell/TfrmBrowser.h"
+#include "shell/TfrmMain1.h"
+#include "ui/ToolRegistry.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace kivo;
+
+namespace {
+
+class TfrmNote1 final : public ToolScreen
+{
+public:
+    TfrmNote1(Session &session, QWidget *parent = nullptr) : ToolScreen(session, parent) {}
+};
+
+QByteArray defaultsFile(const QString &menu, const QString &menuData)
+{
+    return (QStringLiteral("[SWF]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n[END-SWF]\r\n[MENU]\r\n") + menu
+            + QStringLiteral("\r\n[END-MENU]\r\n[MENU-DATA]\r\n") + menuData
+            + QStringLiteral("\r\n[END-MENU-DATA]\r\n[QOR-ADMIN]\r\npub\r\nx\r\n[END-QOR-ADMIN]\r\n"
+                             "[INFO]\r\nhttp://127.0.0.1:1/home\r\n[END-INFO]\r\n"))
+        .toUtf8();
+}
+
+const QString kPage = gateway::encodeBase64Passes(QStringLiteral("<p>[qor_client] [qor_password]</p>"), 0);
+const QString kMenu = QStringLiteral("Tools~0\r\nNote~1\r\nSoon~1\r\nPage~1\r\nEmpty~1");
+const QString kMenuData = QStringLiteral("0~~~~~~0~HOME\r\n0~~~~~~0~NOTE\r\n0~~~~~~0~NOT_THERE\r\n1~~~~~")
+                          + kPage + QStringLiteral("~0~COLLECTIONS_ITEMS\r\n1~~~~~~0~EMPTY");
+
+struct MainFixture : test::SessionFixture
+{
+    QTemporaryDir appDir;
+    QStringList opened;
+    std::unique_ptr<TfrmMain1> window;
+
+    void start(const QByteArray &version = "7;KIVO 7;http://x/")
+    {
+        transport.replyWith(defaultsFile(kMenu, kMenuData));
+        transport.replyWith(version);
+        StartOptions options;
+        options.settings.webUrl = QStringLiteral("http://site/");
+        options.applicationDir = appDir.path();
+        options.runProgram = [this](const QString &t) { opened << t; };
+        options.random = [](int) { return 0; };
+        window = std::make_unique<TfrmMain1>(session, options);
+        window->commands().add(QStringLiteral("NOTE"), toolEntry<TfrmNote1>());
+    }
+    template <typename T>
+    T *w(const char *name) const
+    {
+        T *found = window->findChild<T *>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    void type(const char *name, const QString &text) { w<QLineEdit>(name)->setText(text); }
+
+    // Get Code answered by the fake gateway with code 123456 for a@b.
+    void getCode(const QString &reply = QStringLiteral("123456~a@b~DEMO~"))
+    {
+        type("eGateway", QStringLiteral("127.0.0.1"));
+        type("eClient", QStringLiteral("demo"));
+        type("eEmail", QStringLiteral("a@b"));
+        type("ePassword", QStringLiteral("secret"));
+        transport.replyWith(gateway::encodeSixBit(reply, 1).toUtf8());
+        window->bGetCodeClick();
+    }
+    void signIn()
+    {
+        getCode();
+        type("eCode", QStringLiteral("123456"));
+        transport.replyWith(defaultsFile(kMenu, kMenuData));
+        transport.replyWith("[SAP-TOTAL]\r\n4\r\n[END-SAP-TOTAL]");
+        window->bLogonClick();
+        window->hits().waitForDone();
+        QCoreApplication::sendPostedEvents();
+    }
+    QString logText() const { return w<QPlainTextEdit>("mLog")->toPlainText(); }
+    void openMenu(const QString &caption)
+    {
+        auto *tree = w<QTreeWidget>("trMenu");
+        const auto items = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(items.size(), 1) << caption.toStdString();
+        tree->setCurrentItem(items.first());
+        window->trMenuDblClick();
+    }
+};
+
+TEST(MainWindowScreen, StartUpLogsAndShowsTheSignInPanelAfterTheTimer)
+{
+    MainFixture f;
+    f.start();
+    EXPECT_EQ(f.window->windowTitle(), QStringLiteral("KIVO rOvud 8"));
+    EXPECT_EQ(f.logText(), QStringLiteral("20260203 09:05:07 : [KIVO rOvud 8] : Loading parameters\n"
+                                          "20260203 09:05:07 : [KIVO rOvud 8] : Finished"));
+    EXPECT_TRUE(QFile::exists(QDir(f.appDir.path()).filePath(QStringLiteral("tmp/default.cfg"))));
+    EXPECT_TRUE(f.w<QWidget>("pcLogin")->isHidden());
+    EXPECT_TRUE(f.w<QWidget>("pcMain")->isHidden());
+    f.window->Timer1Timer();
+    EXPECT_FALSE(f.w<QWidget>("pcLogin")->isHidden());
+    EXPECT_TRUE(f.window->isMaximized());
+    EXPECT_TRUE(f.opened.isEmpty()) << "an equal version opens nothing";
+    EXPECT_FALSE(f.window->endRequested());
+    f.window->close();
+}
+
+TEST(MainWindowScreen, NewerVersionOpensItsTargetAndEnds)
+{
+    MainFixture f;
+    f.start("9;KIVO 9;http://x/kivo9");
+    EXPECT_EQ(f.opened, QStringList{QStringLiteral("http://x/kivo9")});
+    EXPECT_TRUE(f.window->endRequested());
+    EXPECT_TRUE(f.prompter.infos.contains(QStringLiteral("New version \"KIVO 9\" is available !!")));
+}
+
+TEST(MainWindowScreen, FieldRules)
+{
+    MainFixture f;
+    f.start();
+    auto *client = f.w<QLineEdit>("eClient");
+    client->setFocus();
+    client->insert(QStringLiteral("demo"));
+    EXPECT_EQ(client->text(), QStringLiteral("DEMO"));
+    auto *code = f.w<QLineEdit>("eCode");
+    code->insert(QStringLiteral("12a3"));
+    code->insert(QStringLiteral("4567890"));
+    EXPECT_EQ(code->text(), QStringLiteral("456789")) << "letters refused, six digits at most";
+    auto *password = f.w<QLineEdit>("ePassword");
+    EXPECT_EQ(password->maxLength(), 50);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    f.w<QCheckBox>("cbViewPassword")->setChecked(true);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(f.w<QLineEdit>("eGateway")->maxLength(), 100);
+    EXPECT_FALSE(f.w<QPushButton>("bLogon")->isEnabled());
+}
+
+TEST(MainWindowScreen, FailedGetCodeWaitsThenSaysSo)
+{
+    MainFixture f;
+    f.start();
+    f.getCode(QStringLiteral("only~two"));
+    EXPECT_EQ(f.prompter.pauses, QList<int>{3000});
+    EXPECT_EQ(f.prompter.messages.last(), QStringLiteral("Failed !!"));
+    EXPECT_TRUE(f.w<QPushButton>("bGetCode")->isEnabled());
+    EXPECT_FALSE(f.w<QPushButton>("bLogon")->isEnabled());
+}
+
+TEST(MainWindowScreen, WrongCodeAndEmailMismatchNeverSignIn)
+{
+    MainFixture f;
+    f.start();
+    f.getCode(QStringLiteral("123456~other@b~DEMO~"));
+    EXPECT_EQ(f.prompter.messages.last(), QStringLiteral("Check your email !"));
+    EXPECT_FALSE(f.w<QLineEdit>("eEmail")->isEnabled());
+    f.type("eCode", QStringLiteral("123456")); // right code, but sent for another address
+    f.window->bLogonClick();
+    EXPECT_EQ(f.prompter.messages.last(), QStringLiteral("Invalide Code !!"));
+    EXPECT_FALSE(f.session.gvLoggedIn);
+    EXPECT_TRUE(f.logText().endsWith(QStringLiteral("[KIVO rOvud 8] : Invalide Verification Code")));
+    f.window->close();
+}
+
+TEST(MainWindowScreen, CountdownExpiryForgetsTheCode)
+{
+    MainFixture f;
+    f.start();
+    f.getCode();
+    auto *counter = f.w<QLabel>("lbCounter");
+    EXPECT_EQ(counter->text(), QStringLiteral("60 Seconds"));
+    f.window->tCodeTimer();
+    EXPECT_EQ(counter->text(), QStringLiteral("59 Seconds"));
+    for (int i = 0; i < 59; ++i)
+        f.window->tCodeTimer();
+    EXPECT_EQ(counter->text(), QStringLiteral("0 Seconds"));
+    EXPECT_TRUE(f.session.gvVerificationCode.isEmpty());
+    EXPECT_TRUE(f.w<QPushButton>("bGetCode")->isEnabled());
+    EXPECT_FALSE(f.w<QPushButton>("bLogon")->isEnabled());
+    EXPECT_FALSE(f.w<QLineEdit>("eGateway")->isEnabled()) << "fields stay disabled until Get Code";
+    f.type("eCode", QStringLiteral("123456"));
+    f.window->bLogonClick();
+    EXPECT_FALSE(f.session.gvLoggedIn);
+    f.window->close();
+}
+
+TEST(MainWindowScreen, SignInShowsTheWorkspaceAndCounters)
+{
+    MainFixture f;
+    f.start();
+    f.signIn();
+    EXPECT_TRUE(f.session.gvLoggedIn);
+    EXPECT_EQ(f.session.gvGatewayURL, QStringLiteral("http://127.0.0.1:9900"));
+    EXPECT_EQ(f.session.gvCollectionsURL, QStringLiteral("http://127.0.0.1:9090/collections"));
+    EXPECT_EQ(f.session.gvClient, QStringLiteral("DEMO"));
+    EXPECT_TRUE(f.w<QWidget>("pcLogin")->isHidden());
+    EXPECT_FALSE(f.w<QWidget>("pcMain")->isHidden());
+    EXPECT_TRUE(f.w<QLineEdit>("ePassword")->text().isEmpty());
+    EXPECT_EQ(f.w<QLabel>("lbInfo1")->text(), QStringLiteral("Welcome : DEMO/a@b"));
+    EXPECT_EQ(f.w<QLabel>("lbHitsSAP")->text(), QStringLiteral("4"));
+    EXPECT_EQ(f.w<QLabel>("lbHitsSQL")->text(), QStringLiteral("0"));
+    EXPECT_EQ(f.w<QTreeWidget>("trMenu")->topLevelItem(0)->childCount(), 4);
+    QFile logon(QDir(f.appDir.path()).filePath(QStringLiteral("tmp/default.cfg")));
+    ASSERT_TRUE(logon.open(QIODevice::ReadOnly));
+    EXPECT_EQ(logon.readAll(), QByteArray("127.0.0.1\r\nDEMO\r\na@b\r\n"));
+    EXPECT_TRUE(f.logText().contains(QStringLiteral("[KIVO rOvud 8] : Login succeed")));
+    EXPECT_FALSE(f.logText().contains(QStringLiteral("secret")));
+    f.window->close();
+}
+
+TEST(MainWindowScreen, MenuEntriesOpenToolsPagesAndMessages)
+{
+    MainFixture f;
+    f.start();
+    f.signIn();
+    auto *tabs = f.w<QTabWidget>("pcMain");
+
+    f.openMenu(QStringLiteral("Soon"));
+    EXPECT_EQ(f.prompter.messages.last(), QStringLiteral("Under Developement"));
+    f.openMenu(QStringLiteral("Empty")); // a page without a template opens nothing
+    EXPECT_EQ(tabs->count(), 1);
+
+    f.openMenu(QStringLiteral("Note"));
+    ASSERT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("Tools-Note"));
+    auto *note = tabs->widget(1)->findChild<ToolScreen *>();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->gvLocation, QStringLiteral("private"));
+    EXPECT_EQ(note->pMain()->parentWidget(), tabs->widget(1));
+
+    f.openMenu(QStringLiteral("Page"));
+    ASSERT_EQ(tabs->count(), 3);
+    auto *page = tabs->widget(2)->findChild<TfrmBrowser2 *>();
+    ASSERT_NE(page, nullptr);
+    const QString file = QDir(f.session.gvPath).filePath(QStringLiteral("tmp/COLLECTIONS_ITEMS.html"));
+    EXPECT_EQ(QDir::cleanPath(page->gvURL), QDir::cleanPath(file));
+    QFile html(file);
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+    EXPECT_EQ(html.readAll(), QByteArray("<p>DEMO secret</p>"));
+    EXPECT_EQ(html.permissions() & (QFile::ReadGroup | QFile::ReadOther), QFileDevice::Permissions());
+    html.close();
+
+    f.openMenu(QStringLiteral("Tools")); // HOME
+    EXPECT_EQ(tabs->currentIndex(), 0);
+
+    note->bCloseClick();
+    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_TRUE(f.logText().endsWith(QStringLiteral("Tools-Note Closed")));
+    EXPECT_EQ(f.window->tabPool().state(0), TabPool::State::Parked);
+
+    f.window->bLoginClick();
+    EXPECT_FALSE(QFile::exists(file)) << "pages with the password go at sign-out";
+    EXPECT_EQ(tabs->count(), 1);
+    EXPECT_TRUE(f.w<QWidget>("pcMain")->isHidden());
+    EXPECT_FALSE(f.w<QWidget>("pcLogin")->isHidden());
+    EXPECT_EQ(f.window->tabPool().openCount(), 0);
+    f.window->close();
+}
+
+TEST(MainWindowScreen, FourHundredNinetyNineToolsThenNoFreeTab)
+{
+    MainFixture f;
+    f.start();
+    f.signIn();
+    const ToolEntry entry = toolEntry<TfrmNote1>();
+    for (int i = 0; i < TabPool::kUsable; ++i)
+        ASSERT_NE(f.window->openTool(entry, QStringLiteral("n")), nullptr) << i;
+    EXPECT_EQ(f.w<QTabWidget>("pcMain")->count(), 500);
+    EXPECT_EQ(f.window->openTool(entry, QStringLiteral("n")), nullptr);
+    EXPECT_TRUE(f.prompter.messages.last().startsWith(QStringLiteral("No free tab left !!")));
+    f.window->bLoginClick();
+    f.signIn();
+    EXPECT_NE(f.window->openTool(entry, QStringLiteral("n")), nullptr) << "a new sign-in has fresh sheets";
+    f.window->close();
+}
+
+TEST(MainWindowScreen, LiteDisplayTwiceRestoresSizeThenMaximises)
+{
+    MainFixture f;
+    f.start();
+    f.signIn();
+    f.window->resize(1000, 700);
+    ToolScreen *note = f.window->openTool(toolEntry<TfrmNote1>(), QStringLiteral("n"));
+    note->bLiteClick();
+    EXPECT_EQ(f.window->size(), QSize(1280, 720));
+    EXPECT_TRUE(f.w<QWidget>("pcLeft")->isHidden());
+    note->bLiteClick();
+    EXPECT_EQ(f.window->size(), QSize(1000, 700));
+    EXPECT_FALSE(f.w<QWidget>("pcLeft")->isHidden());
+    EXPECT_TRUE(f.w<QTimer>("Timer1")->isActive());
+    f.window->Timer1Timer();
+    EXPECT_TRUE(f.window->isMaximized());
+    f.window->close();
+}
+
+TEST(MainWindowScreen, MenuButtonCollapsesAndExpands)
+{
+    MainFixture f;
+    f.start();
+    f.signIn();
+    f.window->bMenuClick();
+    EXPECT_EQ(f.w<QWidget>("pcLeft")->maximumWidth(), 34);
+    EXPECT_FALSE(f.session.gvMenuExpanded);
+    f.window->bMenuClick();
+    EXPECT_TRUE(f.session.gvMenuExpanded);
+    EXPECT_FALSE(f.w<QWidget>("pMenuArea")->isHidden());
+    f.window->close();
+}
+
+} // namespace

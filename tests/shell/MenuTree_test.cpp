@@ -1,0 +1,136 @@
+#include "gateway/Encoders.h"
+#include "shell/MenuTree.h"
+
+#include <gtest/gtest.h>
+
+using kivo::MenuAction;
+using kivo::MenuTree;
+
+namespace {
+
+// Captions of the tree in display order, each prefixed by its depth in dots.
+QStringList shape(const MenuTree &tree)
+{
+    QStringList out;
+    std::function<void(int, int)> walk = [&](int i, int depth) {
+        out << QString(depth, QLatin1Char('.')) + tree.nodes.at(i).caption;
+        for (int c : tree.nodes.at(i).children)
+            walk(c, depth + 1);
+    };
+    for (int r : tree.roots)
+        walk(r, 0);
+    return out;
+}
+
+QStringList records(int n, const QString &record = QStringLiteral("0~a~b~c~d~~0~SAP_EDITOR"))
+{
+    return QStringList(n, record);
+}
+
+struct TreeCase
+{
+    const char *name;
+    QStringList menu;
+    QStringList data; // empty: plain records for every line
+    QStringList expected;
+};
+
+TEST(MenuTree, LevelRules)
+{
+    const QString hidden = QStringLiteral("0~a~b~c~d~~True~X");
+    const TreeCase cases[] = {
+        {"levels 0,1,2,1,0",
+         {"A~0", "B~1", "C~2", "D~1", "E~0"},
+         {},
+         {"A", ".B", "..C", ".D", "E"}},
+        {"gap after a top entry", {"A~0", "B~2", "C~0"}, {}, {"A", ".B", "C"}},
+        {"hidden line between siblings",
+         {"A~0", "B~1", "H~2", "C~1"},
+         {"0~~~~~~0~X", "0~~~~~~0~X", hidden, "0~~~~~~0~X"},
+         {"A", ".B", ".C"}},
+        {"first line above level 0 is left out", {"X~1", "A~0"}, {}, {"A"}},
+        {"no matching parent when climbing", {"A~0", "B~2", "C~1", "D~2"}, {}, {"A", ".B", ".D"}},
+        {"climb two levels to a sibling", {"A~0", "B~1", "C~2", "D~3", "E~1"}, {}, {"A", ".B", "..C", "...D", ".E"}},
+        {"hidden flag as number", {"A~0", "B~0"}, {"0~~~~~~1~X", "0~~~~~~0~X"}, {"B"}},
+        {"short record is shown", {"A~0"}, {"0~x"}, {"A"}},
+    };
+    for (const TreeCase &c : cases) {
+        const QStringList data = c.data.isEmpty() ? records(int(c.menu.size())) : c.data;
+        const MenuTree tree = kivo::createMenuTree(c.menu, data);
+        EXPECT_TRUE(tree.ok()) << c.name << ": " << tree.error.toStdString();
+        EXPECT_EQ(shape(tree), c.expected) << c.name;
+    }
+}
+
+TEST(MenuTree, BadRecordsStopTheBuildAndKeepWhatCameBefore)
+{
+    struct StopCase
+    {
+        const char *name;
+        QStringList menu;
+        QStringList data;
+        int line;
+    };
+    const StopCase cases[] = {
+        {"menu line with one field", {"A~0", "B"}, records(2), 2},
+        {"level not a number", {"A~0", "B~x"}, records(2), 2},
+        {"MENU-DATA shorter than MENU", {"A~0", "B~0"}, records(1), 2},
+        {"hidden neither boolean nor number", {"A~0", "B~0"}, {"0~~~~~~0~X", "0~~~~~~maybe~X"}, 2},
+    };
+    for (const StopCase &c : cases) {
+        const MenuTree tree = kivo::createMenuTree(c.menu, c.data);
+        EXPECT_FALSE(tree.ok()) << c.name;
+        EXPECT_EQ(tree.errorLine, c.line) << c.name;
+        EXPECT_EQ(shape(tree), QStringList{QStringLiteral("A")}) << c.name;
+    }
+}
+
+TEST(MenuTree, DoubleClickActions)
+{
+    const QString page = kivo::gateway::encodeBase64Passes(QStringLiteral("<p>[qor_client]</p>"), 0);
+    const QStringList menu = {"Tools~0", "SAP~1", "Soon~1", "Page~1", "Bare~1", "Short~0"};
+    const QStringList data = {"0~~~~~~0~HOME",
+                              "0~~~~~~0~SAP_CONNECTION",
+                              "3~~~~~~0",
+                              "1~~~~~" + page + "~0~COLLECTIONS_ITEMS",
+                              "0~~~~~~0",
+                              "0~x"};
+    const MenuTree tree = kivo::createMenuTree(menu, data);
+    ASSERT_TRUE(tree.ok());
+    ASSERT_EQ(tree.nodes.size(), 6);
+
+    MenuAction a = kivo::menuActionFor(tree, 0, menu, data);
+    EXPECT_EQ(a.kind, MenuAction::Kind::Tool);
+    EXPECT_EQ(a.tabCaption, QStringLiteral("Tools"));
+    EXPECT_EQ(a.command, QStringLiteral("HOME"));
+
+    a = kivo::menuActionFor(tree, 1, menu, data);
+    EXPECT_EQ(a.tabCaption, QStringLiteral("Tools-SAP"));
+    EXPECT_EQ(a.command, QStringLiteral("SAP_CONNECTION"));
+
+    EXPECT_EQ(kivo::menuActionFor(tree, 2, menu, data).kind, MenuAction::Kind::UnderDevelopment);
+
+    a = kivo::menuActionFor(tree, 3, menu, data);
+    EXPECT_EQ(a.kind, MenuAction::Kind::WebPage);
+    EXPECT_EQ(a.pageTemplate, QStringLiteral("<p>[qor_client]</p>"));
+    EXPECT_EQ(a.command, QStringLiteral("COLLECTIONS_ITEMS"));
+
+    // No field 8: a tool entry with an empty command (the table answers "Under Developement").
+    a = kivo::menuActionFor(tree, 4, menu, data);
+    EXPECT_EQ(a.kind, MenuAction::Kind::Tool);
+    EXPECT_TRUE(a.command.isEmpty());
+
+    // Fewer than 6 fields: the record of the first menu line containing the caption is used
+    // ("Short" is contained in no earlier line, so it finds its own).
+    a = kivo::menuActionFor(tree, 5, menu, data);
+    EXPECT_EQ(a.kind, MenuAction::Kind::Tool);
+    EXPECT_EQ(kivo::menuActionFor(tree, 99, menu, data).kind, MenuAction::Kind::Nothing);
+}
+
+TEST(MenuTree, DescriptionIndentsByLevel)
+{
+    const MenuTree tree = kivo::createMenuTree({"Tools~0", "SAP~1"}, {"0~~~~~~0~HOME", "2~~~~~~0~PAGE"});
+    EXPECT_EQ(kivo::describeMenuTree(tree), QStringLiteral("Tools  [tool] HOME\n  SAP  [web page] PAGE\n"));
+}
+
+} // namespace

@@ -1,0 +1,206 @@
+#include "ShellTestSupport.h"
+#include "shell/DefaultsFile.h"
+#include "shell/LocalFiles.h"
+#include "shell/PageParameters.h"
+#include "shell/TabPool.h"
+#include "shell/UpdateCheck.h"
+#include "gateway/Encoders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kivo;
+
+namespace {
+
+QString defaultsText(const QString &swf = QStringLiteral("swf\r\nrep\r\ntok\r\nlay\r\ntitle\r\nl1\r\nl2\r\nlogo\r\n"))
+{
+    return QStringLiteral("[SWF]\r\n") + swf + QStringLiteral("[END-SWF]\n[HTML-HOME]\n<h1>home</h1>\n[END-HTML-HOME]\r"
+                                                             "[MENU]\r\nTools~0\r\n[END-MENU]\r\n"
+                                                             "[MENU-DATA]\r\n0~~~~~~0~HOME\r\n[END-MENU-DATA]\r\n"
+                                                             "[QOR-ADMIN]\r\npublisher@x\r\n")
+           + gateway::encodeSixBit(QStringLiteral("pub-pass"), 2)
+           + QStringLiteral("\r\n[END-QOR-ADMIN]\r\n[INFO]\r\nhttp://home/\r\n[END-INFO]\r\n"
+                            "[QOR-LOGON]\r\ngw.example\r\nDEMO\r\n[END-QOR-LOGON]\r\n");
+}
+
+TEST(DefaultsFile, ReadsEverySection)
+{
+    test::SessionFixture f;
+    Session &s = f.session;
+    EXPECT_TRUE(applyDefaults(s, defaultsText(), false).isEmpty());
+    EXPECT_EQ(s.gvSWFURL, QStringLiteral("swf"));
+    EXPECT_EQ(s.gvReportURL, QStringLiteral("rep"));
+    EXPECT_EQ(s.gvSWFLogo, QStringLiteral("logo"));
+    EXPECT_EQ(s.gvHTMLHome, QStringLiteral("<h1>home</h1>\r\n"));
+    EXPECT_EQ(s.gvMenu, QStringList{QStringLiteral("Tools~0")});
+    EXPECT_EQ(s.gvMenuData, QStringList{QStringLiteral("0~~~~~~0~HOME")});
+    EXPECT_EQ(s.gvPublisherUser, QStringLiteral("publisher@x"));
+    EXPECT_EQ(s.gvPublisherPassword, QStringLiteral("pub-pass"));
+    EXPECT_EQ(s.gvHomeURL, QStringLiteral("http://home/"));
+    // The sign-in defaults are taken only while the sign-in panel shows.
+    EXPECT_TRUE(s.gvDefaultGateway.isEmpty());
+    EXPECT_TRUE(applyDefaults(s, defaultsText(), true).isEmpty());
+    EXPECT_EQ(s.gvDefaultGateway, QStringLiteral("gw.example"));
+    EXPECT_EQ(s.gvDefaultClient, QStringLiteral("DEMO"));
+}
+
+TEST(DefaultsFile, ShortSectionStopsAndLaterValuesStay)
+{
+    test::SessionFixture f;
+    f.session.gvHomeURL = QStringLiteral("old");
+    const QString error = applyDefaults(f.session, defaultsText(QStringLiteral("a\r\nb\r\n")), false);
+    EXPECT_TRUE(error.contains(QStringLiteral("SWF"))) << error.toStdString();
+    EXPECT_EQ(f.session.gvReportURL, QStringLiteral("b"));
+    EXPECT_EQ(f.session.gvHomeURL, QStringLiteral("old"));
+}
+
+TEST(DefaultsFile, FetchFailureIsShown)
+{
+    test::SessionFixture f;
+    f.session.gvWebURL = QStringLiteral("http://site/");
+    f.transport.failNext(QStringLiteral("Could not connect"));
+    EXPECT_FALSE(getDefault(f.session, false));
+    ASSERT_EQ(f.prompter.errors.size(), 1);
+    EXPECT_EQ(f.transport.requests.at(0).url, QStringLiteral("http://site/qor/config/kivo_default.txt"));
+}
+
+TEST(LogonFile, CreatedEmptyThenHoldsThreeLines)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("default.cfg"));
+    EXPECT_FALSE(loadLogonData(path).has_value());
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(QFileInfo(path).size(), 0);
+
+    ASSERT_TRUE(saveLogonData(path, {QStringLiteral("gw.local"), QStringLiteral("DEMO"), QStringLiteral("ä@x")}));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("gw.local\r\nDEMO\r\n\xE4@x\r\n"));
+    const auto back = loadLogonData(path);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->email, QStringLiteral("ä@x"));
+}
+
+TEST(HostCodePage, RoundTripsTheWindowsRange)
+{
+    const QString text = QStringLiteral("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ äß");
+    EXPECT_EQ(fromHostCodePage(toHostCodePage(text)), text);
+    EXPECT_EQ(toHostCodePage(QStringLiteral("→")), QByteArray("?"));
+}
+
+TEST(WebPageFiles, OwnerOnlyAndRemoved)
+{
+    QTemporaryDir dir;
+    const QString tmp = ensureTmpFolder(dir.path());
+    ASSERT_FALSE(tmp.isEmpty());
+    {
+        WebPageFiles files;
+        const QString path = files.write(tmp, QStringLiteral("SWF_HOME"), QStringLiteral("<p>pw</p>"));
+        ASSERT_EQ(path, QDir(tmp).filePath(QStringLiteral("SWF_HOME.html")));
+        EXPECT_EQ(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
+                  QFileDevice::Permissions());
+        // A command that would leave the folder is refused.
+        for (const char *bad : {"../evil", "a/b", "", ".."})
+            EXPECT_TRUE(files.write(tmp, QString::fromLatin1(bad), QStringLiteral("x")).isEmpty()) << bad;
+        files.removeAll();
+        EXPECT_FALSE(QFile::exists(path));
+        files.write(tmp, QStringLiteral("LEFT"), QStringLiteral("x"));
+    }
+    // Whatever is still listed goes when the owner goes (exit).
+    EXPECT_FALSE(QFile::exists(QDir(tmp).filePath(QStringLiteral("LEFT.html"))));
+}
+
+TEST(PageParameters, GetDeepByDay)
+{
+    const std::pair<int, int> cases[] = {{1, 2}, {8, 9}, {9, 1}, {10, 1}, {15, 6}, {19, 1}, {20, 1}, {29, 1}, {30, 1}, {31, 2}};
+    for (auto [day, deep] : cases)
+        EXPECT_EQ(getDeep(QDate(2026, 1, day)), deep) << day;
+}
+
+TEST(PageParameters, QorParametersFilledAndAuthWithoutPlus)
+{
+    test::SessionFixture f;
+    Session &s = f.session;
+    s.gvGatewayURL = QStringLiteral("http://gw:9900");
+    s.gvClient = QStringLiteral("DEMO");
+    s.gvEmail = QStringLiteral("a@b");
+    s.gvPassword = QStringLiteral("pw>?~");
+    for (int seed = 0; seed < 50; ++seed) {
+        int n = seed;
+        const QString page = loadQORParameter(QStringLiteral("[qor_gateway]|[qor_client]|[qor_username]|[qor_password]|[dac_auth]"),
+                                              s, [&n](int bound) { return (n++ * 7) % bound; });
+        const QStringList parts = page.split(QLatin1Char('|'));
+        ASSERT_EQ(parts.size(), 5);
+        EXPECT_EQ(parts.mid(0, 4), (QStringList{"http://gw:9900", "DEMO", "a@b", "pw>?~"}));
+        const QString auth = parts.at(4);
+        ASSERT_TRUE(auth.startsWith(QStringLiteral("dac_auth="))) << auth.toStdString();
+        const int level = auth.section(QStringLiteral("&deep="), 1).toInt();
+        const QString value = gateway::decodeBase64Passes(auth.section(QLatin1Char('='), 1).section(QLatin1Char('&'), 0, 0), level);
+        EXPECT_TRUE(value.startsWith(QStringLiteral("http://gw:9900~DEMO~a@b~pw>?~~KIVO~"))) << value.toStdString();
+        EXPECT_FALSE(auth.contains(QLatin1Char('+')));
+    }
+}
+
+TEST(PageParameters, CollectionParameters)
+{
+    test::SessionFixture f;
+    Session &s = f.session;
+    s.gvGatewayURL = QStringLiteral("http://gw:9900");
+    s.gvCollectionsURL = QStringLiteral("http://gw:9090/collections");
+    s.gvClient = QStringLiteral("DEMO");
+    const QString page = loadCLSParameter(QStringLiteral("[cls_name] [cls_url] [cls_cmd]"), s, QStringLiteral("items"),
+                                          {}, {}, QDate(2026, 1, 9));
+    const QStringList parts = page.split(QLatin1Char(' '));
+    EXPECT_EQ(parts.at(0), QStringLiteral("items"));
+    EXPECT_EQ(parts.at(1), QStringLiteral("http://gw:9090/collections"));
+    // Day 9: level 1 (two passes) unless that one carries a "+".
+    const QString expected = gateway::encodeBase64Passes(QStringLiteral("http://gw:9900~DEMO~~~~~0~"), 1);
+    if (!expected.contains(QLatin1Char('+'))) {
+        EXPECT_EQ(parts.at(2), expected);
+    }
+}
+
+TEST(TabPool, FourHundredNinetyNineToolsPerSignIn)
+{
+    TabPool pool;
+    for (int i = 0; i < TabPool::kUsable; ++i)
+        ASSERT_EQ(pool.take(), i);
+    EXPECT_EQ(pool.take(), -1);
+    pool.park(3);
+    EXPECT_EQ(pool.take(), -1) << "a closed tool's sheet is not reused";
+    EXPECT_EQ(pool.state(TabPool::kSheets - 1), TabPool::State::Free);
+    pool.reset();
+    EXPECT_EQ(pool.openCount(), 0);
+    EXPECT_EQ(pool.take(), 0);
+}
+
+TEST(UpdateCheck, OnlyANewerVersionOpensAndEnds)
+{
+    struct Case
+    {
+        const char *file;
+        bool ends;
+        int errors;
+    };
+    const Case cases[] = {{"7;KIVO 7;http://x/", false, 0}, {"6;old;http://x/", false, 0},
+                          {"8;KIVO 8;http://x/get", true, 0}, {"eight;x;y", false, 1}};
+    for (const Case &c : cases) {
+        test::SessionFixture f;
+        f.session.gvWebURL = QStringLiteral("http://site/");
+        f.transport.replyWith(c.file);
+        QStringList opened;
+        EXPECT_EQ(checkUpdate(f.session, [&](const QString &t) { opened << t; }), c.ends) << c.file;
+        EXPECT_EQ(opened.size(), c.ends ? 1 : 0) << c.file;
+        EXPECT_EQ(f.prompter.errors.size(), c.errors) << c.file;
+        if (c.ends) {
+            EXPECT_EQ(opened.first(), QStringLiteral("http://x/get"));
+            EXPECT_EQ(f.prompter.infos, QStringList{QStringLiteral("New version \"KIVO 8\" is available !!")});
+        }
+        EXPECT_EQ(f.transport.requests.at(0).url, QStringLiteral("http://site/qor/config/kivo_last_version.qor"));
+    }
+}
+
+} // namespace
