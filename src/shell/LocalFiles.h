@@ -6,10 +6,6 @@
 
 namespace kivo {
 
-// The host's single-byte code page (Windows-1252) for the local files other programs read.
-QByteArray toHostCodePage(const QString &text);
-QString fromHostCodePage(const QByteArray &bytes);
-
 // gvPath + "tmp" (created when missing). Empty when it cannot be created.
 QString ensureTmpFolder(const QString &appPath);
 

@@ -84,13 +84,6 @@ TEST(LogonFile, CreatedEmptyThenHoldsThreeLines)
     EXPECT_EQ(back->email, QStringLiteral("ä@x"));
 }
 
-TEST(HostCodePage, RoundTripsTheWindowsRange)
-{
-    const QString text = QStringLiteral("€‚ƒ„…†‡ˆ‰Š‹ŒŽ‘’“”•–—˜™š›œžŸ äß");
-    EXPECT_EQ(fromHostCodePage(toHostCodePage(text)), text);
-    EXPECT_EQ(toHostCodePage(QStringLiteral("→")), QByteArray("?"));
-}
-
 TEST(WebPageFiles, OwnerOnlyAndRemoved)
 {
     QTemporaryDir dir;
