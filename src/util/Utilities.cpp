@@ -137,8 +137,8 @@ QString loadResultGrid(double scale, const QStringList &lines, TextTable &grid, 
             error = QStringLiteral("'%1' is not a valid integer value").arg(sizes[k]);
             break;
         }
-        const int characters = std::min(size + 1, 61);
-        grid.setColumnWidth(int(k) + 1, int(std::trunc(characters * charWidthA * scale)));
+        const qint64 characters = std::min(qint64(size) + 1, qint64(61));
+        grid.setColumnWidth(int(k) + 1, int(std::trunc(double(characters) * charWidthA * scale)));
     }
     report(progress, rows, rows);
     return error;

@@ -1,6 +1,7 @@
 #include "ui/TextTableView.h"
 #include "ui/UiUtilities.h"
 
+#include <QAbstractItemModelTester>
 #include <QDesktopServices>
 #include <QFile>
 #include <QHeaderView>
@@ -79,6 +80,25 @@ TEST(TextTableView, FieldListShowsOneTickBoxPerRow)
     EXPECT_EQ(view.model()->index(1, 0).data(Qt::CheckStateRole), QVariant(Qt::Unchecked));
     EXPECT_TRUE(view.model()->setData(view.model()->index(1, 0), Qt::Checked, Qt::CheckStateRole));
     EXPECT_TRUE(view.table().isChecked(2, 0));
+}
+
+TEST(TextTableView, ModelSignalsStayConsistentThroughLoadsAndRefreshes)
+{
+    TextTableView view;
+    // Aborts the program on the first inconsistency between counts, indexes and signals.
+    QAbstractItemModelTester tester(view.tableModel(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    loadResultGrid(view, 1.0, resultLines, QStringLiteral(";"));
+    deleteGridRow(view.table(), 5);
+    view.table().setColumnCount(2);
+    view.refresh();
+    EXPECT_EQ(view.model()->rowCount(), 6);
+    EXPECT_EQ(view.model()->columnCount(), 2);
+    clearGrid(view.table());
+    view.table().setColumnCount(5);
+    view.refresh();
+    view.tableModel()->setHeaderRow(false);
+    EXPECT_EQ(view.model()->rowCount(), 2);
+    EXPECT_EQ(view.horizontalHeader()->count(), 5);
 }
 
 class UrlRecorder : public QObject

@@ -97,7 +97,7 @@ TEST(GridLoad, ResultLayoutLabelsNumbersAndWidths)
 TEST(GridLoad, ResultWithABadSizeReportsItAndStillEndsTheProgress)
 {
     QStringList lines = resultLines;
-    lines[4] = QStringLiteral("10;abc;;");
+    lines[4] = QStringLiteral("2147483647;abc;;");
     TextTable t;
     int lastPosition = -1;
     const QString error =
@@ -105,7 +105,7 @@ TEST(GridLoad, ResultWithABadSizeReportsItAndStillEndsTheProgress)
     EXPECT_EQ(error, QStringLiteral("'abc' is not a valid integer value"));
     EXPECT_EQ(lastPosition, 7);
     EXPECT_EQ(t.text(6, 2), QStringLiteral("Bob"));
-    EXPECT_EQ(t.columnWidth(1), 88);
+    EXPECT_EQ(t.columnWidth(1), 61 * 8);
     EXPECT_EQ(t.columnWidth(2), TextTable::DefaultColumnWidth);
 }
 
