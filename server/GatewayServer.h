@@ -1,0 +1,87 @@
+#pragma once
+
+#include "auth/AccountStore.h"
+#include "auth/Outbox.h"
+#include "core/Counters.h"
+#include "core/MainOperations.h"
+#include "core/OperationHandler.h"
+#include "site/Site.h"
+#include "store/Repository.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace kivo::server {
+
+struct GatewayConfig
+{
+    QString dataFolder;
+    QString shareFolder; // the shipped data/ folder (site templates, library files)
+    QString bindAddress = QStringLiteral("127.0.0.1");
+    int gatewayPort = 9900;
+    int sapPort = 9010;
+    int sqlPort = 9020;
+    int sitePort = 8080;
+    qsizetype maxBodyBytes = 32 * 1024 * 1024;
+    QString defaultClient = QStringLiteral("DEMO"); // named in the defaults file's QOR-LOGON
+};
+
+enum class GatewayPort { Main, Sap, Sql };
+
+// What the handlers behind the SAP and SQL ports may use.
+struct HandlerContext
+{
+    QString dataFolder;
+    Counters &counters;
+    AccountStore &accounts;
+};
+
+struct GatewayReply
+{
+    int status = 200;
+    QString text;
+};
+
+class HttpFront;
+
+// The reference gateway: accounts, repository, counters, the three gateway ports and the
+// site. handleRequest is the whole protocol; start() puts it behind HTTP.
+class GatewayServer final
+{
+public:
+    explicit GatewayServer(GatewayConfig config);
+    ~GatewayServer();
+
+    GatewayReply handleRequest(GatewayPort port, const QByteArray &body, const QByteArray &authorization);
+
+    // Binds every port, then serves on worker threads. False (error filled) when a port
+    // cannot be bound; nothing is served then.
+    bool start(QString *error);
+    void stop();
+
+    const GatewayConfig &config() const { return m_config; }
+    Counters &counters() { return m_counters; }
+    AccountStore &accounts() { return m_accounts; }
+    Site &site() { return m_site; }
+    void addHandler(GatewayPort port, std::unique_ptr<OperationHandler> handler);
+
+private:
+    void registerHandlers();
+    QString dispatchToHandlers(GatewayPort port, const OperationRequest &request);
+
+    GatewayConfig m_config;
+    Counters m_counters;
+    AccountStore m_accounts;
+    Repository m_repository;
+    Outbox m_outbox;
+    MainOperations m_main;
+    Site m_site;
+    std::vector<std::unique_ptr<OperationHandler>> m_sapHandlers;
+    std::vector<std::unique_ptr<OperationHandler>> m_sqlHandlers;
+    std::unique_ptr<HttpFront> m_http;
+};
+
+} // namespace kivo::server

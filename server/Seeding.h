@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace kivo::server {
+
+class GatewayServer;
+struct GatewayConfig;
+
+// One demo account as written, owner-only, to DATA/demo-credentials.txt at the first --demo
+// start ("role~CLIENT~e-mail~password~" lines).
+struct DemoAccount
+{
+    QString role;
+    QString client;
+    QString email;
+    QString password;
+};
+QList<DemoAccount> readDemoAccounts(const QString &dataFolder);
+
+// Copies the shipped library files (<share>/lib) that DATA/lib lacks; never overwrites.
+bool installLibraryFiles(const QString &shareFolder, const QString &dataFolder, QString *error);
+
+// On the first --demo start: the demo client's user, the publisher and the public reader,
+// each with a random password. Later starts change nothing.
+bool seedDemo(GatewayServer &gateway, QString *error);
+
+// How to sign in to the demo, for the console.
+QString demoInstructions(const GatewayConfig &config);
+
+} // namespace kivo::server

@@ -1,0 +1,62 @@
+#include "auth/Secrets.h"
+
+#include <sodium.h>
+
+#include <stdexcept>
+
+namespace kivo::server {
+
+namespace {
+
+void ensureSodium()
+{
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw std::runtime_error("libsodium could not be initialised");
+}
+
+QString randomFrom(const char *alphabet, quint32 size, int length)
+{
+    ensureSodium();
+    QString text;
+    text.reserve(length);
+    for (int i = 0; i < length; ++i)
+        text += QLatin1Char(alphabet[randombytes_uniform(size)]);
+    return text;
+}
+
+} // namespace
+
+QByteArray hashPassword(const QString &password)
+{
+    ensureSodium();
+    const QByteArray utf8 = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return {};
+    return QByteArray(out);
+}
+
+bool verifyPassword(const QByteArray &storedHash, const QString &password)
+{
+    ensureSodium();
+    if (storedHash.isEmpty() || storedHash.size() >= crypto_pwhash_STRBYTES)
+        return false;
+    const QByteArray utf8 = password.toUtf8();
+    return crypto_pwhash_str_verify(storedHash.constData(), utf8.constData(),
+                                    static_cast<unsigned long long>(utf8.size())) == 0;
+}
+
+QString randomPassword(int length)
+{
+    static const char alphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+    return randomFrom(alphabet, sizeof alphabet - 1, length);
+}
+
+QString randomDigits(int n)
+{
+    return randomFrom("0123456789", 10, n);
+}
+
+} // namespace kivo::server

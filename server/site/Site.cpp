@@ -1,0 +1,214 @@
+#include "site/Site.h"
+
+#include "core/AtomicFile.h"
+#include "core/Framing.h"
+#include "gateway/Encoders.h"
+#include "store/StoreRules.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace kivo::server {
+
+namespace {
+
+QString readFile(const QString &path, bool *ok)
+{
+    QFile file(path);
+    *ok = file.open(QIODevice::ReadOnly);
+    return *ok ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// Base64 travels in forms; a sender that did not escape "+" turned it into a blank.
+std::optional<QByteArray> decodeBase64Field(QString value)
+{
+    value.replace(QLatin1Char(' '), QLatin1Char('+'));
+    const auto decoded = QByteArray::fromBase64Encoding(value.trimmed().toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return *decoded;
+}
+
+QString htmlEscape(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+QString textPage(const QString &title, const QString &body)
+{
+    return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>\n"
+                          "<body><h1>%1</h1>\n<pre>%2</pre>\n</body></html>\n")
+        .arg(htmlEscape(title), htmlEscape(body));
+}
+
+} // namespace
+
+PublicReaderCredentials readPublicReaderCredentials(const QString &dataFolder)
+{
+    bool ok = false;
+    const QStringList lines = readFile(dataFolder + QStringLiteral("/qor-admin.txt"), &ok)
+                                  .split(QRegularExpression(QStringLiteral("\r\n|\n")));
+    PublicReaderCredentials credentials;
+    if (ok && lines.size() >= 2) {
+        credentials.email = lines.at(0).trimmed();
+        credentials.password = lines.at(1).trimmed();
+    }
+    return credentials;
+}
+
+bool writePublicReaderCredentials(const QString &dataFolder, const PublicReaderCredentials &credentials,
+                                  QString *error)
+{
+    const QString text = credentials.email + QLatin1Char('\n') + credentials.password + QLatin1Char('\n');
+    return writeFileAtomically(dataFolder + QStringLiteral("/qor-admin.txt"), text.toUtf8(), 0600, error);
+}
+
+Site::Site(SiteSettings settings)
+    : m_settings(std::move(settings))
+{
+}
+
+QString Site::render(const QString &templateName, const QString &siteUrl, QString *error) const
+{
+    const QString siteFolder = m_settings.shareFolder + QStringLiteral("/site/");
+    bool ok = false;
+    QString text = readFile(siteFolder + templateName, &ok);
+    if (!ok) {
+        *error = QStringLiteral("missing site template ") + templateName;
+        return {};
+    }
+    // Page templates inside the menu records travel as one-pass Base64.
+    static const QRegularExpression embedded(QStringLiteral("\\{\\{BASE64:([A-Za-z0-9_./-]+)\\}\\}"));
+    QRegularExpressionMatch m;
+    while ((m = embedded.match(text)).hasMatch()) {
+        const QString name = m.captured(1);
+        QString page = name.contains(QLatin1String("..")) ? QString() : readFile(siteFolder + name, &ok);
+        if (!ok || name.contains(QLatin1String(".."))) {
+            *error = QStringLiteral("missing site template ") + name;
+            return {};
+        }
+        page.replace(QLatin1String("{{SITE_URL}}"), siteUrl);
+        text.replace(m.capturedStart(), m.capturedLength(), QString::fromLatin1(page.toUtf8().toBase64()));
+    }
+    const PublicReaderCredentials reader = readPublicReaderCredentials(m_settings.dataFolder);
+    text.replace(QLatin1String("{{SITE_URL}}"), siteUrl);
+    text.replace(QLatin1String("{{GATEWAY_HOST}}"), m_settings.gatewayHost);
+    text.replace(QLatin1String("{{DEMO_CLIENT}}"), m_settings.defaultClient);
+    text.replace(QLatin1String("{{ADMIN_USER}}"), reader.email);
+    text.replace(QLatin1String("{{ADMIN_PASSWORD}}"),
+                 reader.password.isEmpty() ? QString() : gateway::encodeSixBit(reader.password, 2));
+    return text;
+}
+
+QString Site::defaultsFile(const QString &siteUrl, QString *error) const
+{
+    return render(QStringLiteral("kivo_default.txt"), siteUrl, error);
+}
+
+QString Site::versionFile(const QString &siteUrl, QString *error) const
+{
+    return render(QStringLiteral("kivo_last_version.qor"), siteUrl, error);
+}
+
+QString Site::homePage(const QString &siteUrl, QString *error) const
+{
+    return render(QStringLiteral("home.html"), siteUrl, error);
+}
+
+QMap<QString, QString> Site::parseForm(const QByteArray &body)
+{
+    QMap<QString, QString> fields;
+    for (const QByteArray &pair : body.split('&')) {
+        if (pair.isEmpty())
+            continue;
+        const qsizetype eq = pair.indexOf('=');
+        QByteArray name = eq < 0 ? pair : pair.left(eq);
+        QByteArray value = eq < 0 ? QByteArray() : pair.mid(eq + 1);
+        name.replace('+', ' ');
+        value.replace('+', ' ');
+        fields.insert(QString::fromUtf8(QByteArray::fromPercentEncoding(name)),
+                      QString::fromUtf8(QByteArray::fromPercentEncoding(value)));
+    }
+    return fields;
+}
+
+QString Site::uploadFolder(const QString &area, const QString &clientFolder) const
+{
+    return m_settings.dataFolder + QStringLiteral("/site/") + area + QLatin1Char('/') + clientFolder.toUpper();
+}
+
+namespace {
+
+// Design IDs are Base64 and may hold "/" and "+": map them onto a safe file name.
+QString designFileStem(const QString &id)
+{
+    QString stem = id;
+    stem.replace(QLatin1Char('/'), QLatin1Char('_'));
+    stem.replace(QLatin1Char('+'), QLatin1Char('-'));
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_=-]{1,200}$"));
+    return safe.match(stem).hasMatch() ? stem : QString();
+}
+
+} // namespace
+
+QString Site::storeUpload(const QString &area, const QByteArray &formBody) const
+{
+    const QMap<QString, QString> fields = parseForm(formBody);
+    const QString folder = fields.value(QStringLiteral("qor_folder"));
+    const QString name = fields.value(QStringLiteral("qor_file_name"));
+    if (!isValidClientName(folder))
+        return QStringLiteral("failed : bad folder");
+    const QString target = uploadFolder(area, folder);
+    QString error;
+
+    if (fields.contains(QStringLiteral("content"))) {
+        const QString stem = designFileStem(name);
+        const auto content = decodeBase64Field(fields.value(QStringLiteral("content")));
+        if (stem.isEmpty())
+            return QStringLiteral("failed : bad file name");
+        if (!content || content->isEmpty())
+            return QStringLiteral("failed : the content is empty or not Base64");
+        if (!writeFileAtomically(target + QLatin1Char('/') + stem + QStringLiteral(".swf"), *content, 0600, &error))
+            return QStringLiteral("failed : the design could not be stored");
+        return QStringLiteral("succeed : design stored");
+    }
+    if (fields.contains(QStringLiteral("sourcecode"))) {
+        if (!isSafePlainFileName(name))
+            return QStringLiteral("failed : bad file name");
+        const auto source = decodeBase64Field(fields.value(QStringLiteral("sourcecode")));
+        const auto selection = decodeBase64Field(fields.value(QStringLiteral("selection")));
+        if (!source || !selection)
+            return QStringLiteral("failed : the source or the selection page is not Base64");
+        const QString base = target + QLatin1Char('/') + name;
+        if (!writeFileAtomically(base + QStringLiteral(".selection.html"), *selection, 0600, &error) ||
+            !writeFileAtomically(base + QStringLiteral(".abap"), *source, 0600, &error))
+            return QStringLiteral("failed : the report could not be stored");
+        return QStringLiteral("succeed : report stored");
+    }
+    return QStringLiteral("failed : nothing to store");
+}
+
+QString Site::showUpload(const QString &area, const QMap<QString, QString> &query) const
+{
+    bool ok = false;
+    if (query.contains(QStringLiteral("id"))) {
+        const QString id = query.value(QStringLiteral("id"));
+        const qsizetype slash = id.indexOf(QLatin1Char('/'));
+        const QString folder = slash < 0 ? QString() : id.left(slash);
+        const QString stem = designFileStem(id.mid(slash + 1));
+        if (!isValidClientName(folder) || stem.isEmpty())
+            return {};
+        const QString text =
+            readFile(uploadFolder(area, folder) + QLatin1Char('/') + stem + QStringLiteral(".swf"), &ok);
+        return ok ? textPage(QStringLiteral("Web framework design"), text) : QString();
+    }
+    const QString folder = query.value(QStringLiteral("qor_folder_model"));
+    const QString name = query.value(QStringLiteral("qor_file_name"));
+    if (!isValidClientName(folder) || !isSafePlainFileName(name))
+        return {};
+    const QString source = readFile(uploadFolder(area, folder) + QLatin1Char('/') + name + QStringLiteral(".abap"), &ok);
+    return ok ? textPage(QStringLiteral("Report ") + name, source) : QString();
+}
+
+} // namespace kivo::server

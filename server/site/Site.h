@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+namespace kivo::server {
+
+struct SiteSettings
+{
+    QString shareFolder; // shipped data: site/ holds the templates
+    QString dataFolder;  // DATA: qor-admin.txt, site/ uploads
+    QString gatewayHost; // named in QOR-LOGON
+    QString defaultClient;
+};
+
+// The product web site and the upload pages of the report-page and web-framework servers.
+// Texts are rendered per request from the templates in <share>/site/, with the site's own
+// address (e.g. "http://127.0.0.2:8080/") filled in.
+class Site final
+{
+public:
+    explicit Site(SiteSettings settings);
+
+    // Empty text and *error filled when a template is missing.
+    QString defaultsFile(const QString &siteUrl, QString *error) const;
+    QString versionFile(const QString &siteUrl, QString *error) const;
+    QString homePage(const QString &siteUrl, QString *error) const;
+
+    // area: "swf" or "report". Answers "succeed : …" or "failed : …".
+    QString storeUpload(const QString &area, const QByteArray &formBody) const;
+    // The page behind "<area>/?id=FOLDER/ID" (designs) or "?qor_folder_model=…&qor_file_name=…"
+    // (report pages): the stored upload, shown as text. Empty when there is none.
+    QString showUpload(const QString &area, const QMap<QString, QString> &query) const;
+
+    // Fields of an url-encoded form ("+" is a blank, %XX a byte; UTF-8).
+    static QMap<QString, QString> parseForm(const QByteArray &body);
+
+private:
+    QString render(const QString &templateName, const QString &siteUrl, QString *error) const;
+    QString uploadFolder(const QString &area, const QString &clientFolder) const;
+
+    SiteSettings m_settings;
+};
+
+// The public-reader credentials the defaults file publishes (DATA/qor-admin.txt: e-mail line,
+// password line). Empty values when the file is missing.
+struct PublicReaderCredentials
+{
+    QString email;
+    QString password;
+};
+PublicReaderCredentials readPublicReaderCredentials(const QString &dataFolder);
+bool writePublicReaderCredentials(const QString &dataFolder, const PublicReaderCredentials &credentials,
+                                  QString *error);
+
+} // namespace kivo::server

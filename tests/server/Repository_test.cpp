@@ -1,0 +1,178 @@
+#include "core/AtomicFile.h"
+#include "store/Repository.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using namespace kivo::server;
+
+namespace {
+
+const QString kFolder = QStringLiteral("sap\\connection");
+const Actor kAlice{QStringLiteral("alice@x.example"), false};
+const Actor kBob{QStringLiteral("bob@x.example"), false};
+const Actor kPublisher{QStringLiteral("pub@x.example"), true};
+
+QString document(const QString &creator, const QString &description = QStringLiteral("d"),
+                 const QString &body = QStringLiteral("QUJD"))
+{
+    return QStringLiteral("[SAP-CONNECTION]\r\n[ATTRIBUTES]\r\nOthers\r\n%1\r\nc2VjcmV0\r\n0\r\n%2\r\n"
+                          "2026-01-01 10:00:00\r\n\r\n\r\n1.2.3.4~host~\r\n\r\n\r\n[END-ATTRIBUTES]\r\n"
+                          "[CONNECTION]\r\n%3\r\n[END-CONNECTION]\r\n[END-SAP-CONNECTION]\r\n")
+        .arg(description, creator, body);
+}
+
+QStringList allFiles(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    return files;
+}
+
+class RepositoryTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    Repository repo{dir.path()};
+};
+
+} // namespace
+
+TEST_F(RepositoryTest, UploadListCheckDownloadDeleteRoundTrip)
+{
+    EXPECT_EQ(repo.check(Location::Private, "DEMO", kFolder, "T1.sapc"), QStringLiteral("File not found~~~"));
+    EXPECT_EQ(repo.upload(Location::Private, "DEMO", kFolder, "T1.sapc", document(kAlice.email), kAlice),
+              QStringLiteral("File saved : T1.sapc"));
+    EXPECT_TRUE(QFile::exists(dir.path() + "/DEMO/private/sap/connection/T1.sapc"));
+
+    const QString check = repo.check(Location::Private, "DEMO", kFolder, "T1.sapc");
+    EXPECT_TRUE(check.contains("exist"));
+    EXPECT_EQ(check.split('~').value(2), kAlice.email);
+    EXPECT_EQ(repo.download(Location::Private, "DEMO", "sap/connection", "T1.sapc"), document(kAlice.email));
+
+    const QStringList lines = repo.list(Location::Private, "DEMO", kFolder).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], Repository::listHeader());
+    // Field 6 (attribute line 3, the object password) stays empty.
+    EXPECT_EQ(lines[1], QStringLiteral("1~T1.sapc~[SAP-CONNECTION]~Others~d~~0~alice@x.example~"
+                                       "2026-01-01 10:00:00~~~[END-SAP-CONNECTION]~"));
+
+    EXPECT_EQ(repo.remove(Location::Private, "DEMO", kFolder, "T1.sapc", kAlice), QStringLiteral("succeed"));
+    EXPECT_EQ(repo.list(Location::Private, "DEMO", kFolder), Repository::listHeader() + "\r\n");
+    EXPECT_FALSE(repo.check(Location::Private, "DEMO", kFolder, "T1.sapc").contains("exist"));
+    EXPECT_TRUE(repo.download(Location::Private, "DEMO", kFolder, "T1.sapc").isEmpty());
+    EXPECT_EQ(repo.remove(Location::Private, "DEMO", kFolder, "T1.sapc", kAlice), QStringLiteral("File not found"));
+}
+
+TEST_F(RepositoryTest, OnlyTheCreatorReplacesOrDeletes)
+{
+    repo.upload(Location::Private, "DEMO", kFolder, "T1.sapc", document(kAlice.email, "first"), kAlice);
+
+    const QString overwrite =
+        repo.upload(Location::Private, "DEMO", kFolder, "T1.sapc", document(kBob.email, "bob's"), kBob);
+    EXPECT_TRUE(overwrite.startsWith("Error")) << overwrite.toStdString();
+    EXPECT_TRUE(overwrite.contains(kAlice.email));
+    EXPECT_TRUE(repo.remove(Location::Private, "DEMO", kFolder, "T1.sapc", kBob).startsWith("Error"));
+    EXPECT_EQ(repo.download(Location::Private, "DEMO", kFolder, "T1.sapc"), document(kAlice.email, "first"));
+
+    // The creator may, whatever letter case the address arrives in.
+    const Actor aliceUpper{kAlice.email.toUpper(), false};
+    EXPECT_EQ(repo.upload(Location::Private, "DEMO", kFolder, "T1.sapc", document(kAlice.email, "second"), aliceUpper),
+              QStringLiteral("File saved : T1.sapc"));
+    EXPECT_EQ(repo.download(Location::Private, "DEMO", kFolder, "T1.sapc"), document(kAlice.email, "second"));
+}
+
+TEST_F(RepositoryTest, PublicLocationIsWrittenOnlyByThePublisher)
+{
+    const QString refused = repo.upload(Location::Public, "DEMO", kFolder, "P.sapc", document(kAlice.email), kAlice);
+    EXPECT_TRUE(refused.startsWith("Error"));
+    EXPECT_TRUE(allFiles(dir.path()).isEmpty());
+
+    EXPECT_EQ(repo.upload(Location::Public, "QOR", kFolder, "P.sapc", document(kPublisher.email), kPublisher),
+              QStringLiteral("File saved : P.sapc"));
+    EXPECT_TRUE(QFile::exists(dir.path() + "/public/sap/connection/P.sapc"));
+    // Every client reads the same public object.
+    EXPECT_EQ(repo.download(Location::Public, "DEMO", kFolder, "P.sapc"), document(kPublisher.email));
+    EXPECT_TRUE(repo.remove(Location::Public, "DEMO", kFolder, "P.sapc", kAlice).startsWith("Error"));
+    EXPECT_EQ(repo.remove(Location::Public, "QOR", kFolder, "P.sapc", kPublisher), QStringLiteral("succeed"));
+}
+
+TEST_F(RepositoryTest, ClientsArePrivateToEachOther)
+{
+    repo.upload(Location::Private, "DEMO", kFolder, "T1.sapc", document(kAlice.email), kAlice);
+    EXPECT_TRUE(repo.download(Location::Private, "OTHER", kFolder, "T1.sapc").isEmpty());
+    EXPECT_EQ(repo.list(Location::Private, "OTHER", kFolder), Repository::listHeader() + "\r\n");
+}
+
+TEST_F(RepositoryTest, BadInputIsAnsweredWithAnErrorAndTouchesNothing)
+{
+    const struct
+    {
+        const char *client;
+        const char *folder;
+        const char *name;
+    } cases[] = {
+        {"DEMO", "sap\\connection", "../../x.sapc"},
+        {"DEMO", "sap\\connection", "..\\x.sapc"},
+        {"DEMO", "sap\\connection", "x.src"},
+        {"DEMO", "sap\\connection", "x y.sapc"},
+        {"DEMO", "../sap\\connection", "x.sapc"},
+        {"DEMO", "tmp", "x.sapc"},
+        {"../DEMO", "sap\\connection", "x.sapc"},
+    };
+    for (const auto &c : cases) {
+        const QString client = QString::fromUtf8(c.client), folder = QString::fromUtf8(c.folder),
+                      name = QString::fromUtf8(c.name);
+        EXPECT_TRUE(repo.upload(Location::Private, client, folder, name, document(kAlice.email), kAlice).startsWith("Error"))
+            << c.folder << " " << c.name;
+        EXPECT_TRUE(repo.remove(Location::Private, client, folder, name, kAlice).startsWith("Error")) << c.name;
+        const QString check = repo.check(Location::Private, client, folder, name);
+        EXPECT_TRUE(check.startsWith("Error")) << c.name;
+        EXPECT_FALSE(check.contains("exist")) << c.name;
+    }
+    EXPECT_TRUE(repo.upload(Location::Private, "DEMO", kFolder, "E.sapc", QStringLiteral(" \r\n"), kAlice).startsWith("Error"));
+    EXPECT_TRUE(allFiles(dir.path()).isEmpty()) << allFiles(dir.path()).join(' ').toStdString();
+}
+
+TEST_F(RepositoryTest, SimultaneousUploadsOfOneObjectLeaveOneCompleteDocument)
+{
+    constexpr int kWriters = 8;
+    std::vector<QString> docs;
+    for (int i = 0; i < kWriters; ++i)
+        docs.push_back(document(kAlice.email, QString::number(i), QString(200000, QLatin1Char('A' + i))));
+    std::vector<std::thread> writers;
+    for (int i = 0; i < kWriters; ++i) {
+        writers.emplace_back([&, i] {
+            for (int round = 0; round < 5; ++round)
+                repo.upload(Location::Private, "DEMO", kFolder, "BIG.sapc", docs[i], kAlice);
+        });
+    }
+    for (auto &t : writers)
+        t.join();
+
+    const QString stored = repo.download(Location::Private, "DEMO", kFolder, "BIG.sapc");
+    EXPECT_NE(std::find(docs.begin(), docs.end(), stored), docs.end());
+    EXPECT_EQ(allFiles(dir.path()), QStringList{"DEMO/private/sap/connection/BIG.sapc"}); // no temporary left
+}
+
+TEST(AtomicFile, ReplacesContentAndKeepsOwnerOnlyMode)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a/b/file.txt";
+    QString error;
+    ASSERT_TRUE(writeFileAtomically(path, "one", 0600, &error)) << error.toStdString();
+    ASSERT_TRUE(writeFileAtomically(path, "two", 0600, &error));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("two"));
+    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+}

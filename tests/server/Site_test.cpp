@@ -1,0 +1,144 @@
+#include "site/Site.h"
+
+#include "gateway/Encoders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kivo::server;
+
+namespace {
+
+// Same reading as the workbench: lines after the opening tag, up to the closing one.
+QStringList section(const QString &text, const QString &name)
+{
+    QStringList lines;
+    bool open = false;
+    for (const QString &line : text.split(QRegularExpression("\r\n|\r|\n"))) {
+        if (line.contains("[END-" + name + "]"))
+            break;
+        if (open)
+            lines << line;
+        if (line.contains("[" + name + "]"))
+            open = true;
+    }
+    return lines;
+}
+
+class SiteTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(writePublicReaderCredentials(dir.path(), {"reader@x.example", "Reader~Pass 1"}, &error));
+    }
+    QTemporaryDir dir;
+    Site site{SiteSettings{QStringLiteral(KIVO_SOURCE_DIR "/data"), dir.path(), "127.0.0.2", "DEMO"}};
+    const QString url = QStringLiteral("http://127.0.0.2:18080/");
+};
+
+} // namespace
+
+TEST_F(SiteTest, DefaultsFileHasEverySectionTheWorkbenchReads)
+{
+    QString error;
+    const QString text = site.defaultsFile(url, &error);
+    ASSERT_FALSE(text.isEmpty()) << error.toStdString();
+    EXPECT_FALSE(text.contains("{{")) << "unfilled placeholder";
+
+    const QStringList swf = section(text, "SWF");
+    ASSERT_GE(swf.size(), 8);
+    EXPECT_EQ(swf[0], url + "swf/");
+    EXPECT_EQ(swf[1], url + "report/");
+    EXPECT_FALSE(section(text, "HTML-HOME").isEmpty());
+    EXPECT_FALSE(section(text, "HTML-LOGIN").isEmpty());
+    EXPECT_EQ(section(text, "INFO").value(0), url + "qor/home.html");
+    EXPECT_EQ(section(text, "QOR-LOGON"), QStringList({"127.0.0.2", "DEMO"}));
+
+    const QStringList admin = section(text, "QOR-ADMIN");
+    ASSERT_EQ(admin.size(), 2);
+    EXPECT_EQ(admin[0], QStringLiteral("reader@x.example"));
+    EXPECT_EQ(kivo::gateway::decodeSixBit(admin[1], 2), QStringLiteral("Reader~Pass 1"));
+}
+
+TEST_F(SiteTest, MenuRecordsFollowTheRecordRulesAndCoverEveryToolCommand)
+{
+    QString error;
+    const QString text = site.defaultsFile(url, &error);
+    const QStringList menu = section(text, "MENU");
+    const QStringList data = section(text, "MENU-DATA");
+    ASSERT_FALSE(menu.isEmpty());
+    ASSERT_EQ(menu.size(), data.size());
+
+    QStringList toolCommands;
+    int previousLevel = -1;
+    for (int i = 0; i < menu.size(); ++i) {
+        const QStringList line = menu[i].split('~');
+        ASSERT_GE(line.size(), 2) << menu[i].toStdString();
+        bool isNumber = false;
+        const int level = line[1].toInt(&isNumber);
+        EXPECT_TRUE(isNumber) << menu[i].toStdString();
+        EXPECT_LE(level, previousLevel + 1) << "level jumps at " << menu[i].toStdString();
+        EXPECT_TRUE(i > 0 || level == 0);
+        previousLevel = level;
+
+        const QStringList record = data[i].split('~');
+        ASSERT_GE(record.size(), 8) << data[i].toStdString();
+        EXPECT_TRUE(record[6] == "0" || record[6] == "1") << data[i].toStdString();
+        if (record[0] == "0")
+            toolCommands << record[7];
+        else if (record[0] != "3") {
+            const QString page = QString::fromUtf8(QByteArray::fromBase64(record[5].toLatin1()));
+            EXPECT_TRUE(page.contains("<html")) << data[i].toStdString();
+        }
+    }
+    for (const char *command : {"HOME", "SAP_GUI_LAUNCHER", "FTP_CONNECTION", "DB_CONNECTION", "DB_EDITOR",
+                                "SAP_CONNECTION", "SAP_EDITOR", "SAP_BACKUP_ABAP_PROGRAM",
+                                "SAP_RESTORE_ABAP_PROGRAM", "SWF_DESIGNER", "ETL_SAP_TO_DB"})
+        EXPECT_TRUE(toolCommands.contains(command)) << command;
+}
+
+TEST_F(SiteTest, VersionFileNamesVersionSeven)
+{
+    QString error;
+    const QStringList fields = site.versionFile(url, &error).trimmed().split(';');
+    ASSERT_EQ(fields.size(), 3);
+    EXPECT_EQ(fields[0], QStringLiteral("7"));
+    EXPECT_FALSE(site.homePage(url, &error).isEmpty());
+}
+
+TEST_F(SiteTest, UploadsAreStoredPerFolderOrAnsweredWithFailed)
+{
+    const QByteArray design = "qor_hostname=pc&qor_folder=DEMO&qor_file_name=" +
+                              QByteArray("a+b/c=").toPercentEncoding() + "&content=" +
+                              QByteArray("[SWF-DESIGNER]\r\n").toBase64().toPercentEncoding();
+    EXPECT_TRUE(site.storeUpload("swf", design).startsWith("succeed"));
+    QFile stored(dir.path() + "/site/swf/DEMO/a-b_c=.swf");
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_EQ(stored.readAll(), QByteArray("[SWF-DESIGNER]\r\n"));
+    EXPECT_TRUE(site.showUpload("swf", {{"id", "DEMO/a+b/c="}}).contains("[SWF-DESIGNER]"));
+
+    const QByteArray report = "qor_hostname=pc&qor_folder=DEMO&qor_file_name=ZREP&abap=test&sourcecode=" +
+                              QByteArray("REPORT ZREP.").toBase64().toPercentEncoding() + "&selection=" +
+                              QByteArray("<form></form>").toBase64().toPercentEncoding();
+    EXPECT_TRUE(site.storeUpload("report", report).startsWith("succeed"));
+    EXPECT_TRUE(QFile::exists(dir.path() + "/site/report/DEMO/ZREP.abap"));
+
+    const QByteArray failing[] = {
+        "qor_folder=../x&qor_file_name=A&content=QQ==",
+        "qor_folder=DEMO&qor_file_name=..%2F..%2Fx&sourcecode=QQ==&selection=QQ==",
+        "qor_folder=DEMO&qor_file_name=A&content=!!!",
+        "qor_folder=DEMO&qor_file_name=A&content=",
+        "qor_folder=DEMO&qor_file_name=A",
+        "",
+    };
+    const int before = QDir(dir.path() + "/site", {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).count();
+    for (const QByteArray &body : failing)
+        EXPECT_TRUE(site.storeUpload("swf", body).contains("failed")) << body.constData();
+    EXPECT_EQ(QDir(dir.path() + "/site", {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).count(), before);
+}
