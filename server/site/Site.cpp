@@ -30,6 +30,14 @@ std::optional<QByteArray> decodeBase64Field(QString value)
     return *decoded;
 }
 
+// The site speaks the system's text convention whatever editor wrote the templates.
+QString withCrLf(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return text;
+}
+
 QString htmlEscape(const QString &text)
 {
     return text.toHtmlEscaped();
@@ -73,7 +81,7 @@ QString Site::render(const QString &templateName, const QString &siteUrl, QStrin
 {
     const QString siteFolder = m_settings.shareFolder + QStringLiteral("/site/");
     bool ok = false;
-    QString text = readFile(siteFolder + templateName, &ok);
+    QString text = withCrLf(readFile(siteFolder + templateName, &ok));
     if (!ok) {
         *error = QStringLiteral("missing site template ") + templateName;
         return {};
@@ -83,7 +91,7 @@ QString Site::render(const QString &templateName, const QString &siteUrl, QStrin
     QRegularExpressionMatch m;
     while ((m = embedded.match(text)).hasMatch()) {
         const QString name = m.captured(1);
-        QString page = name.contains(QLatin1String("..")) ? QString() : readFile(siteFolder + name, &ok);
+        QString page = name.contains(QLatin1String("..")) ? QString() : withCrLf(readFile(siteFolder + name, &ok));
         if (!ok || name.contains(QLatin1String(".."))) {
             *error = QStringLiteral("missing site template ") + name;
             return {};
@@ -108,7 +116,8 @@ QString Site::defaultsFile(const QString &siteUrl, QString *error) const
 
 QString Site::versionFile(const QString &siteUrl, QString *error) const
 {
-    return render(QStringLiteral("kivo_last_version.qor"), siteUrl, error);
+    // One line: its third field is opened as it stands.
+    return render(QStringLiteral("kivo_last_version.qor"), siteUrl, error).trimmed();
 }
 
 QString Site::homePage(const QString &siteUrl, QString *error) const

@@ -1,0 +1,201 @@
+// The workbench's gateway client against a real kivo-gateway on 127.0.0.2.
+#include "GatewayProcess.h"
+#include "gateway/CurlTransport.h"
+#include "gateway/Encoders.h"
+#include "gateway/Sections.h"
+#include "gateway/UtilitiesQOR_Client.h"
+#include "gateway/WebServicesQOR.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace kivo;
+using namespace kivo::gateway;
+using kivo::test::GatewayAccount;
+using kivo::test::GatewayProcess;
+
+namespace {
+
+const QString kSapConnections = QStringLiteral("sap\\connection");
+
+QString document(const QString &kind, const QString &creator, const QString &extra = QString())
+{
+    return QStringLiteral("[%1]\r\n[ATTRIBUTES]\r\nOthers\r\nDemo object\r\nc2VjcmV0\r\n0\r\n%2\r\n"
+                          "2026-02-03 09:05:07\r\n\r\n\r\n127.0.0.1~pc~\r\n\r\n\r\n[END-ATTRIBUTES]\r\n%3[END-%1]\r\n")
+        .arg(kind, creator, extra);
+}
+
+class GatewayEndToEnd : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        gatewayProcess = new GatewayProcess(QStringLiteral("127.0.0.2"), true, 18082);
+        ASSERT_TRUE(gatewayProcess->start()) << gatewayProcess->errorText().toStdString();
+        // A second user of the demo client, added the way an administrator does while it runs.
+        second = {gatewayProcess->demoUser().client, QStringLiteral("second@kivo.example"),
+                  QStringLiteral("second-password-1")};
+        QProcess add;
+        add.start(QStringLiteral(KIVO_GATEWAY_BIN),
+                  {"user", "add", "--data", gatewayProcess->dataDir(), "--client", second.client, "--email", second.email});
+        add.write((second.password + "\n").toUtf8());
+        add.closeWriteChannel();
+        ASSERT_TRUE(add.waitForFinished(30000));
+        ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
+    }
+    static void TearDownTestSuite()
+    {
+        delete gatewayProcess;
+        gatewayProcess = nullptr;
+    }
+
+    GatewayProcess &gw() { return *gatewayProcess; }
+    Endpoint demo() { return gw().endpointFor(gw().demoUser()); }
+    Endpoint publisher() { return gw().endpointFor(gw().publisher()); }
+
+    QStringList storedFiles()
+    {
+        QStringList files;
+        QDirIterator it(gw().dataDir() + "/repo", QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next();
+        return files;
+    }
+
+    CurlTransport http;
+    static inline GatewayProcess *gatewayProcess = nullptr;
+    static inline GatewayAccount second;
+};
+
+} // namespace
+
+TEST_F(GatewayEndToEnd, SignInReplyDecodesToTheMailedCodeAndTheAddress)
+{
+    const GatewayAccount user = gw().demoUser();
+    const QStringList fields = decodeSixBit(gatewayLogon(http, demo()), 1).split('~');
+    ASSERT_GE(fields.size(), 3);
+    EXPECT_EQ(fields[0], gw().latestCodeFor(user.email));
+    EXPECT_EQ(fields[0].size(), 6);
+    EXPECT_EQ(fields[1], user.email);
+    EXPECT_TRUE(gw().output().contains(fields[0]));
+
+    // A refusal never decodes to three fields, so the sign-in panel says "Failed !!".
+    Endpoint wrong = demo();
+    wrong.password += "x";
+    EXPECT_LT(decodeSixBit(gatewayLogon(http, wrong), 1).split('~').size(), 3);
+    Endpoint otherClient = demo();
+    otherClient.argument = "QOR";
+    EXPECT_LT(decodeSixBit(gatewayLogon(http, otherClient), 1).split('~').size(), 3);
+}
+
+TEST_F(GatewayEndToEnd, PrivateObjectLifecycle)
+{
+    const QString doc = document("SAP-CONNECTION", gw().demoUser().email, "[CONNECTION]\r\nQUJD\r\n[END-CONNECTION]\r\n");
+    EXPECT_FALSE(fileCheck(http, demo(), "private", kSapConnections, "E2E1.sapc").contains("exist"));
+    EXPECT_FALSE(fileUpload(http, demo(), "private", kSapConnections, "E2E1.sapc", doc).startsWith("Error"));
+
+    const QString check = fileCheck(http, demo(), "private", kSapConnections, "E2E1.sapc");
+    EXPECT_TRUE(check.contains("exist"));
+    EXPECT_EQ(check.split('~').value(2), gw().demoUser().email);
+
+    const QStringList rows = fileList(http, demo(), "private", kSapConnections).split("\r\n");
+    ASSERT_EQ(rows.size(), 2);
+    const QStringList row = rows[1].split('~');
+    EXPECT_EQ(row.value(1), QStringLiteral("E2E1.sapc"));
+    EXPECT_EQ(row.value(4), QStringLiteral("Demo object"));
+    EXPECT_EQ(row.value(5), QString()); // object password never listed
+    EXPECT_EQ(row.value(6), QStringLiteral("0"));
+    EXPECT_EQ(row.value(7), gw().demoUser().email);
+
+    // The reply is trimmed by the client; the stored text is the document as sent.
+    EXPECT_EQ(fileDownload(http, demo(), "private", kSapConnections, "E2E1.sapc"), doc.trimmed());
+    EXPECT_EQ(fileDelete(http, demo(), "private", kSapConnections, "E2E1.sapc"), QStringLiteral("succeed"));
+    EXPECT_EQ(fileList(http, demo(), "private", kSapConnections).split("\r\n").size(), 1);
+}
+
+TEST_F(GatewayEndToEnd, OnlyTheCreatorReplacesAndOnlyThePublisherPublishes)
+{
+    const Endpoint other = gw().endpointFor(second);
+    const QString doc = document("SQL-SOURCE", gw().demoUser().email);
+    ASSERT_FALSE(fileUpload(http, demo(), "private", "sql\\source", "MINE.sql", doc).startsWith("Error"));
+    EXPECT_TRUE(fileUpload(http, other, "private", "sql\\source", "MINE.sql", document("SQL-SOURCE", second.email))
+                    .startsWith("Error"));
+    EXPECT_NE(fileDelete(http, other, "private", "sql\\source", "MINE.sql"), QStringLiteral("succeed"));
+    EXPECT_EQ(fileDownload(http, other, "private", "sql\\source", "MINE.sql"), doc.trimmed()); // same client reads
+
+    EXPECT_TRUE(fileUpload(http, demo(), "public", "sql\\source", "PUB.sql", doc).startsWith("Error"));
+    const QString published = document("SQL-SOURCE", gw().publisher().email);
+    ASSERT_FALSE(fileUpload(http, publisher(), "public", "sql\\source", "PUB.sql", published).startsWith("Error"));
+    EXPECT_TRUE(fileList(http, demo(), "public", "sql\\source").contains("~PUB.sql~"));
+    EXPECT_EQ(fileDownload(http, demo(), "public", "sql\\source", "PUB.sql"), published.trimmed());
+    EXPECT_NE(fileDelete(http, demo(), "public", "sql\\source", "PUB.sql"), QStringLiteral("succeed"));
+    EXPECT_EQ(fileDelete(http, publisher(), "public", "sql\\source", "PUB.sql"), QStringLiteral("succeed"));
+}
+
+TEST_F(GatewayEndToEnd, PublicLibrarySourceThroughTheAccountTheDefaultsFilePublishes)
+{
+    const QString source = QStringLiteral("REPORT CORE_GET_STRUCTURE.\r\nWRITE : / 'x'.\r\n");
+    const QString doc = document("SAP-SOURCE", gw().publisher().email,
+                                 "[SOURCE]\r\n" + encodeSixBit(source, 0) + "\r\n[END-SOURCE]\r\n");
+    ASSERT_FALSE(fileUpload(http, publisher(), "public", "sap/source", "CORE_GET_STRUCTURE.src", doc).startsWith("Error"));
+
+    const QString defaults = fetchWebText(http, gw().siteUrl() + "qor/config/kivo_default.txt");
+    const QStringList admin = splitLines(readSectionText("QOR-ADMIN", defaults));
+    ASSERT_GE(admin.size(), 2);
+    const Endpoint reader{gw().gatewayUrl(), "QOR", admin[0], decodeSixBit(admin[1], 2)};
+    EXPECT_EQ(readSectionText("QOR-LOGON", defaults), QStringLiteral("127.0.0.2\r\nDEMO\r\n"));
+    EXPECT_EQ(downloadPublicSource(http, reader, "CORE_GET_STRUCTURE.src"), source);
+
+    // That account is published, so it reads the public location and nothing else.
+    EXPECT_TRUE(fileUpload(http, reader, "public", "sap/source", "X.src", doc).startsWith("Error"));
+    EXPECT_TRUE(gatewayLogon(http, reader).startsWith("Error"));
+    EXPECT_TRUE(userChangePassword(http, reader, "taken-over-1").startsWith("Error"));
+    EXPECT_EQ(fetchWebText(http, gw().siteUrl() + "qor/config/kivo_last_version.qor").split(';').value(0), "7");
+}
+
+TEST_F(GatewayEndToEnd, UnsafeNamesAndBadRequestsTouchNothing)
+{
+    const QStringList before = storedFiles();
+    const QString doc = document("ETL", gw().demoUser().email);
+    for (const QString &name : QStringList{"../x.etl", "..\\x.etl", "a/b.etl", "x.sapc", QString(70, 'A') + ".etl"})
+        EXPECT_TRUE(fileUpload(http, demo(), "private", "etl", name, doc).startsWith("Error")) << name.toStdString();
+    for (const QString &folder : QStringList{"../etl", "tmp", "sap", "sap\\connection\\.."})
+        EXPECT_TRUE(fileUpload(http, demo(), "private", folder, "x.etl", doc).startsWith("Error")) << folder.toStdString();
+    Endpoint otherClient = demo();
+    otherClient.argument = "OTHER";
+    EXPECT_TRUE(fileUpload(http, otherClient, "private", "etl", "x.etl", doc).startsWith("Error"));
+
+    const HttpReply tooLarge = http.post({gw().gatewayUrl(), {}, QByteArray(33 * 1024 * 1024, 'x'), 0, 0});
+    EXPECT_TRUE(tooLarge.body.contains("too large")) << tooLarge.body.left(200).constData();
+    EXPECT_TRUE(http.post({gw().gatewayUrl(), {}, "qor_data_enc/qor_logon/DEMO\r\nx", 0, 0}).body.startsWith("Error"));
+    EXPECT_EQ(storedFiles(), before);
+    EXPECT_TRUE(gw().isRunning());
+}
+
+TEST_F(GatewayEndToEnd, LibraryCountersAndPasswordChange)
+{
+    EXPECT_TRUE(libDownload(http, demo(), "sap_lib_alv.src").contains("FORM FM_ALV_SHOW"));
+    EXPECT_TRUE(libDownload(http, demo(), "sap_abap_keyword.txt").contains("SELECT"));
+    const QString hits = getInfoHitsTotal(http, demo());
+    EXPECT_EQ(readSectionText("SAP-TOTAL", hits), QStringLiteral("0\r\n"));
+
+    const Endpoint before = gw().endpointFor(second);
+    EXPECT_FALSE(userChangePassword(http, before, "second-password-2").startsWith("Error"));
+    EXPECT_TRUE(fileList(http, before, "private", "etl").startsWith("Error"));
+    const Endpoint after{before.url, before.argument, before.user, "second-password-2"};
+    EXPECT_TRUE(fileList(http, after, "private", "etl").startsWith("No~"));
+    second.password = "second-password-2";
+}
+
+TEST_F(GatewayEndToEnd, UnreachableGatewayGivesEmptyReplies)
+{
+    Endpoint down = demo();
+    down.url = "http://127.0.0.2:1";
+    EXPECT_TRUE(gatewayLogon(http, down).isEmpty());
+    EXPECT_TRUE(fileList(http, down, "private", kSapConnections).isEmpty());
+    EXPECT_TRUE(fileCheck(http, down, "private", kSapConnections, "A.sapc").isEmpty());
+    EXPECT_TRUE(getInfoHitsTotal(http, down).isEmpty());
+}
