@@ -2,6 +2,8 @@
 
 #include "core/Framing.h"
 #include "core/HttpFront.h"
+#include "sap/SapHandler.h"
+#include "sql/SqlHandler.h"
 
 namespace kivo::server {
 
@@ -24,7 +26,13 @@ GatewayServer::~GatewayServer()
 // The services behind the SAP (9010) and SQL (9020) ports. Every handler is registered here.
 void GatewayServer::registerHandlers()
 {
-    [[maybe_unused]] HandlerContext context{m_config.dataFolder, m_counters, m_accounts};
+    const QString data = m_config.dataFolder;
+    addHandler(GatewayPort::Sap,
+               std::make_unique<SapHandler>(data + QStringLiteral("/sap/systems"), std::make_shared<SapTokenRegistry>(),
+                                            [this](const QString &client) { m_counters.increment(client, CounterKind::Sap); }));
+    addHandler(GatewayPort::Sql, std::make_unique<SqlHandler>(data + QStringLiteral("/sql"), [this](const QString &client) {
+                   m_counters.increment(client, CounterKind::Sql);
+               }));
 }
 
 void GatewayServer::addHandler(GatewayPort port, std::unique_ptr<OperationHandler> handler)

@@ -31,14 +31,6 @@ struct GatewayConfig
 
 enum class GatewayPort { Main, Sap, Sql };
 
-// What the handlers behind the SAP and SQL ports may use.
-struct HandlerContext
-{
-    QString dataFolder;
-    Counters &counters;
-    AccountStore &accounts;
-};
-
 struct GatewayReply
 {
     int status = 200;
@@ -66,6 +58,7 @@ public:
     Counters &counters() { return m_counters; }
     AccountStore &accounts() { return m_accounts; }
     Site &site() { return m_site; }
+    Repository &repository() { return m_repository; }
     void addHandler(GatewayPort port, std::unique_ptr<OperationHandler> handler);
 
 private:

@@ -3,6 +3,7 @@
 #include "GatewayServer.h"
 #include "auth/Secrets.h"
 #include "core/AtomicFile.h"
+#include "demo/SapSqlDemo.h"
 #include "site/Site.h"
 
 #include <QDir>
@@ -53,7 +54,9 @@ bool installLibraryFiles(const QString &shareFolder, const QString &dataFolder, 
     return true;
 }
 
-bool seedDemo(GatewayServer &gateway, QString *error)
+namespace {
+
+bool seedAccounts(GatewayServer &gateway, QString *error)
 {
     const GatewayConfig &config = gateway.config();
     if (QFileInfo::exists(config.dataFolder + kCredentialsFile))
@@ -79,6 +82,40 @@ bool seedDemo(GatewayServer &gateway, QString *error)
         return false;
     // Written last: its presence means the seeding is complete.
     return writeFileAtomically(config.dataFolder + kCredentialsFile, text, 0600, error);
+}
+
+} // namespace
+
+bool seedDemo(GatewayServer &gateway, QStringList *printed, QString *error)
+{
+    if (!seedAccounts(gateway, error))
+        return false;
+    const GatewayConfig &config = gateway.config();
+    DemoAccount user;
+    for (const DemoAccount &a : readDemoAccounts(config.dataFolder)) {
+        if (a.role == roleName(AccountRole::User))
+            user = a;
+    }
+    const SapSqlDemo sapSql = seedSapSqlDemo(config.dataFolder, user.email);
+    if (!sapSql.ok()) {
+        *error = sapSql.error;
+        return false;
+    }
+    *printed << sapSql.printed;
+    // The connection object goes in once; a user who changed or deleted it keeps that.
+    const QString marker = config.dataFolder + QStringLiteral("/.demo-connection-seeded");
+    if (!sapSql.connectionDocument.isEmpty() && !QFileInfo::exists(marker)) {
+        const QString reply = gateway.repository().upload(Location::Private, user.client, sapSql.connectionFolder,
+                                                          sapSql.connectionFileName, sapSql.connectionDocument,
+                                                          Actor{user.email, false});
+        if (reply.startsWith(QLatin1String("Error"))) {
+            *error = QStringLiteral("demo connection object: ") + reply;
+            return false;
+        }
+        if (!writeFileAtomically(marker, QByteArray(), 0600, error))
+            return false;
+    }
+    return true;
 }
 
 QString demoInstructions(const GatewayConfig &config)

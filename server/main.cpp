@@ -123,7 +123,8 @@ int serve(const QStringList &args, const char *argv0)
         return 1;
     }
     GatewayServer gateway(config);
-    if (demo && !seedDemo(gateway, &error)) {
+    QStringList demoLines;
+    if (demo && !seedDemo(gateway, &demoLines, &error)) {
         std::fprintf(stderr, "kivo-gateway: demo seeding failed: %s\n", qPrintable(error));
         return 1;
     }
@@ -134,8 +135,11 @@ int serve(const QStringList &args, const char *argv0)
         std::fprintf(stderr, "kivo-gateway: %s\n", qPrintable(error));
         return 1;
     }
-    if (demo)
+    if (demo) {
         std::fputs(qPrintable(demoInstructions(config)), stdout);
+        for (const QString &line : std::as_const(demoLines))
+            std::printf("kivo-gateway: %s\n", qPrintable(line));
+    }
     std::printf("kivo-gateway: listening on %s (gateway %d, SAP %d, SQL %d, site %d)\n",
                 qPrintable(config.bindAddress), config.gatewayPort, config.sapPort, config.sqlPort,
                 config.sitePort);
