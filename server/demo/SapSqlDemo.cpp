@@ -42,47 +42,39 @@ QString randomPassword()
     return out;
 }
 
-// The demo logon values, password included, kept owner-only so every start can print them.
-QString seedSap(const QString &sapFolder, QStringList &printed)
+QString describeLogon(const SapSystem &s, const QString &password)
 {
-    const QString logonFile = QDir(sapFolder).filePath(QStringLiteral("demo_logon.txt"));
-    const SapSystem system = demoSystem();
-    QString password;
-    QFile existing(logonFile);
-    if (existing.open(QIODevice::ReadOnly)) {
-        for (const QString &line : QString::fromUtf8(existing.readAll()).split(u'\n'))
-            if (line.startsWith(QStringLiteral("password=")))
-                password = line.mid(9).trimmed();
-    }
-    if (password.isEmpty()) {
-        if (sodium_init() < 0)
-            return QStringLiteral("no randomness for the demo SAP password");
-        password = randomPassword();
-        SapSystem stored = system;
-        stored.passwordHash = hashSapPassword(password);
-        if (stored.passwordHash.isEmpty())
-            return QStringLiteral("cannot hash the demo SAP password");
-        if (const QString problem = SapSystemFolder(QDir(sapFolder).filePath(QStringLiteral("systems"))).write(stored);
-            !problem.isEmpty())
-            return problem;
-        QSaveFile file(logonFile);
-        if (!file.open(QIODevice::WriteOnly))
-            return file.errorString();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        file.write(QStringLiteral("# Logon values of the demo SAP system (generated at first start)\n"
-                                  "application_server=%1\nsystem_number=%2\nsystem_id=%3\nclient=%4\nuser=%5\n"
-                                  "password=%6\n")
-                       .arg(system.applicationServer, system.systemNumber, system.systemId, system.client,
-                            system.user, password)
-                       .toUtf8());
-        if (!file.commit())
-            return file.errorString();
-    }
-    printed << QStringLiteral("Demo SAP system: application server %1, system number %2, system ID %3, "
-                              "client %4, user %5, password %6")
-                   .arg(system.applicationServer, system.systemNumber, system.systemId, system.client,
-                        system.user, password);
-    return {};
+    return QStringLiteral("Demo SAP system: application server %1, system number %2, system ID %3, client %4, "
+                          "user %5, password %6")
+        .arg(s.applicationServer, s.systemNumber, s.systemId, s.client, s.user, password);
+}
+
+QString logonFile(const QString &sapFolder)
+{
+    return QDir(sapFolder).filePath(QStringLiteral("demo_logon.txt"));
+}
+
+// The demo logon values, password included, are kept owner-only so every start can print them.
+QString seedSap(const QString &sapFolder)
+{
+    if (QFile::exists(logonFile(sapFolder)))
+        return {};
+    if (sodium_init() < 0)
+        return QStringLiteral("no randomness for the demo SAP password");
+    const QString password = randomPassword();
+    SapSystem system = demoSystem();
+    system.passwordHash = hashSapPassword(password);
+    if (system.passwordHash.isEmpty())
+        return QStringLiteral("cannot hash the demo SAP password");
+    if (const QString problem = SapSystemFolder(QDir(sapFolder).filePath(QStringLiteral("systems"))).write(system);
+        !problem.isEmpty())
+        return problem;
+    QSaveFile file(logonFile(sapFolder));
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(QStringLiteral("# Logon values of the demo SAP system\n%1\n").arg(describeLogon(system, password)).toUtf8());
+    return file.commit() ? QString() : file.errorString();
 }
 
 // --- SQL ------------------------------------------------------------------------------------
@@ -292,7 +284,7 @@ SapSqlDemo seedSapSqlDemo(const QString &dataFolder, const QString &demoEmail)
 {
     SapSqlDemo demo;
     const QDir data(dataFolder);
-    if (const QString problem = seedSap(data.filePath(QStringLiteral("sap")), demo.printed); !problem.isEmpty()) {
+    if (const QString problem = seedSap(data.filePath(QStringLiteral("sap"))); !problem.isEmpty()) {
         demo.error = QStringLiteral("demo SAP system: ") + problem;
         return demo;
     }
@@ -303,10 +295,23 @@ SapSqlDemo seedSapSqlDemo(const QString &dataFolder, const QString &demoEmail)
     demo.connectionFolder = QStringLiteral("sql\\connection");
     demo.connectionFileName = QStringLiteral("DEMO_DB.odbc");
     demo.connectionDocument = connectionDocument(demoEmail);
-    demo.printed << QStringLiteral("Demo database: %1 (SQL connection DEMO_DB in the demo client's private "
-                                   "repository: %2)")
-                        .arg(data.filePath(QStringLiteral("sql/demo.db")), demoConnectionString());
     return demo;
+}
+
+QStringList sapSqlDemoInstructions(const QString &dataFolder)
+{
+    QStringList lines;
+    const QDir data(dataFolder);
+    QFile file(logonFile(data.filePath(QStringLiteral("sap"))));
+    if (file.open(QIODevice::ReadOnly))
+        for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n'))
+            if (line.startsWith(QStringLiteral("Demo SAP system:")))
+                lines << line.trimmed();
+    if (QFile::exists(data.filePath(QStringLiteral("sql/demo.db"))))
+        lines << QStringLiteral("Demo database: %1 (SQL connection DEMO_DB in the demo client's private "
+                                "repository: %2)")
+                     .arg(data.filePath(QStringLiteral("sql/demo.db")), demoConnectionString());
+    return lines;
 }
 
 } // namespace kivo::server

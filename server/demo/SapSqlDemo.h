@@ -5,12 +5,11 @@
 
 namespace kivo::server {
 
-// What --demo gets from the SAP and SQL sides: lines to print, and the SQL connection object
-// to put into the demo client's private repository.
+// What --demo gets from the SAP and SQL sides: the SQL connection object to put into the demo
+// client's private repository.
 struct SapSqlDemo
 {
-    QString error;       // non-empty: seeding failed, this says why
-    QStringList printed; // how to log on to the demo SAP system, where the database is
+    QString error; // non-empty: seeding failed, this says why
     QString connectionFolder;   // "sql\connection"
     QString connectionFileName; // "DEMO_DB.odbc"
     QString connectionDocument; // the stored object's text
@@ -23,6 +22,10 @@ struct SapSqlDemo
 // DATA/sql/demo.db; later calls only read what is there. demoEmail becomes the connection
 // object's creator.
 SapSqlDemo seedSapSqlDemo(const QString &dataFolder, const QString &demoEmail);
+
+// How to log on to the demo SAP system and where the demo database is, for the console;
+// empty when the folder was never seeded.
+QStringList sapSqlDemoInstructions(const QString &dataFolder);
 
 // The connection string of the demo object: relative to DATA/sql, which the gateway resolves.
 QString demoConnectionString();

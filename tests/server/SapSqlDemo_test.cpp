@@ -23,8 +23,10 @@ TEST(SapSqlDemo, SeedsOnceAndWhatItPrintsWorks)
     // The printed SAP logon values log on.
     const QRegularExpression values(QStringLiteral("application server (\\S+), system number (\\d+), system ID (\\w+), "
                                                    "client (\\d+), user (\\w+), password (\\S+)"));
-    const auto m = values.match(demo.printed.join(u'\n'));
-    ASSERT_TRUE(m.hasMatch()) << demo.printed.join(u'\n').toStdString();
+    const QStringList printed = sapSqlDemoInstructions(data.path());
+    const auto m = values.match(printed.join(u'\n'));
+    ASSERT_TRUE(m.hasMatch()) << printed.join(u'\n').toStdString();
+    EXPECT_TRUE(printed.join(u'\n').contains(QStringLiteral("demo.db")));
     SapHandler sap(data.filePath(QStringLiteral("sap/systems")), std::make_shared<SapTokenRegistry>(), {});
     OperationRequest logon;
     logon.operation = QStringLiteral("sap_logon");
@@ -65,7 +67,7 @@ TEST(SapSqlDemo, SeedsOnceAndWhatItPrintsWorks)
     const QDateTime built = QFileInfo(db).lastModified();
     const SapSqlDemo again = seedSapSqlDemo(data.path(), QStringLiteral("demo@kivo.local"));
     ASSERT_TRUE(again.ok());
-    EXPECT_EQ(values.match(again.printed.join(u'\n')).captured(6), m.captured(6));
+    EXPECT_EQ(sapSqlDemoInstructions(data.path()), printed);
     EXPECT_EQ(QFileInfo(db).lastModified(), built);
     EXPECT_FALSE(QFileInfo::exists(db + QStringLiteral(".partial")));
 }
