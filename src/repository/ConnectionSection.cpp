@@ -1,0 +1,21 @@
+#include "repository/ConnectionSection.h"
+
+#include "gateway/Encoders.h"
+
+namespace kivo::repository {
+
+namespace {
+constexpr int connectionLevel = 2;
+}
+
+DocumentSection encodeConnectionSection(const QString &blockText)
+{
+    return {connectionSectionName, {gateway::encodeSixBit(blockText, connectionLevel)}};
+}
+
+QString decodeConnectionSection(const DocumentText &document)
+{
+    return gateway::decodeSixBit(document.sectionText(connectionSectionName), connectionLevel);
+}
+
+} // namespace kivo::repository

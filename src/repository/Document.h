@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kivo::repository {
+
+// What an editor shows before it closes on a document it cannot take apart.
+inline const QString damagedDocumentMessage = QStringLiteral("File Error !!\r\nPlease contact support.");
+
+// The common attribute section every object document carries. `group` is one of
+// groupNames() or empty when the stored group is none of them (no selection).
+struct DocumentAttributes
+{
+    QString group = QStringLiteral("Others");
+    QString description;
+    QString objectPassword;
+    bool protect = false;
+    QString createdBy;
+    QString createdDate;
+    QString changedBy;
+    QString changedDate;
+    QString longText;
+
+    bool operator==(const DocumentAttributes &) const = default;
+};
+
+// Who is saving, when and from which machine: the stamp and machine lines come from here.
+struct SaveStamp
+{
+    QString email;
+    QDateTime time;
+    QString ipAddress;
+    QString hostName;
+};
+
+const QStringList &groupNames();
+// The group name that matches text ignoring case; empty when there is none.
+QString matchGroup(const QString &text);
+// "-1", "1", "True" → true; "0", "False" → false; any other number counts by being non-zero.
+// No value when the text is neither a boolean nor a number.
+std::optional<bool> readFlag(const QString &text);
+QString writeFlag(bool value);
+// "yyyy-mm-dd hh:MM:ss", local time.
+QString formatDocumentDate(const QDateTime &time);
+// A value written as one plain line must not break the document into more lines.
+QString oneLine(const QString &value);
+// Base64 of the UTF-8 bytes, one pass, no line breaks; the decoder refuses non-Base64 text.
+QString encodeBase64Line(const QString &text);
+std::optional<QString> decodeBase64Line(const QString &line);
+// Splits at CR LF, CR or LF; a final line break adds no empty line; empty text has none.
+QStringList splitLines(const QString &text);
+// Every line followed by CR LF.
+QString joinLines(const QStringList &lines);
+
+// The eleven lines between "[ATTRIBUTES]" and "[END-ATTRIBUTES]". The creator stamp is
+// kept when the document was loaded before (both created fields hold text); otherwise the
+// saver becomes the creator.
+QStringList writeAttributeLines(const DocumentAttributes &attributes, const SaveStamp &stamp);
+
+struct AttributeReading
+{
+    DocumentAttributes attributes;
+    QString damage; // why the section cannot be read; empty when it can
+};
+// Lines of the attribute section. Fewer than ten lines keep the defaults.
+AttributeReading readAttributeLines(const QStringList &lines);
+
+struct DocumentSection
+{
+    QString name;
+    QStringList lines;
+};
+
+// "[TAG]", header lines, the attribute section, the kind's sections, "[END-TAG]", every
+// line ended by CR LF.
+QString composeDocument(const QString &kindTag, const QStringList &headerLines,
+                        const QStringList &attributeLines, const QList<DocumentSection> &sections);
+
+// A stored document cut into lines, with the tagged sections read from it.
+class DocumentText
+{
+public:
+    explicit DocumentText(const QString &text);
+
+    const QStringList &lines() const { return m_lines; }
+    bool isEmpty() const { return m_lines.isEmpty(); }
+    // The tag of the opening line "[TAG]"; empty when the first line is no such tag.
+    QString kindTag() const;
+    // Lines between the opening line and "[ATTRIBUTES]".
+    QStringList headerLines() const;
+    QString sectionText(const QString &name) const;
+    QStringList section(const QString &name) const;
+    AttributeReading attributes() const;
+
+private:
+    QStringList m_lines;
+};
+
+// What a kind's loadData gives back: the attributes, the kind's content (none when only the
+// attributes were asked for or the stored content is too short to fill the fields), and the
+// reason when the document is damaged.
+template <typename Content>
+struct LoadedDocument
+{
+    DocumentAttributes attributes;
+    std::optional<Content> content;
+    QString damage;
+
+    bool damaged() const { return !damage.isEmpty(); }
+};
+
+// The loading every kind shares: the attribute section always, the kind's content (through
+// readContent(document, loaded)) only when `all` is asked for and the attributes were readable.
+template <typename Content, typename ReadContent>
+LoadedDocument<Content> loadDocument(const QString &text, bool all, ReadContent readContent)
+{
+    LoadedDocument<Content> loaded;
+    const DocumentText document(text);
+    AttributeReading reading = document.attributes();
+    loaded.attributes = reading.attributes;
+    loaded.damage = reading.damage;
+    if (all && !loaded.damaged())
+        readContent(document, loaded);
+    return loaded;
+}
+
+} // namespace kivo::repository

@@ -1,0 +1,83 @@
+#include "repository/DocumentCodec.h"
+
+#include "repository/FtpConnectionDocument.h"
+#include "repository/SapConnectionDocument.h"
+#include "repository/SqlConnectionDocument.h"
+
+namespace kivo::repository {
+
+const DocumentCodec *documentCodec(DocumentKindId id)
+{
+    // A new kind adds its codec here.
+    static const SapConnectionDocument sapConnection;
+    static const SqlConnectionDocument sqlConnection;
+    static const FtpConnectionDocument ftpConnection;
+    static const QList<const DocumentCodec *> codecs = {&sapConnection, &sqlConnection, &ftpConnection};
+    for (const DocumentCodec *codec : codecs)
+        if (codec->kind().id == id)
+            return codec;
+    return nullptr;
+}
+
+QString maskSecret(const QString &secret)
+{
+    return secret.isEmpty() ? QString() : QStringLiteral("********");
+}
+
+DocumentDescription describeDocument(const QString &text)
+{
+    DocumentDescription description;
+    const DocumentText document(text);
+    if (document.isEmpty()) {
+        description.damage = QStringLiteral("the document is empty");
+        return description;
+    }
+    const QString tag = document.kindTag();
+    description.kind = documentKindByTag(tag);
+    if (!description.kind) {
+        description.damage = tag.isEmpty()
+                                 ? QStringLiteral("the first line is not a kind tag")
+                                 : QStringLiteral("unknown document kind \"%1\"").arg(tag);
+        return description;
+    }
+    if (!document.lines().last().contains(QStringLiteral("[END-") + tag + u']')) {
+        description.damage = QStringLiteral("the closing line \"[END-%1]\" is missing").arg(tag);
+        return description;
+    }
+
+    const QStringList attributeLines = document.section(QStringLiteral("ATTRIBUTES"));
+    const AttributeReading reading = readAttributeLines(attributeLines);
+    if (!reading.damage.isEmpty()) {
+        description.damage = reading.damage;
+        return description;
+    }
+    const DocumentAttributes &a = reading.attributes;
+    DescribedSection attributes{QStringLiteral("ATTRIBUTES"), {}};
+    if (attributeLines.size() < 10) {
+        attributes.fields << DescribedField{QStringLiteral("Note"),
+                                            QStringLiteral("attribute section missing or short, defaults apply")};
+    }
+    attributes.fields << DescribedField{QStringLiteral("Group"), a.group}
+                      << DescribedField{QStringLiteral("Description"), a.description}
+                      << DescribedField{QStringLiteral("Object password"), maskSecret(a.objectPassword)}
+                      << DescribedField{QStringLiteral("Protected"), a.protect ? QStringLiteral("yes") : QStringLiteral("no")}
+                      << DescribedField{QStringLiteral("Created by"), a.createdBy}
+                      << DescribedField{QStringLiteral("Created date"), a.createdDate}
+                      << DescribedField{QStringLiteral("Changed by"), a.changedBy}
+                      << DescribedField{QStringLiteral("Changed date"), a.changedDate};
+    if (attributeLines.size() > 8)
+        attributes.fields << DescribedField{QStringLiteral("Saved on"), attributeLines.at(8)};
+    attributes.fields << DescribedField{QStringLiteral("Long text"), a.longText};
+    description.sections << attributes;
+
+    if (const DocumentCodec *codec = documentCodec(description.kind->id)) {
+        codec->describeContent(document, description);
+    } else {
+        description.sections << DescribedSection{
+            QStringLiteral("CONTENT"),
+            {DescribedField{QStringLiteral("Note"), QStringLiteral("the sections of this kind are not decoded")}}};
+    }
+    return description;
+}
+
+} // namespace kivo::repository

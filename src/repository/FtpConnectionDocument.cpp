@@ -1,0 +1,71 @@
+#include "repository/FtpConnectionDocument.h"
+
+#include "repository/ConnectionSection.h"
+
+namespace kivo::repository {
+
+namespace {
+
+constexpr int blockLines = 5;
+constexpr int shortestReadBlock = 4;
+
+void readBlock(const DocumentText &document, LoadedDocument<FtpConnection> &loaded)
+{
+    const QStringList block = splitLines(decodeConnectionSection(document));
+    if (block.size() < shortestReadBlock)
+        return;
+    if (block.size() < blockLines) {
+        loaded.damage = QStringLiteral("the connection block has %1 lines, %2 expected").arg(block.size()).arg(blockLines);
+        return;
+    }
+    const auto password = decodeBase64Line(block.at(3));
+    if (!password) {
+        loaded.damage = QStringLiteral("the connection block's password is not Base64");
+        return;
+    }
+    loaded.content = FtpConnection{block.at(0), block.at(1), block.at(2), *password, block.at(4)};
+}
+
+} // namespace
+
+const DocumentKind &FtpConnectionDocument::documentKind()
+{
+    return repository::documentKind(DocumentKindId::FtpConnection);
+}
+
+QString FtpConnectionDocument::prepareFile(const DocumentAttributes &attributes, const SaveStamp &stamp,
+                                           const FtpConnection &c)
+{
+    const QStringList block = {oneLine(c.host), oneLine(c.port), oneLine(c.user), encodeBase64Line(c.password),
+                               oneLine(c.folder)};
+    return composeDocument(documentKind().tag, {}, writeAttributeLines(attributes, stamp),
+                           {encodeConnectionSection(joinLines(block))});
+}
+
+LoadedDocument<FtpConnection> FtpConnectionDocument::loadData(const QString &text, bool all)
+{
+    return loadDocument<FtpConnection>(text, all, readBlock);
+}
+
+void FtpConnectionDocument::describeContent(const DocumentText &document, DocumentDescription &description) const
+{
+    LoadedDocument<FtpConnection> loaded;
+    readBlock(document, loaded);
+    if (loaded.damaged()) {
+        description.damage = loaded.damage;
+        return;
+    }
+    DescribedSection section{connectionSectionName, {}};
+    if (!loaded.content) {
+        section.fields << DescribedField{QStringLiteral("Note"), QStringLiteral("no connection block stored")};
+    } else {
+        const FtpConnection &c = *loaded.content;
+        section.fields << DescribedField{QStringLiteral("Host"), c.host} << DescribedField{QStringLiteral("Port"), c.port}
+                       << DescribedField{QStringLiteral("User name"), c.user}
+                       << DescribedField{QStringLiteral("Password"), maskSecret(c.password)}
+                       << DescribedField{QStringLiteral("Folder"), c.folder};
+    }
+    description.sections << section;
+}
+
+} // namespace kivo::repository

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "repository/DocumentCodec.h"
+
+namespace kivo::repository {
+
+struct FtpConnection
+{
+    QString host;
+    QString port;
+    QString user;
+    QString password;
+    QString folder;
+
+    bool operator==(const FtpConnection &) const = default;
+};
+
+class FtpConnectionDocument final : public DocumentCodec
+{
+public:
+    static const DocumentKind &documentKind();
+    static QString prepareFile(const DocumentAttributes &attributes, const SaveStamp &stamp,
+                               const FtpConnection &connection);
+    // No content when the stored block is shorter than four lines; four lines are damaged.
+    static LoadedDocument<FtpConnection> loadData(const QString &text, bool all);
+
+    const DocumentKind &kind() const override { return documentKind(); }
+    void describeContent(const DocumentText &document, DocumentDescription &description) const override;
+};
+
+} // namespace kivo::repository

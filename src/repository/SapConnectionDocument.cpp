@@ -1,0 +1,95 @@
+#include "repository/SapConnectionDocument.h"
+
+#include "repository/ConnectionSection.h"
+
+namespace kivo::repository {
+
+namespace {
+
+constexpr int blockLines = 10;
+constexpr int shortestReadBlock = 8;
+
+void readBlock(const DocumentText &document, LoadedDocument<SapConnection> &loaded)
+{
+    const QStringList block = splitLines(decodeConnectionSection(document));
+    if (block.size() < shortestReadBlock)
+        return;
+    if (block.size() < blockLines) {
+        loaded.damage = QStringLiteral("the connection block has %1 lines, %2 expected").arg(block.size()).arg(blockLines);
+        return;
+    }
+    const auto password = decodeBase64Line(block.at(6));
+    const auto parameter = decodeBase64Line(block.at(9));
+    if (!password || !parameter) {
+        loaded.damage = QStringLiteral("the connection block's %1 is not Base64")
+                            .arg(password ? QStringLiteral("tCode parameter") : QStringLiteral("password"));
+        return;
+    }
+    SapConnection c;
+    c.applicationServer = block.at(0);
+    c.systemNumber = block.at(1);
+    c.systemId = block.at(2);
+    c.router = block.at(3);
+    c.client = block.at(4);
+    c.user = block.at(5);
+    c.password = *password;
+    c.webguiUrl = block.at(7);
+    c.internetExplorer = block.at(8) == u"1";
+    c.tCodeParameter = *parameter;
+    loaded.content = c;
+}
+
+} // namespace
+
+const DocumentKind &SapConnectionDocument::documentKind()
+{
+    return repository::documentKind(DocumentKindId::SapConnection);
+}
+
+QString SapConnectionDocument::prepareFile(const DocumentAttributes &attributes, const SaveStamp &stamp,
+                                           const SapConnection &c)
+{
+    const QStringList block = {oneLine(c.applicationServer), oneLine(c.systemNumber), oneLine(c.systemId),
+                               oneLine(c.router),            oneLine(c.client),       oneLine(c.user),
+                               encodeBase64Line(c.password), oneLine(c.webguiUrl),
+                               c.internetExplorer ? QStringLiteral("1") : QStringLiteral("2"),
+                               encodeBase64Line(c.tCodeParameter)};
+    return composeDocument(documentKind().tag, {}, writeAttributeLines(attributes, stamp),
+                           {encodeConnectionSection(joinLines(block))});
+}
+
+LoadedDocument<SapConnection> SapConnectionDocument::loadData(const QString &text, bool all)
+{
+    return loadDocument<SapConnection>(text, all, readBlock);
+}
+
+void SapConnectionDocument::describeContent(const DocumentText &document, DocumentDescription &description) const
+{
+    LoadedDocument<SapConnection> loaded;
+    readBlock(document, loaded);
+    if (loaded.damaged()) {
+        description.damage = loaded.damage;
+        return;
+    }
+    DescribedSection section{connectionSectionName, {}};
+    if (!loaded.content) {
+        section.fields << DescribedField{QStringLiteral("Note"), QStringLiteral("no connection block stored")};
+    } else {
+        const SapConnection &c = *loaded.content;
+        section.fields << DescribedField{QStringLiteral("Application server"), c.applicationServer}
+                       << DescribedField{QStringLiteral("System number"), c.systemNumber}
+                       << DescribedField{QStringLiteral("System ID"), c.systemId}
+                       << DescribedField{QStringLiteral("SAP router"), c.router}
+                       << DescribedField{QStringLiteral("Client"), c.client}
+                       << DescribedField{QStringLiteral("User name"), c.user}
+                       << DescribedField{QStringLiteral("Password"), maskSecret(c.password)}
+                       << DescribedField{QStringLiteral("WebGUI URL"), c.webguiUrl}
+                       << DescribedField{QStringLiteral("Browser"), c.internetExplorer
+                                                                         ? QStringLiteral("Internet Explorer")
+                                                                         : QStringLiteral("Microsoft Edge")}
+                       << DescribedField{QStringLiteral("tCode parameter"), c.tCodeParameter};
+    }
+    description.sections << section;
+}
+
+} // namespace kivo::repository

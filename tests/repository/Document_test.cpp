@@ -1,0 +1,273 @@
+#include "repository/ConnectionSection.h"
+#include "repository/Document.h"
+#include "repository/DocumentCodec.h"
+#include "repository/FtpConnectionDocument.h"
+#include "repository/SapConnectionDocument.h"
+#include "repository/SqlConnectionDocument.h"
+
+#include <gtest/gtest.h>
+
+using namespace kivo::repository;
+
+namespace {
+
+const QDateTime firstSave(QDate(2026, 2, 3), QTime(9, 5, 7));
+const QDateTime secondSave(QDate(2026, 2, 4), QTime(17, 0, 0));
+
+SaveStamp stampOf(const QString &email, const QDateTime &time)
+{
+    return {email, time, QStringLiteral("10.0.0.5"), QStringLiteral("pc7")};
+}
+
+QString documentWithAttributes(const QStringList &attributeLines)
+{
+    return composeDocument(QStringLiteral("SAP-CONNECTION"), {}, attributeLines, {});
+}
+
+QStringList validAttributeLines()
+{
+    return {QStringLiteral("Others"), QString(), QString(), QStringLiteral("0"), QStringLiteral("a@x.org"),
+            QStringLiteral("2026-01-01 00:00:00"), QString(), QString(), QStringLiteral("1~h~"), QString(),
+            QString()};
+}
+
+TEST(Attributes, FirstSaveIsTheEighteenLineDocument)
+{
+    const QString text = SapConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), {});
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 19); // 18 lines, each ended by CR LF
+    EXPECT_TRUE(lines.last().isEmpty());
+    const QStringList expectedHead = {QStringLiteral("[SAP-CONNECTION]"), QStringLiteral("[ATTRIBUTES]"),
+                                      QStringLiteral("Others"), QString(), QString(), QStringLiteral("0"),
+                                      QStringLiteral("a@x.org"), QStringLiteral("2026-02-03 09:05:07"), QString(),
+                                      QString(), QStringLiteral("10.0.0.5~pc7~"), QString(), QString(),
+                                      QStringLiteral("[END-ATTRIBUTES]"), QStringLiteral("[CONNECTION]")};
+    EXPECT_EQ(lines.mid(0, 15), expectedHead);
+    EXPECT_FALSE(lines.at(15).isEmpty());
+    EXPECT_EQ(lines.at(16), QStringLiteral("[END-CONNECTION]"));
+    EXPECT_EQ(lines.at(17), QStringLiteral("[END-SAP-CONNECTION]"));
+}
+
+TEST(Attributes, CreatorIsFixedByTheFirstSaveAndLaterSavesStampTheChange)
+{
+    DocumentAttributes attributes;
+    attributes.description = QStringLiteral("dev ~ box");
+    attributes.objectPassword = QStringLiteral("s3cret");
+    attributes.protect = true;
+    attributes.longText = QStringLiteral("line one\r\nline two");
+
+    const QString first = SapConnectionDocument::prepareFile(attributes, stampOf(QStringLiteral("a@x.org"), firstSave), {});
+    const auto loaded = SapConnectionDocument::loadData(first, false);
+    ASSERT_FALSE(loaded.damaged());
+    EXPECT_EQ(loaded.attributes.createdBy, QStringLiteral("a@x.org"));
+    EXPECT_EQ(loaded.attributes.createdDate, QStringLiteral("2026-02-03 09:05:07"));
+    EXPECT_TRUE(loaded.attributes.changedBy.isEmpty());
+    EXPECT_TRUE(loaded.attributes.changedDate.isEmpty());
+    EXPECT_EQ(loaded.attributes.description, attributes.description);
+    EXPECT_EQ(loaded.attributes.objectPassword, attributes.objectPassword);
+    EXPECT_TRUE(loaded.attributes.protect);
+    EXPECT_EQ(loaded.attributes.longText, attributes.longText);
+    EXPECT_FALSE(loaded.content.has_value()); // only the attributes were asked for
+
+    const QString second =
+        SapConnectionDocument::prepareFile(loaded.attributes, stampOf(QStringLiteral("b@x.org"), secondSave), {});
+    const QStringList section = DocumentText(second).section(QStringLiteral("ATTRIBUTES"));
+    ASSERT_EQ(section.size(), 11);
+    EXPECT_EQ(section.at(3), QStringLiteral("-1"));
+    EXPECT_EQ(section.mid(4, 4), (QStringList{QStringLiteral("a@x.org"), QStringLiteral("2026-02-03 09:05:07"),
+                                              QStringLiteral("b@x.org"), QStringLiteral("2026-02-04 17:00:00")}));
+}
+
+TEST(Attributes, UnknownGroupIsNoSelectionAndSavesAnEmptyLine)
+{
+    QStringList lines = validAttributeLines();
+    lines[0] = QStringLiteral("basis (administrator)");
+    EXPECT_EQ(readAttributeLines(lines).attributes.group, QStringLiteral("Basis (Administrator)"));
+
+    lines[0] = QStringLiteral("Gardening");
+    const AttributeReading reading = readAttributeLines(lines);
+    EXPECT_TRUE(reading.damage.isEmpty());
+    EXPECT_TRUE(reading.attributes.group.isEmpty());
+    EXPECT_TRUE(writeAttributeLines(reading.attributes, stampOf(QStringLiteral("a@x.org"), firstSave)).first().isEmpty());
+}
+
+TEST(Attributes, PlainValuesCannotBreakTheDocumentIntoMoreLines)
+{
+    DocumentAttributes attributes;
+    attributes.description = QStringLiteral("two\r\nlines");
+    const QStringList lines = writeAttributeLines(attributes, stampOf(QStringLiteral("a@x.org"), firstSave));
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines.at(1), QStringLiteral("two lines"));
+}
+
+struct FlagCase
+{
+    const char *text;
+    std::optional<bool> value;
+};
+
+TEST(Attributes, ProtectFlagReading)
+{
+    const FlagCase cases[] = {{"-1", true},    {"1", true},     {"True", true},        {"TRUE", true},
+                              {"0", false},    {"False", false}, {"2", true},          {"", std::nullopt},
+                              {"yes", std::nullopt}, {"X", std::nullopt}};
+    for (const FlagCase &c : cases) {
+        QStringList lines = validAttributeLines();
+        lines[3] = QString::fromUtf8(c.text);
+        const AttributeReading reading = readAttributeLines(lines);
+        SCOPED_TRACE(c.text);
+        if (c.value) {
+            EXPECT_TRUE(reading.damage.isEmpty());
+            EXPECT_EQ(reading.attributes.protect, *c.value);
+        } else {
+            EXPECT_FALSE(reading.damage.isEmpty());
+        }
+    }
+}
+
+TEST(Attributes, SectionLengthRules)
+{
+    // Ten lines lack the long text: damaged. Fewer keep the defaults.
+    QStringList ten = validAttributeLines().mid(0, 10);
+    ten[0] = QStringLiteral("TR (Treasury)");
+    EXPECT_TRUE(SapConnectionDocument::loadData(documentWithAttributes(ten), true).damaged());
+
+    const auto nine = SapConnectionDocument::loadData(documentWithAttributes(ten.mid(0, 9)), true);
+    EXPECT_FALSE(nine.damaged());
+    EXPECT_EQ(nine.attributes, DocumentAttributes{});
+
+    QStringList badBase64 = validAttributeLines();
+    badBase64[10] = QStringLiteral("not base64 !");
+    EXPECT_TRUE(SapConnectionDocument::loadData(documentWithAttributes(badBase64), false).damaged());
+}
+
+SapConnection sampleSap()
+{
+    SapConnection c;
+    c.applicationServer = QStringLiteral("sap.example.org");
+    c.systemNumber = QStringLiteral("00");
+    c.systemId = QStringLiteral("DEV");
+    c.router = QStringLiteral("/H/router/S/3299");
+    c.client = QStringLiteral("100");
+    c.user = QStringLiteral("DEVELOPER");
+    c.password = QStringLiteral("pa~ss\"wörd");
+    c.webguiUrl = QStringLiteral("https://sap.example.org/sap/bc/gui/sap/its/webgui");
+    c.internetExplorer = false;
+    c.tCodeParameter = QStringLiteral("-command=SE38\r\n-type=Transaction");
+    return c;
+}
+
+TEST(SapConnectionDocument, RoundTripKeepsEveryFieldAndTheEdgeChoice)
+{
+    const SapConnection c = sampleSap();
+    const QString text = SapConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), c);
+    const QStringList block =
+        splitLines(decodeConnectionSection(DocumentText(text)));
+    ASSERT_EQ(block.size(), 10);
+    EXPECT_EQ(block.at(8), QStringLiteral("2"));
+
+    const auto loaded = SapConnectionDocument::loadData(text, true);
+    ASSERT_FALSE(loaded.damaged()) << loaded.damage.toStdString();
+    ASSERT_TRUE(loaded.content.has_value());
+    EXPECT_EQ(*loaded.content, c);
+}
+
+TEST(SapConnectionDocument, BlockLengthRules)
+{
+    const QStringList full = splitLines(decodeConnectionSection(
+        DocumentText(SapConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), sampleSap()))));
+    const auto withBlock = [](const QStringList &block) {
+        return composeDocument(QStringLiteral("SAP-CONNECTION"), {}, validAttributeLines(),
+                               {encodeConnectionSection(joinLines(block))});
+    };
+    for (int size : {8, 9})
+        EXPECT_TRUE(SapConnectionDocument::loadData(withBlock(full.mid(0, size)), true).damaged()) << size;
+    const auto shortBlock = SapConnectionDocument::loadData(withBlock(full.mid(0, 7)), true);
+    EXPECT_FALSE(shortBlock.damaged());
+    EXPECT_FALSE(shortBlock.content.has_value());
+
+    QStringList browser = full;
+    browser[8] = QStringLiteral("1");
+    EXPECT_TRUE(SapConnectionDocument::loadData(withBlock(browser), true).content->internetExplorer);
+}
+
+TEST(SqlConnectionDocument, TwoLineStringComesBackWithAClosingLineBreak)
+{
+    const QString typed = QStringLiteral("DRIVER=SQLite3;\nDATABASE=demo.db;PWD=top");
+    const QString text = SqlConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), typed);
+    EXPECT_EQ(DocumentText(text).section(QStringLiteral("CONNECTION")).size(), 1);
+    const auto loaded = SqlConnectionDocument::loadData(text, true);
+    ASSERT_TRUE(loaded.content.has_value());
+    EXPECT_EQ(*loaded.content, QStringLiteral("DRIVER=SQLite3;\r\nDATABASE=demo.db;PWD=top\r\n"));
+
+    const auto empty = SqlConnectionDocument::loadData(
+        SqlConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), {}), true);
+    EXPECT_EQ(empty.content, QString());
+}
+
+TEST(FtpConnectionDocument, RoundTripAndBlockLengthRules)
+{
+    const FtpConnection c{QStringLiteral("ftp.example.org"), QStringLiteral("21"), QStringLiteral("upload"),
+                          QStringLiteral("p\r\nw"), QStringLiteral("/in/sap")};
+    const QString text = FtpConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), c);
+    EXPECT_EQ(FtpConnectionDocument::loadData(text, true).content, c);
+
+    const auto withBlock = [](const QStringList &block) {
+        return composeDocument(QStringLiteral("FTP-CONNECTION"), {}, validAttributeLines(),
+                               {encodeConnectionSection(joinLines(block))});
+    };
+    const QStringList four = {QStringLiteral("h"), QStringLiteral("21"), QStringLiteral("u"), QString()};
+    EXPECT_TRUE(FtpConnectionDocument::loadData(withBlock(four), true).damaged());
+    EXPECT_FALSE(FtpConnectionDocument::loadData(withBlock(four.mid(0, 3)), true).content.has_value());
+}
+
+QString fieldValue(const DocumentDescription &d, const QString &section, const QString &label)
+{
+    for (const DescribedSection &s : d.sections)
+        if (s.name == section)
+            for (const DescribedField &f : s.fields)
+                if (f.label == label)
+                    return f.value;
+    return QStringLiteral("<missing>");
+}
+
+TEST(DocumentDescription, DecodesSectionsAndMasksSecrets)
+{
+    DocumentAttributes attributes;
+    attributes.objectPassword = QStringLiteral("objpw");
+    const auto stamp = stampOf(QStringLiteral("a@x.org"), firstSave);
+
+    const DocumentDescription sap = describeDocument(SapConnectionDocument::prepareFile(attributes, stamp, sampleSap()));
+    ASSERT_TRUE(sap.damage.isEmpty());
+    EXPECT_EQ(sap.kind->id, DocumentKindId::SapConnection);
+    EXPECT_EQ(fieldValue(sap, QStringLiteral("ATTRIBUTES"), QStringLiteral("Object password")), QStringLiteral("********"));
+    EXPECT_EQ(fieldValue(sap, QStringLiteral("CONNECTION"), QStringLiteral("Password")), QStringLiteral("********"));
+    EXPECT_EQ(fieldValue(sap, QStringLiteral("CONNECTION"), QStringLiteral("tCode parameter")), sampleSap().tCodeParameter);
+
+    const DocumentDescription sql = describeDocument(
+        SqlConnectionDocument::prepareFile({}, stamp, QStringLiteral("DSN=x;Pwd = abc;UID=me;PASSWORD={a;b}")));
+    EXPECT_EQ(fieldValue(sql, QStringLiteral("CONNECTION"), QStringLiteral("Connection string")),
+              QStringLiteral("DSN=x;Pwd = ********;UID=me;PASSWORD=********\r\n"));
+}
+
+TEST(DocumentDescription, ReportsWhyADocumentCannotBeRead)
+{
+    const QString sap = SapConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), sampleSap());
+    QString badFlag = sap;
+    badFlag.replace(QStringLiteral("\r\n0\r\na@x.org"), QStringLiteral("\r\nmaybe\r\na@x.org"));
+    const QString cases[] = {QString(), QStringLiteral("hello\r\n"), QStringLiteral("[NOTE]\r\n[END-NOTE]\r\n"),
+                             sap.left(sap.size() - 30), badFlag};
+    for (const QString &text : cases)
+        EXPECT_FALSE(describeDocument(text).damage.isEmpty()) << text.toStdString();
+}
+
+TEST(DocumentKinds, TableAndFileNames)
+{
+    EXPECT_EQ(documentKinds().size(), 7);
+    EXPECT_EQ(documentKindByTag(QStringLiteral("SWF-DESIGNER"))->folder, QStringLiteral("swf\\designer"));
+    EXPECT_EQ(documentKindByExtension(QStringLiteral(".ODBC"))->id, DocumentKindId::SqlConnection);
+    EXPECT_EQ(documentKindByExtension(QStringLiteral("etl"))->tag, QStringLiteral("OUTBOUND"));
+    EXPECT_EQ(repositoryFileName(QStringLiteral("ABC"), QStringLiteral(".SAPC")), QStringLiteral("ABC.sapc"));
+}
+
+} // namespace
