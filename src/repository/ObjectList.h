@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kivo::repository {
+
+// One object of the repository's object list ("~"-separated fields; field 2 the file name,
+// fields 4 to 11 the first eight attribute lines of the stored object).
+struct ObjectListEntry
+{
+    QStringList fields;
+
+    QString field(int number) const { return fields.value(number - 1); }
+    QString fileName() const { return field(2); }
+    QString objectName() const; // the file name without its extension
+    QString group() const { return field(4); }
+    QString description() const { return field(5); }
+    bool isProtected() const { return field(7) != u"0"; }
+    QString createdBy() const { return field(8); }
+    QString createdDate() const { return field(9); }
+    QString changedBy() const { return field(10); }
+    QString changedDate() const { return field(11); }
+    bool hasAttributes() const { return fields.size() >= 10; }
+};
+
+struct ObjectList
+{
+    bool noObjects = false; // the reply was its header line alone
+    QList<ObjectListEntry> entries;
+};
+
+// Reads a list reply: line 1 is a header, every further non-blank line one object.
+ObjectList parseObjectList(const QString &reply);
+// The entries a person sees: all, or only those created by `email`.
+QList<ObjectListEntry> visibleEntries(const ObjectList &list, bool allObjects, const QString &email);
+
+// The object browser's grid: headers and one row of nine cells per entry.
+QStringList browserHeaders();
+QList<int> browserColumnWidths(); // design pixels
+QStringList browserRow(int position, const ObjectListEntry &entry);
+
+} // namespace kivo::repository

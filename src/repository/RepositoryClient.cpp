@@ -1,0 +1,115 @@
+#include "repository/RepositoryClient.h"
+
+#include "repository/DocumentKind.h"
+#include "shell/Session.h"
+#include "util/StrictSplit.h"
+
+namespace kivo::repository {
+
+namespace {
+
+QString field(const QStringList &fields, int number)
+{
+    return fields.value(number - 1);
+}
+
+const QString enterFilename = QStringLiteral("Enter filename !!");
+
+} // namespace
+
+RepositoryClient::RepositoryClient(Session &session, RepositoryDialogs &dialogs)
+    : m_session(session)
+    , m_dialogs(dialogs)
+{
+}
+
+QString RepositoryClient::locationTag(const QString &client, const QString &location)
+{
+    return u'[' + client + (location == u"private" ? QStringLiteral("-Cloud Private]") : QStringLiteral("-Cloud Public]"));
+}
+
+QString RepositoryClient::openObject(QString &location, const QString &folder, bool lockLocation, bool ownObjectsOnly)
+{
+    QString chosenLocation = location;
+    const QString name = m_dialogs.browseObject(chosenLocation, folder, lockLocation, ownObjectsOnly);
+    if (!name.isEmpty())
+        location = chosenLocation;
+    return name;
+}
+
+QString RepositoryClient::saveObject(QString &location, const QString &folder, const QString &extension,
+                                     const QString &objectName, const QString &documentText)
+{
+    Prompter &prompter = m_session.prompter();
+    if (objectName.isEmpty()) {
+        prompter.info(enterFilename);
+        return {};
+    }
+    const QString remembered = location;
+    location = m_dialogs.chooseSaveLocation(location);
+    if (location.isEmpty()) {
+        location = remembered;
+        return {};
+    }
+
+    const QString fileName = repositoryFileName(objectName, extension);
+    const QString tag = locationTag(m_session.gvClient, location);
+    const gateway::Endpoint endpoint = m_session.gatewayEndpoint();
+    const QString check = gateway::fileCheck(m_session.transport(), endpoint, location, folder, fileName);
+    const QStringList fields = splitStrict(check, u'~');
+    m_session.setLog(QStringLiteral("[FILE - Check] : ") + field(fields, 1));
+
+    bool go = false;
+    if (check.contains(QStringLiteral("exist"))) {
+        const QString creator = field(fields, 3);
+        if (creator != m_session.gvEmail) {
+            prompter.info(QStringLiteral("File \"") + fileName + QStringLiteral("\" already exist.\r\nCreated by ")
+                          + creator);
+            return {};
+        }
+        go = prompter.confirm(tag + u'\r' + QStringLiteral("File \"") + fileName + QStringLiteral("\" already Exists..")
+                              + u'\r' + QStringLiteral("Do you want replace ?"));
+    } else {
+        go = prompter.confirm(tag + u'\r' + QStringLiteral("Save a new File \"") + fileName + QStringLiteral("\" ?"));
+    }
+    if (!go) {
+        location = remembered;
+        return {};
+    }
+
+    const QString reply = gateway::fileUpload(m_session.transport(), endpoint, location, folder, fileName, documentText);
+    m_session.setLog(QStringLiteral("[FILE - Upload] : ") + reply);
+    prompter.info(reply);
+    return reply;
+}
+
+QString RepositoryClient::deleteObject(const QString &location, const QString &folder, const QString &extension,
+                                       const QString &objectName)
+{
+    Prompter &prompter = m_session.prompter();
+    if (objectName.isEmpty()) {
+        prompter.info(enterFilename);
+        return {};
+    }
+    const QString fileName = repositoryFileName(objectName, extension);
+    const QString tag = locationTag(m_session.gvClient, location);
+    const gateway::Endpoint endpoint = m_session.gatewayEndpoint();
+    const QString check = gateway::fileCheck(m_session.transport(), endpoint, location, folder, fileName);
+    m_session.setLog(QStringLiteral("[FILE - Check] : ") + check);
+    if (!check.contains(QStringLiteral("exist")))
+        return {};
+    if (!prompter.confirm(tag + u'\r' + QStringLiteral("File \"") + fileName + QStringLiteral("\" is Exists..") + u'\r'
+                          + QStringLiteral("Do you want delete ?")))
+        return {};
+    const QString reply = gateway::fileDelete(m_session.transport(), endpoint, location, folder, fileName);
+    m_session.setLog(QStringLiteral("[FILE - Deleted] : ") + reply);
+    prompter.info(reply);
+    return reply;
+}
+
+QString RepositoryClient::downloadObject(const QString &location, const QString &folder, const QString &fileName)
+{
+    return gateway::fileDownload(m_session.transport(), m_session.gatewayEndpoint(), location, folder, fileName);
+}
+
+} // namespace kivo::repository
