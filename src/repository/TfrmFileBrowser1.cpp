@@ -1,0 +1,259 @@
+#include "repository/TfrmFileBrowser1.h"
+
+#include "repository/ObjectList.h"
+#include "shell/Session.h"
+#include "util/TextTableModel.h"
+#include "util/Utilities.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace kivo::repository {
+
+namespace {
+
+constexpr int nameColumn = 2;
+constexpr int columns = 9;
+
+template <typename W>
+W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+TfrmFileBrowser1::TfrmFileBrowser1(Session &session, QWidget *parent)
+    : QDialog(parent)
+    , m_session(session)
+    , m_grid(new TextTableModel(this))
+{
+    setObjectName(QStringLiteral("frmFileBrowser1"));
+    setWindowTitle(QStringLiteral("Object Browser"));
+
+    rb1 = named(new QRadioButton(QStringLiteral("Private")), "rb1");
+    rb2 = named(new QRadioButton(QStringLiteral("Public")), "rb2");
+    rb1->setChecked(true);
+    auto *locations = new QButtonGroup(this);
+    locations->addButton(rb1);
+    locations->addButton(rb2);
+    cbAllFile = named(new QCheckBox(QStringLiteral("All File")), "cbAllFile");
+    bReload = named(new QPushButton(QStringLiteral("Reload Data")), "bReload");
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("Location : ")));
+    top->addWidget(rb1);
+    top->addWidget(rb2);
+    top->addWidget(cbAllFile);
+    top->addStretch();
+    top->addWidget(bReload);
+
+    sg0 = named(new QTableView, "sg0");
+    sg0->setModel(m_grid);
+    sg0->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sg0->setSelectionMode(QAbstractItemView::SingleSelection);
+    sg0->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    sg0->verticalHeader()->hide();
+
+    eSearch = named(new QLineEdit, "eSearch");
+    eSearch->installEventFilter(this);
+    bFind = named(new QPushButton(QStringLiteral("Find")), "bFind");
+    lbFind = named(new QListWidget, "lbFind");
+    auto *searchBox = new QGroupBox(QStringLiteral("Search"));
+    auto *searchLayout = new QVBoxLayout(searchBox);
+    auto *searchLine = new QHBoxLayout;
+    searchLine->addWidget(eSearch);
+    searchLine->addWidget(bFind);
+    searchLayout->addLayout(searchLine);
+    searchLayout->addWidget(lbFind);
+    searchBox->setMaximumWidth(260);
+    auto *middle = new QHBoxLayout;
+    middle->addWidget(sg0, 1);
+    middle->addWidget(searchBox);
+
+    eProgramName = named(new QLineEdit, "eProgramName");
+    eProgramName->setMaxLength(40);
+    bSave = named(new QPushButton(QStringLiteral("Save")), "bSave");
+    bCancel = named(new QPushButton(QStringLiteral("Cancel")), "bCancel");
+    bSave->setDefault(true);
+    for (QPushButton *button : {bReload, bFind, bCancel})
+        button->setAutoDefault(false);
+    m_progress = named(new QProgressBar, "pbLoad");
+    m_progress->hide();
+    auto *bottom = new QHBoxLayout;
+    bottom->addWidget(new QLabel(QStringLiteral("Filename")));
+    bottom->addWidget(eProgramName, 1);
+    bottom->addWidget(bSave);
+    bottom->addWidget(bCancel);
+    bottom->addWidget(m_progress);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(middle, 1);
+    layout->addLayout(bottom);
+    resize(1100, 560);
+
+    m_grid->reset([](TextTable &table) {
+        table.setColumnCount(columns);
+        table.setRowCount(2);
+        table.setRow(0, browserHeaders());
+    });
+    const double scale = logicalDpiX() / 96.0;
+    const QList<int> widths = browserColumnWidths();
+    for (int c = 0; c < widths.size(); ++c)
+        sg0->setColumnWidth(c, int(widths.at(c) * scale));
+
+    connect(rb1, &QRadioButton::clicked, this, &TfrmFileBrowser1::bReloadClick);
+    connect(rb2, &QRadioButton::clicked, this, &TfrmFileBrowser1::bReloadClick);
+    connect(cbAllFile, &QCheckBox::clicked, this, &TfrmFileBrowser1::bReloadClick);
+    connect(bReload, &QPushButton::clicked, this, &TfrmFileBrowser1::bReloadClick);
+    connect(sg0, &QTableView::clicked, this, &TfrmFileBrowser1::sg0Click);
+    connect(sg0, &QTableView::doubleClicked, this, &TfrmFileBrowser1::sg0DblClick);
+    connect(bFind, &QPushButton::clicked, this, &TfrmFileBrowser1::bFindClick);
+    connect(lbFind, &QListWidget::itemClicked, this, &TfrmFileBrowser1::lbFindClick);
+    connect(eProgramName, &QLineEdit::textEdited, this, [this](const QString &text) {
+        const int cursor = eProgramName->cursorPosition();
+        eProgramName->setText(text.toUpper());
+        eProgramName->setCursorPosition(cursor);
+    });
+    connect(bSave, &QPushButton::clicked, this, &TfrmFileBrowser1::bSaveClick);
+    connect(bCancel, &QPushButton::clicked, this, &TfrmFileBrowser1::bCancelClick);
+}
+
+void TfrmFileBrowser1::setView()
+{
+    bSave->setText(gvMode == u"Open" ? QStringLiteral("Open") : QStringLiteral("Save"));
+    const bool isPrivate = gvLocation == u"private";
+    (isPrivate ? rb1 : rb2)->setChecked(true);
+    rb1->setEnabled(isPrivate || !gvLock);
+    rb2->setEnabled(!isPrivate || !gvLock);
+    cbAllFile->setChecked(!gvFilterUser);
+    bReloadClick();
+}
+
+void TfrmFileBrowser1::bReloadClick()
+{
+    getFileList(rb1->isChecked() ? QStringLiteral("private") : QStringLiteral("public"), gvFolder);
+}
+
+void TfrmFileBrowser1::getFileList(const QString &location, const QString &folder)
+{
+    m_grid->reset([](TextTable &table) { clearGrid(table); });
+    const QString reply =
+        gateway::fileList(m_session.transport(), m_session.gatewayEndpoint(), location, folder);
+    const ObjectList list = parseObjectList(reply);
+    if (list.noObjects) {
+        m_session.setLog(QStringLiteral("[FILE - Get List] : File not found !"));
+        return;
+    }
+    const QList<ObjectListEntry> entries = visibleEntries(list, cbAllFile->isChecked(), m_session.gvEmail);
+    if (entries.isEmpty())
+        return;
+    m_progress->setRange(0, int(entries.size()));
+    m_progress->setValue(0);
+    m_progress->show();
+    m_grid->reset([&](TextTable &table) {
+        table.setRowCount(int(entries.size()) + 1);
+        for (int i = 0; i < entries.size(); ++i) {
+            table.setRow(i + 1, browserRow(i + 1, entries.at(i)));
+            m_progress->setValue(i + 1);
+        }
+    });
+    m_progress->hide();
+}
+
+int TfrmFileBrowser1::selectedRow() const
+{
+    const QModelIndexList rows = sg0->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : m_grid->tableRow(rows.first());
+}
+
+void TfrmFileBrowser1::selectRow(int tableRow)
+{
+    const QModelIndex index = m_grid->cellIndex(tableRow, nameColumn);
+    if (!index.isValid())
+        return;
+    sg0->setCurrentIndex(index);
+    sg0->selectRow(index.row());
+    sg0->scrollTo(index);
+}
+
+void TfrmFileBrowser1::sg0Click()
+{
+    const int row = selectedRow();
+    if (row > 0)
+        eProgramName->setText(m_grid->table().text(row, nameColumn));
+}
+
+void TfrmFileBrowser1::sg0DblClick()
+{
+    sg0Click();
+    gvProgramName = eProgramName->text();
+    bSave->click();
+}
+
+void TfrmFileBrowser1::bFindClick()
+{
+    lbFind->clear();
+    const QString found = searchGrid(m_grid->table(), eSearch->text());
+    m_grid->refresh();
+    for (const QString &line : found.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        lbFind->addItem(line);
+    if (lbFind->count() > 0) {
+        lbFind->setCurrentRow(0);
+        lbFindClick();
+    }
+}
+
+void TfrmFileBrowser1::lbFindClick()
+{
+    const QListWidgetItem *item = lbFind->currentItem();
+    if (!item)
+        return;
+    bool ok = false;
+    const int row = item->text().section(u';', 0, 0).toInt(&ok);
+    if (ok)
+        selectRow(row);
+}
+
+void TfrmFileBrowser1::bSaveClick()
+{
+    gvLocation = rb1->isChecked() ? QStringLiteral("private") : QStringLiteral("public");
+    if (gvMode == u"Open")
+        gvProgramName = eProgramName->text();
+    m_session.setLog(QStringLiteral("[FILE - Selected] : ") + gvLocation + u'/' + eProgramName->text());
+    accept();
+}
+
+void TfrmFileBrowser1::bCancelClick()
+{
+    gvProgramName.clear();
+    reject();
+}
+
+bool TfrmFileBrowser1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == eSearch && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            bFindClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace kivo::repository

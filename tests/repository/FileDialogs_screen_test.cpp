@@ -1,0 +1,204 @@
+#include "FakeTransport.h"
+#include "ScriptedPrompter.h"
+#include "repository/TfrmFileBrowser1.h"
+#include "repository/TfrmFileSaveDialog1.h"
+#include "shell/Session.h"
+#include "util/TextTableModel.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using kivo::repository::TfrmFileBrowser1;
+using kivo::repository::TfrmFileSaveDialog1;
+
+namespace {
+
+class FixedClock final : public kivo::Clock
+{
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 3, 7), QTime(9, 5, 1)); }
+};
+
+const QByteArray twoObjects =
+    "2 objects\r\n"
+    "1~ABC1.sapc~[SAP-CONNECTION]~Others~first~~0~me@x.org~2026-01-01 10:00:00~~~[END-SAP-CONNECTION]~\r\n"
+    "2~XYZ.sapc~[SAP-CONNECTION]~Others~has abc inside~~-1~you@x.org~2026-01-02 10:00:00~~~[END-SAP-CONNECTION]~";
+
+class FileDialogs : public ::testing::Test
+{
+protected:
+    FileDialogs()
+        : session(transport, prompter, clock)
+    {
+        session.gvGatewayURL = QStringLiteral("http://gw.test:9900");
+        session.gvClient = QStringLiteral("DEMO");
+        session.gvEmail = QStringLiteral("me@x.org");
+        session.gvPassword = QStringLiteral("pw");
+        session.gvPublisherEmailFragment = QStringLiteral("@publisher.kivo");
+        QObject::connect(&session, &kivo::Session::logAppended,
+                         [this](const QString &line) { log << line.mid(QStringLiteral("20260307 09:05:01 : ").size()); });
+    }
+
+    template <typename W>
+    W *child(QWidget &parent, const char *name)
+    {
+        W *w = parent.findChild<W *>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QStringList names(const TfrmFileBrowser1 &browser) const
+    {
+        QStringList result;
+        const kivo::TextTable &t = browser.grid().table();
+        for (int r = 1; r < t.rowCount(); ++r)
+            result << t.text(r, 2);
+        return result;
+    }
+    QString body(int index) const { return QString::fromUtf8(transport.requests.at(index).body); }
+
+    kivo::test::FakeTransport transport;
+    kivo::test::ScriptedPrompter prompter;
+    FixedClock clock;
+    kivo::Session session;
+    QStringList log;
+};
+
+TEST_F(FileDialogs, BrowserFiltersOwnObjectsAndAllFileReloadsAtOnce)
+{
+    TfrmFileBrowser1 browser(session);
+    browser.gvFolder = QStringLiteral("sap\\connection");
+    browser.gvFilterUser = true;
+    transport.replyWith(twoObjects);
+    transport.replyWith(twoObjects);
+    browser.setView();
+
+    EXPECT_EQ(child<QPushButton>(browser, "bSave")->text(), QStringLiteral("Open"));
+    EXPECT_FALSE(child<QCheckBox>(browser, "cbAllFile")->isChecked());
+    ASSERT_EQ(transport.requests.size(), 1);
+    EXPECT_EQ(body(0), QStringLiteral("qor_data/qor_file_list-private/DEMO\r\nsap\\connection\r\n"));
+    EXPECT_EQ(names(browser), QStringList{QStringLiteral("ABC1")});
+
+    child<QCheckBox>(browser, "cbAllFile")->click();
+    ASSERT_EQ(transport.requests.size(), 2);
+    EXPECT_EQ(names(browser), (QStringList{QStringLiteral("ABC1"), QStringLiteral("XYZ")}));
+    const kivo::TextTable &t = browser.grid().table();
+    EXPECT_EQ(t.text(0, 5), QStringLiteral("Created By"));
+    EXPECT_EQ(t.text(2, 4), QStringLiteral("X"));
+    EXPECT_EQ(t.text(2, 0), QStringLiteral("2"));
+}
+
+TEST_F(FileDialogs, LocationSwitchReloadsAndLockKeepsTheOtherLocationOut)
+{
+    TfrmFileBrowser1 browser(session);
+    browser.gvFolder = QStringLiteral("sql\\connection");
+    browser.setView();
+    child<QRadioButton>(browser, "rb2")->click();
+    ASSERT_EQ(transport.requests.size(), 2);
+    EXPECT_TRUE(body(1).startsWith(QStringLiteral("qor_data/qor_file_list-public/DEMO")));
+
+    TfrmFileBrowser1 locked(session);
+    locked.gvLocation = QStringLiteral("public");
+    locked.gvLock = true;
+    locked.setView();
+    EXPECT_TRUE(child<QRadioButton>(locked, "rb2")->isChecked());
+    EXPECT_FALSE(child<QRadioButton>(locked, "rb1")->isEnabled());
+    EXPECT_TRUE(child<QRadioButton>(locked, "rb2")->isEnabled());
+}
+
+TEST_F(FileDialogs, OneLineReplyIsLoggedAsNotFound)
+{
+    TfrmFileBrowser1 browser(session);
+    browser.gvFolder = QStringLiteral("sap\\connection");
+    transport.replyWith("No file");
+    browser.setView();
+    EXPECT_EQ(log, QStringList{QStringLiteral("[FILE - Get List] : File not found !")});
+    EXPECT_EQ(names(browser), QStringList{QString()}); // the header and one empty row
+}
+
+TEST_F(FileDialogs, SearchFindsCellsIgnoringCaseAndSelectsTheFirstRow)
+{
+    TfrmFileBrowser1 browser(session);
+    browser.gvFolder = QStringLiteral("sap\\connection");
+    transport.replyWith(twoObjects);
+    browser.setView();
+    browser.show();
+
+    child<QLineEdit>(browser, "eSearch")->setText(QStringLiteral("abc"));
+    QTest::keyClick(child<QLineEdit>(browser, "eSearch"), Qt::Key_Return);
+    auto *found = child<QListWidget>(browser, "lbFind");
+    ASSERT_EQ(found->count(), 2);
+    EXPECT_EQ(found->item(0)->text(), QStringLiteral("1;2;ABC1;"));
+    EXPECT_EQ(found->item(1)->text(), QStringLiteral("2;3;has abc inside;"));
+    EXPECT_TRUE(browser.isVisible()); // Enter searched; it did not press "Open"
+    const QModelIndexList selected = child<QTableView>(browser, "sg0")->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(browser.grid().tableRow(selected.first()), 1);
+}
+
+TEST_F(FileDialogs, DoubleClickReturnsTheNameAndTheCheckedLocation)
+{
+    TfrmFileBrowser1 browser(session);
+    browser.gvFolder = QStringLiteral("sap\\connection");
+    browser.gvLocation = QStringLiteral("public");
+    transport.replyWith(twoObjects);
+    browser.setView();
+    browser.show();
+    auto *grid = child<QTableView>(browser, "sg0");
+    const QRect cell = grid->visualRect(browser.grid().cellIndex(2, 3));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+
+    EXPECT_EQ(browser.result(), QDialog::Accepted);
+    EXPECT_EQ(browser.gvProgramName, QStringLiteral("XYZ"));
+    EXPECT_EQ(browser.gvLocation, QStringLiteral("public"));
+    EXPECT_EQ(log.last(), QStringLiteral("[FILE - Selected] : public/XYZ"));
+}
+
+TEST_F(FileDialogs, CancelOrCloseBoxReturnsNoName)
+{
+    TfrmFileBrowser1 browser(session);
+    browser.gvFolder = QStringLiteral("sap\\connection");
+    browser.setView();
+    browser.show();
+    child<QLineEdit>(browser, "eProgramName")->setText(QStringLiteral("TYPED"));
+    browser.close();
+    EXPECT_TRUE(browser.gvProgramName.isEmpty());
+    child<QPushButton>(browser, "bCancel")->click();
+    EXPECT_TRUE(browser.gvProgramName.isEmpty());
+}
+
+TEST_F(FileDialogs, SaveDialogOffersPublicOnlyToThePublisher)
+{
+    TfrmFileSaveDialog1 plain(session);
+    plain.gvLocation = QStringLiteral("public");
+    plain.setView();
+    EXPECT_FALSE(child<QRadioButton>(plain, "rb2")->isEnabled());
+    child<QPushButton>(plain, "bSave")->click();
+    EXPECT_EQ(plain.gvLocation, QStringLiteral("private"));
+
+    session.gvEmail = QStringLiteral("books@publisher.kivo");
+    TfrmFileSaveDialog1 publisher(session);
+    publisher.gvLocation = QStringLiteral("public");
+    publisher.setView();
+    EXPECT_TRUE(child<QRadioButton>(publisher, "rb2")->isChecked());
+    child<QPushButton>(publisher, "bSave")->click();
+    EXPECT_EQ(publisher.gvLocation, QStringLiteral("public"));
+
+    TfrmFileSaveDialog1 cancelled(session);
+    cancelled.gvLocation = QStringLiteral("private");
+    cancelled.setView();
+    child<QPushButton>(cancelled, "bCancel")->click();
+    EXPECT_TRUE(cancelled.gvLocation.isEmpty());
+
+    session.gvPublisherEmailFragment.clear(); // nothing configured: nobody publishes
+    TfrmFileSaveDialog1 unconfigured(session);
+    EXPECT_FALSE(child<QRadioButton>(unconfigured, "rb2")->isEnabled());
+}
+
+} // namespace
