@@ -16,10 +16,10 @@ struct AccessInput
 
 struct AccessDecision
 {
-    bool locked = false;           // no save, reload or reset
-    bool lockedByProtect = false;  // content hidden until the object password is given ("View")
-    bool foreignCreator = false;   // a known creator who is not the user: name, save, reload,
-                                   // reset and the object-password fields are disabled too
+    bool locked = false;          // no save, reload or reset
+    bool lockedByProtect = false; // content hidden until the object password is given ("View")
+    bool foreignCreator = false;  // a known creator who is not the user: name, save, reload,
+                                  // reset and the object-password fields are disabled too
     bool mayDeletePermanently = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "repository/Document.h"
+#include "repository/DocumentCodec.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,5 +15,28 @@ inline const QString connectionSectionName = QStringLiteral("CONNECTION");
 DocumentSection encodeConnectionSection(const QString &blockText);
 // The decoded block text; empty when the section is missing.
 QString decodeConnectionSection(const DocumentText &document);
+
+// A whole connection document: the attribute section, then the block.
+QString composeConnectionDocument(const DocumentKind &kind, const DocumentAttributes &attributes,
+                                  const SaveStamp &stamp, const QString &blockText);
+
+// Adds the decoded connection block to a description: its fields, a note when no block is
+// stored, or the damage.
+template <typename Content, typename Fields>
+void describeConnection(const LoadedDocument<Content> &loaded, DocumentDescription &description,
+                        Fields fields)
+{
+    if (loaded.damaged()) {
+        description.damage = loaded.damage;
+        return;
+    }
+    DescribedSection section{connectionSectionName, {}};
+    if (loaded.content)
+        section.fields = fields(*loaded.content);
+    else
+        section.fields << DescribedField{QStringLiteral("Note"),
+                                         QStringLiteral("no connection block stored")};
+    description.sections << section;
+}
 
 } // namespace kivo::repository

@@ -115,7 +115,8 @@ QStringList writeAttributeLines(const DocumentAttributes &attributes, const Save
     lines << oneLine(attributes.group) << oneLine(attributes.description)
           << encodeBase64Line(attributes.objectPassword) << writeFlag(attributes.protect);
     if (loadedBefore)
-        lines << oneLine(attributes.createdBy) << oneLine(attributes.createdDate) << oneLine(stamp.email) << now;
+        lines << oneLine(attributes.createdBy) << oneLine(attributes.createdDate) << oneLine(stamp.email)
+              << now;
     else
         lines << oneLine(stamp.email) << now << QString() << QString();
     lines << oneLine(stamp.ipAddress + u'~' + stamp.hostName + u'~') << QString()
@@ -132,30 +133,27 @@ AttributeReading readAttributeLines(const QStringList &lines)
         reading.damage = QStringLiteral("the attribute section lacks its long text line");
         return reading;
     }
+    const auto password = decodeBase64Line(lines.at(2));
+    const auto protect = readFlag(lines.at(3));
+    const auto longText = decodeBase64Line(lines.at(10));
+    if (!password)
+        reading.damage = QStringLiteral("the object password is not Base64");
+    else if (!protect)
+        reading.damage =
+            QStringLiteral("the protect flag \"%1\" is neither a boolean nor a number").arg(lines.at(3));
+    else if (!longText)
+        reading.damage = QStringLiteral("the long text is not Base64");
+    if (!reading.damage.isEmpty())
+        return reading;
     DocumentAttributes &a = reading.attributes;
     a.group = matchGroup(lines.at(0));
     a.description = lines.at(1);
-    const auto password = decodeBase64Line(lines.at(2));
-    if (!password) {
-        reading.damage = QStringLiteral("the object password is not Base64");
-        return reading;
-    }
     a.objectPassword = *password;
-    const auto protect = readFlag(lines.at(3));
-    if (!protect) {
-        reading.damage = QStringLiteral("the protect flag \"%1\" is neither a boolean nor a number").arg(lines.at(3));
-        return reading;
-    }
     a.protect = *protect;
     a.createdBy = lines.at(4);
     a.createdDate = lines.at(5);
     a.changedBy = lines.at(6);
     a.changedDate = lines.at(7);
-    const auto longText = decodeBase64Line(lines.at(10));
-    if (!longText) {
-        reading.damage = QStringLiteral("the long text is not Base64");
-        return reading;
-    }
     a.longText = *longText;
     return reading;
 }
@@ -165,7 +163,8 @@ QString composeDocument(const QString &kindTag, const QStringList &headerLines,
 {
     QStringList lines;
     lines << u'[' + kindTag + u']' << headerLines;
-    lines << u'[' + attributesName + u']' << attributeLines << QStringLiteral("[END-") + attributesName + u']';
+    lines << u'[' + attributesName + u']' << attributeLines
+          << QStringLiteral("[END-") + attributesName + u']';
     for (const DocumentSection &section : sections)
         lines << u'[' + section.name + u']' << section.lines << QStringLiteral("[END-") + section.name + u']';
     lines << QStringLiteral("[END-") + kindTag + u']';

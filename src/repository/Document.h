@@ -83,7 +83,7 @@ QString composeDocument(const QString &kindTag, const QStringList &headerLines,
 // A stored document cut into lines, with the tagged sections read from it.
 class DocumentText
 {
-public:
+  public:
     explicit DocumentText(const QString &text);
 
     const QStringList &lines() const { return m_lines; }
@@ -96,15 +96,14 @@ public:
     QStringList section(const QString &name) const;
     AttributeReading attributes() const;
 
-private:
+  private:
     QStringList m_lines;
 };
 
 // What a kind's loadData gives back: the attributes, the kind's content (none when only the
 // attributes were asked for or the stored content is too short to fill the fields), and the
 // reason when the document is damaged.
-template <typename Content>
-struct LoadedDocument
+template <typename Content> struct LoadedDocument
 {
     DocumentAttributes attributes;
     std::optional<Content> content;

@@ -35,9 +35,8 @@ DocumentDescription describeDocument(const QString &text)
     const QString tag = document.kindTag();
     description.kind = documentKindByTag(tag);
     if (!description.kind) {
-        description.damage = tag.isEmpty()
-                                 ? QStringLiteral("the first line is not a kind tag")
-                                 : QStringLiteral("unknown document kind \"%1\"").arg(tag);
+        description.damage = tag.isEmpty() ? QStringLiteral("the first line is not a kind tag")
+                                           : QStringLiteral("unknown document kind \"%1\"").arg(tag);
         return description;
     }
     if (!document.lines().last().contains(QStringLiteral("[END-") + tag + u']')) {
@@ -54,13 +53,14 @@ DocumentDescription describeDocument(const QString &text)
     const DocumentAttributes &a = reading.attributes;
     DescribedSection attributes{QStringLiteral("ATTRIBUTES"), {}};
     if (attributeLines.size() < 10) {
-        attributes.fields << DescribedField{QStringLiteral("Note"),
-                                            QStringLiteral("attribute section missing or short, defaults apply")};
+        attributes.fields << DescribedField{
+            QStringLiteral("Note"), QStringLiteral("attribute section missing or short, defaults apply")};
     }
     attributes.fields << DescribedField{QStringLiteral("Group"), a.group}
                       << DescribedField{QStringLiteral("Description"), a.description}
                       << DescribedField{QStringLiteral("Object password"), maskSecret(a.objectPassword)}
-                      << DescribedField{QStringLiteral("Protected"), a.protect ? QStringLiteral("yes") : QStringLiteral("no")}
+                      << DescribedField{QStringLiteral("Protected"),
+                                        a.protect ? QStringLiteral("yes") : QStringLiteral("no")}
                       << DescribedField{QStringLiteral("Created by"), a.createdBy}
                       << DescribedField{QStringLiteral("Created date"), a.createdDate}
                       << DescribedField{QStringLiteral("Changed by"), a.changedBy}
@@ -75,7 +75,8 @@ DocumentDescription describeDocument(const QString &text)
     } else {
         description.sections << DescribedSection{
             QStringLiteral("CONTENT"),
-            {DescribedField{QStringLiteral("Note"), QStringLiteral("the sections of this kind are not decoded")}}};
+            {DescribedField{QStringLiteral("Note"),
+                            QStringLiteral("the sections of this kind are not decoded")}}};
     }
     return description;
 }

@@ -15,8 +15,8 @@ const QList<DocumentKind> &documentKinds()
          QStringLiteral(".src"), 1, QStringLiteral("ABAP source")},
         {DocumentKindId::SqlSource, QStringLiteral("SQL-SOURCE"), QStringLiteral("sql\\source"),
          QStringLiteral(".sql"), 2, QStringLiteral("SQL source")},
-        {DocumentKindId::Outbound, QStringLiteral("OUTBOUND"), QStringLiteral("etl"), QStringLiteral(".etl"), 1,
-         QStringLiteral("outbound definition")},
+        {DocumentKindId::Outbound, QStringLiteral("OUTBOUND"), QStringLiteral("etl"), QStringLiteral(".etl"),
+         1, QStringLiteral("outbound definition")},
         {DocumentKindId::SwfDesigner, QStringLiteral("SWF-DESIGNER"), QStringLiteral("swf\\designer"),
          QStringLiteral(".swf"), 9, QStringLiteral("web framework design")},
     };

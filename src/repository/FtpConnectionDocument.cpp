@@ -15,7 +15,9 @@ void readBlock(const DocumentText &document, LoadedDocument<FtpConnection> &load
     if (block.size() < shortestReadBlock)
         return;
     if (block.size() < blockLines) {
-        loaded.damage = QStringLiteral("the connection block has %1 lines, %2 expected").arg(block.size()).arg(blockLines);
+        loaded.damage = QStringLiteral("the connection block has %1 lines, %2 expected")
+                            .arg(block.size())
+                            .arg(blockLines);
         return;
     }
     const auto password = decodeBase64Line(block.at(3));
@@ -36,10 +38,9 @@ const DocumentKind &FtpConnectionDocument::documentKind()
 QString FtpConnectionDocument::prepareFile(const DocumentAttributes &attributes, const SaveStamp &stamp,
                                            const FtpConnection &c)
 {
-    const QStringList block = {oneLine(c.host), oneLine(c.port), oneLine(c.user), encodeBase64Line(c.password),
-                               oneLine(c.folder)};
-    return composeDocument(documentKind().tag, {}, writeAttributeLines(attributes, stamp),
-                           {encodeConnectionSection(joinLines(block))});
+    const QStringList block = {oneLine(c.host), oneLine(c.port), oneLine(c.user),
+                               encodeBase64Line(c.password), oneLine(c.folder)};
+    return composeConnectionDocument(documentKind(), attributes, stamp, joinLines(block));
 }
 
 LoadedDocument<FtpConnection> FtpConnectionDocument::loadData(const QString &text, bool all)
@@ -47,25 +48,18 @@ LoadedDocument<FtpConnection> FtpConnectionDocument::loadData(const QString &tex
     return loadDocument<FtpConnection>(text, all, readBlock);
 }
 
-void FtpConnectionDocument::describeContent(const DocumentText &document, DocumentDescription &description) const
+void FtpConnectionDocument::describeContent(const DocumentText &document,
+                                            DocumentDescription &description) const
 {
     LoadedDocument<FtpConnection> loaded;
     readBlock(document, loaded);
-    if (loaded.damaged()) {
-        description.damage = loaded.damage;
-        return;
-    }
-    DescribedSection section{connectionSectionName, {}};
-    if (!loaded.content) {
-        section.fields << DescribedField{QStringLiteral("Note"), QStringLiteral("no connection block stored")};
-    } else {
-        const FtpConnection &c = *loaded.content;
-        section.fields << DescribedField{QStringLiteral("Host"), c.host} << DescribedField{QStringLiteral("Port"), c.port}
-                       << DescribedField{QStringLiteral("User name"), c.user}
-                       << DescribedField{QStringLiteral("Password"), maskSecret(c.password)}
-                       << DescribedField{QStringLiteral("Folder"), c.folder};
-    }
-    description.sections << section;
+    describeConnection(loaded, description, [](const FtpConnection &c) {
+        return QList<DescribedField>{} << DescribedField{QStringLiteral("Host"), c.host}
+                                       << DescribedField{QStringLiteral("Port"), c.port}
+                                       << DescribedField{QStringLiteral("User name"), c.user}
+                                       << DescribedField{QStringLiteral("Password"), maskSecret(c.password)}
+                                       << DescribedField{QStringLiteral("Folder"), c.folder};
+    });
 }
 
 } // namespace kivo::repository

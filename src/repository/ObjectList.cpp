@@ -36,9 +36,9 @@ QList<ObjectListEntry> visibleEntries(const ObjectList &list, bool allObjects, c
 
 QStringList browserHeaders()
 {
-    return {QStringLiteral("Pos"),  QStringLiteral("Group"),      QStringLiteral("Name"),
-            QStringLiteral("Description"), QStringLiteral("Lock"), QStringLiteral("Created By"),
-            QStringLiteral("Date"), QStringLiteral("Changed By"), QStringLiteral("Date")};
+    return {QStringLiteral("Pos"),         QStringLiteral("Group"),      QStringLiteral("Name"),
+            QStringLiteral("Description"), QStringLiteral("Lock"),       QStringLiteral("Created By"),
+            QStringLiteral("Date"),        QStringLiteral("Changed By"), QStringLiteral("Date")};
 }
 
 QList<int> browserColumnWidths()
@@ -50,8 +50,8 @@ QStringList browserRow(int position, const ObjectListEntry &entry)
 {
     QStringList row = {QString::number(position), entry.group(), entry.objectName()};
     if (entry.hasAttributes()) {
-        row << entry.description() << (entry.isProtected() ? QStringLiteral("X") : QString()) << entry.createdBy()
-            << entry.createdDate() << entry.changedBy() << entry.changedDate();
+        row << entry.description() << (entry.isProtected() ? QStringLiteral("X") : QString())
+            << entry.createdBy() << entry.createdDate() << entry.changedBy() << entry.changedDate();
     } else {
         while (row.size() < 9)
             row << QString();

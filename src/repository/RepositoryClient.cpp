@@ -25,10 +25,12 @@ RepositoryClient::RepositoryClient(Session &session, RepositoryDialogs &dialogs)
 
 QString RepositoryClient::locationTag(const QString &client, const QString &location)
 {
-    return u'[' + client + (location == u"private" ? QStringLiteral("-Cloud Private]") : QStringLiteral("-Cloud Public]"));
+    return u'[' + client +
+           (location == u"private" ? QStringLiteral("-Cloud Private]") : QStringLiteral("-Cloud Public]"));
 }
 
-QString RepositoryClient::openObject(QString &location, const QString &folder, bool lockLocation, bool ownObjectsOnly)
+QString RepositoryClient::openObject(QString &location, const QString &folder, bool lockLocation,
+                                     bool ownObjectsOnly)
 {
     QString chosenLocation = location;
     const QString name = m_dialogs.browseObject(chosenLocation, folder, lockLocation, ownObjectsOnly);
@@ -63,28 +65,31 @@ QString RepositoryClient::saveObject(QString &location, const QString &folder, c
     if (check.contains(QStringLiteral("exist"))) {
         const QString creator = field(fields, 3);
         if (creator != m_session.gvEmail) {
-            prompter.info(QStringLiteral("File \"") + fileName + QStringLiteral("\" already exist.\r\nCreated by ")
-                          + creator);
+            prompter.info(QStringLiteral("File \"") + fileName +
+                          QStringLiteral("\" already exist.\r\nCreated by ") + creator);
             return {};
         }
-        go = prompter.confirm(tag + u'\r' + QStringLiteral("File \"") + fileName + QStringLiteral("\" already Exists..")
-                              + u'\r' + QStringLiteral("Do you want replace ?"));
+        go = prompter.confirm(tag + u'\r' + QStringLiteral("File \"") + fileName +
+                              QStringLiteral("\" already Exists..") + u'\r' +
+                              QStringLiteral("Do you want replace ?"));
     } else {
-        go = prompter.confirm(tag + u'\r' + QStringLiteral("Save a new File \"") + fileName + QStringLiteral("\" ?"));
+        go = prompter.confirm(tag + u'\r' + QStringLiteral("Save a new File \"") + fileName +
+                              QStringLiteral("\" ?"));
     }
     if (!go) {
         location = remembered;
         return {};
     }
 
-    const QString reply = gateway::fileUpload(m_session.transport(), endpoint, location, folder, fileName, documentText);
+    const QString reply =
+        gateway::fileUpload(m_session.transport(), endpoint, location, folder, fileName, documentText);
     m_session.setLog(QStringLiteral("[FILE - Upload] : ") + reply);
     prompter.info(reply);
     return reply;
 }
 
-QString RepositoryClient::deleteObject(const QString &location, const QString &folder, const QString &extension,
-                                       const QString &objectName)
+QString RepositoryClient::deleteObject(const QString &location, const QString &folder,
+                                       const QString &extension, const QString &objectName)
 {
     Prompter &prompter = m_session.prompter();
     if (objectName.isEmpty()) {
@@ -98,8 +103,8 @@ QString RepositoryClient::deleteObject(const QString &location, const QString &f
     m_session.setLog(QStringLiteral("[FILE - Check] : ") + check);
     if (!check.contains(QStringLiteral("exist")))
         return {};
-    if (!prompter.confirm(tag + u'\r' + QStringLiteral("File \"") + fileName + QStringLiteral("\" is Exists..") + u'\r'
-                          + QStringLiteral("Do you want delete ?")))
+    if (!prompter.confirm(tag + u'\r' + QStringLiteral("File \"") + fileName +
+                          QStringLiteral("\" is Exists..") + u'\r' + QStringLiteral("Do you want delete ?")))
         return {};
     const QString reply = gateway::fileDelete(m_session.transport(), endpoint, location, folder, fileName);
     m_session.setLog(QStringLiteral("[FILE - Deleted] : ") + reply);
@@ -107,9 +112,11 @@ QString RepositoryClient::deleteObject(const QString &location, const QString &f
     return reply;
 }
 
-QString RepositoryClient::downloadObject(const QString &location, const QString &folder, const QString &fileName)
+QString RepositoryClient::downloadObject(const QString &location, const QString &folder,
+                                         const QString &fileName)
 {
-    return gateway::fileDownload(m_session.transport(), m_session.gatewayEndpoint(), location, folder, fileName);
+    return gateway::fileDownload(m_session.transport(), m_session.gatewayEndpoint(), location, folder,
+                                 fileName);
 }
 
 } // namespace kivo::repository

@@ -15,7 +15,9 @@ void readBlock(const DocumentText &document, LoadedDocument<SapConnection> &load
     if (block.size() < shortestReadBlock)
         return;
     if (block.size() < blockLines) {
-        loaded.damage = QStringLiteral("the connection block has %1 lines, %2 expected").arg(block.size()).arg(blockLines);
+        loaded.damage = QStringLiteral("the connection block has %1 lines, %2 expected")
+                            .arg(block.size())
+                            .arg(blockLines);
         return;
     }
     const auto password = decodeBase64Line(block.at(6));
@@ -49,13 +51,17 @@ const DocumentKind &SapConnectionDocument::documentKind()
 QString SapConnectionDocument::prepareFile(const DocumentAttributes &attributes, const SaveStamp &stamp,
                                            const SapConnection &c)
 {
-    const QStringList block = {oneLine(c.applicationServer), oneLine(c.systemNumber), oneLine(c.systemId),
-                               oneLine(c.router),            oneLine(c.client),       oneLine(c.user),
-                               encodeBase64Line(c.password), oneLine(c.webguiUrl),
+    const QStringList block = {oneLine(c.applicationServer),
+                               oneLine(c.systemNumber),
+                               oneLine(c.systemId),
+                               oneLine(c.router),
+                               oneLine(c.client),
+                               oneLine(c.user),
+                               encodeBase64Line(c.password),
+                               oneLine(c.webguiUrl),
                                c.internetExplorer ? QStringLiteral("1") : QStringLiteral("2"),
                                encodeBase64Line(c.tCodeParameter)};
-    return composeDocument(documentKind().tag, {}, writeAttributeLines(attributes, stamp),
-                           {encodeConnectionSection(joinLines(block))});
+    return composeConnectionDocument(documentKind(), attributes, stamp, joinLines(block));
 }
 
 LoadedDocument<SapConnection> SapConnectionDocument::loadData(const QString &text, bool all)
@@ -63,33 +69,26 @@ LoadedDocument<SapConnection> SapConnectionDocument::loadData(const QString &tex
     return loadDocument<SapConnection>(text, all, readBlock);
 }
 
-void SapConnectionDocument::describeContent(const DocumentText &document, DocumentDescription &description) const
+void SapConnectionDocument::describeContent(const DocumentText &document,
+                                            DocumentDescription &description) const
 {
     LoadedDocument<SapConnection> loaded;
     readBlock(document, loaded);
-    if (loaded.damaged()) {
-        description.damage = loaded.damage;
-        return;
-    }
-    DescribedSection section{connectionSectionName, {}};
-    if (!loaded.content) {
-        section.fields << DescribedField{QStringLiteral("Note"), QStringLiteral("no connection block stored")};
-    } else {
-        const SapConnection &c = *loaded.content;
-        section.fields << DescribedField{QStringLiteral("Application server"), c.applicationServer}
-                       << DescribedField{QStringLiteral("System number"), c.systemNumber}
-                       << DescribedField{QStringLiteral("System ID"), c.systemId}
-                       << DescribedField{QStringLiteral("SAP router"), c.router}
-                       << DescribedField{QStringLiteral("Client"), c.client}
-                       << DescribedField{QStringLiteral("User name"), c.user}
-                       << DescribedField{QStringLiteral("Password"), maskSecret(c.password)}
-                       << DescribedField{QStringLiteral("WebGUI URL"), c.webguiUrl}
-                       << DescribedField{QStringLiteral("Browser"), c.internetExplorer
-                                                                         ? QStringLiteral("Internet Explorer")
-                                                                         : QStringLiteral("Microsoft Edge")}
-                       << DescribedField{QStringLiteral("tCode parameter"), c.tCodeParameter};
-    }
-    description.sections << section;
+    describeConnection(loaded, description, [](const SapConnection &c) {
+        return QList<DescribedField>{}
+               << DescribedField{QStringLiteral("Application server"), c.applicationServer}
+               << DescribedField{QStringLiteral("System number"), c.systemNumber}
+               << DescribedField{QStringLiteral("System ID"), c.systemId}
+               << DescribedField{QStringLiteral("SAP router"), c.router}
+               << DescribedField{QStringLiteral("Client"), c.client}
+               << DescribedField{QStringLiteral("User name"), c.user}
+               << DescribedField{QStringLiteral("Password"), maskSecret(c.password)}
+               << DescribedField{QStringLiteral("WebGUI URL"), c.webguiUrl}
+               << DescribedField{QStringLiteral("Browser"), c.internetExplorer
+                                                                ? QStringLiteral("Internet Explorer")
+                                                                : QStringLiteral("Microsoft Edge")}
+               << DescribedField{QStringLiteral("tCode parameter"), c.tCodeParameter};
+    });
 }
 
 } // namespace kivo::repository

@@ -23,8 +23,7 @@ const DocumentKind &SqlConnectionDocument::documentKind()
 QString SqlConnectionDocument::prepareFile(const DocumentAttributes &attributes, const SaveStamp &stamp,
                                            const QString &connectionString)
 {
-    return composeDocument(documentKind().tag, {}, writeAttributeLines(attributes, stamp),
-                           {encodeConnectionSection(connectionString)});
+    return composeConnectionDocument(documentKind(), attributes, stamp, connectionString);
 }
 
 LoadedDocument<QString> SqlConnectionDocument::loadData(const QString &text, bool all)
@@ -34,13 +33,15 @@ LoadedDocument<QString> SqlConnectionDocument::loadData(const QString &text, boo
 
 QString SqlConnectionDocument::maskConnectionString(const QString &connectionString)
 {
-    static const QRegularExpression secret(QStringLiteral("\\b(PWD|PASSWORD)(\\s*=\\s*)(\\{[^}]*\\}|[^;\\r\\n]*)"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression secret(
+        QStringLiteral("\\b(PWD|PASSWORD)(\\s*=\\s*)(\\{[^}]*\\}|[^;\\r\\n]*)"),
+        QRegularExpression::CaseInsensitiveOption);
     QString masked = connectionString;
     return masked.replace(secret, QStringLiteral("\\1\\2********"));
 }
 
-void SqlConnectionDocument::describeContent(const DocumentText &document, DocumentDescription &description) const
+void SqlConnectionDocument::describeContent(const DocumentText &document,
+                                            DocumentDescription &description) const
 {
     LoadedDocument<QString> loaded;
     readString(document, loaded);

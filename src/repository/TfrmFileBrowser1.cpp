@@ -28,8 +28,7 @@ namespace {
 constexpr int nameColumn = 2;
 constexpr int columns = 9;
 
-template <typename W>
-W *named(W *widget, const char *name)
+template <typename W> W *named(W *widget, const char *name)
 {
     widget->setObjectName(QString::fromLatin1(name));
     return widget;

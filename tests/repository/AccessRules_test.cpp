@@ -36,8 +36,8 @@ TEST(AccessRules, Table)
     for (const AccessCase &c : cases) {
         SCOPED_TRACE(c.label);
         const AccessDecision d =
-            decideAccess({QStringLiteral("me@x.org"), QString::fromUtf8(c.creator), QString::fromUtf8(c.client),
-                          QString::fromUtf8(c.location), c.protect});
+            decideAccess({QStringLiteral("me@x.org"), QString::fromUtf8(c.creator),
+                          QString::fromUtf8(c.client), QString::fromUtf8(c.location), c.protect});
         EXPECT_EQ(d.locked, c.locked);
         EXPECT_EQ(d.lockedByProtect, c.lockedByProtect);
         EXPECT_EQ(d.foreignCreator, c.foreignCreator);

@@ -26,22 +26,41 @@ QString documentWithAttributes(const QStringList &attributeLines)
 
 QStringList validAttributeLines()
 {
-    return {QStringLiteral("Others"), QString(), QString(), QStringLiteral("0"), QStringLiteral("a@x.org"),
-            QStringLiteral("2026-01-01 00:00:00"), QString(), QString(), QStringLiteral("1~h~"), QString(),
+    return {QStringLiteral("Others"),
+            QString(),
+            QString(),
+            QStringLiteral("0"),
+            QStringLiteral("a@x.org"),
+            QStringLiteral("2026-01-01 00:00:00"),
+            QString(),
+            QString(),
+            QStringLiteral("1~h~"),
+            QString(),
             QString()};
 }
 
 TEST(Attributes, FirstSaveIsTheEighteenLineDocument)
 {
-    const QString text = SapConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), {});
+    const QString text =
+        SapConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), {});
     const QStringList lines = text.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 19); // 18 lines, each ended by CR LF
     EXPECT_TRUE(lines.last().isEmpty());
-    const QStringList expectedHead = {QStringLiteral("[SAP-CONNECTION]"), QStringLiteral("[ATTRIBUTES]"),
-                                      QStringLiteral("Others"), QString(), QString(), QStringLiteral("0"),
-                                      QStringLiteral("a@x.org"), QStringLiteral("2026-02-03 09:05:07"), QString(),
-                                      QString(), QStringLiteral("10.0.0.5~pc7~"), QString(), QString(),
-                                      QStringLiteral("[END-ATTRIBUTES]"), QStringLiteral("[CONNECTION]")};
+    const QStringList expectedHead = {QStringLiteral("[SAP-CONNECTION]"),
+                                      QStringLiteral("[ATTRIBUTES]"),
+                                      QStringLiteral("Others"),
+                                      QString(),
+                                      QString(),
+                                      QStringLiteral("0"),
+                                      QStringLiteral("a@x.org"),
+                                      QStringLiteral("2026-02-03 09:05:07"),
+                                      QString(),
+                                      QString(),
+                                      QStringLiteral("10.0.0.5~pc7~"),
+                                      QString(),
+                                      QString(),
+                                      QStringLiteral("[END-ATTRIBUTES]"),
+                                      QStringLiteral("[CONNECTION]")};
     EXPECT_EQ(lines.mid(0, 15), expectedHead);
     EXPECT_FALSE(lines.at(15).isEmpty());
     EXPECT_EQ(lines.at(16), QStringLiteral("[END-CONNECTION]"));
@@ -56,7 +75,8 @@ TEST(Attributes, CreatorIsFixedByTheFirstSaveAndLaterSavesStampTheChange)
     attributes.protect = true;
     attributes.longText = QStringLiteral("line one\r\nline two");
 
-    const QString first = SapConnectionDocument::prepareFile(attributes, stampOf(QStringLiteral("a@x.org"), firstSave), {});
+    const QString first =
+        SapConnectionDocument::prepareFile(attributes, stampOf(QStringLiteral("a@x.org"), firstSave), {});
     const auto loaded = SapConnectionDocument::loadData(first, false);
     ASSERT_FALSE(loaded.damaged());
     EXPECT_EQ(loaded.attributes.createdBy, QStringLiteral("a@x.org"));
@@ -69,13 +89,14 @@ TEST(Attributes, CreatorIsFixedByTheFirstSaveAndLaterSavesStampTheChange)
     EXPECT_EQ(loaded.attributes.longText, attributes.longText);
     EXPECT_FALSE(loaded.content.has_value()); // only the attributes were asked for
 
-    const QString second =
-        SapConnectionDocument::prepareFile(loaded.attributes, stampOf(QStringLiteral("b@x.org"), secondSave), {});
+    const QString second = SapConnectionDocument::prepareFile(
+        loaded.attributes, stampOf(QStringLiteral("b@x.org"), secondSave), {});
     const QStringList section = DocumentText(second).section(QStringLiteral("ATTRIBUTES"));
     ASSERT_EQ(section.size(), 11);
     EXPECT_EQ(section.at(3), QStringLiteral("-1"));
-    EXPECT_EQ(section.mid(4, 4), (QStringList{QStringLiteral("a@x.org"), QStringLiteral("2026-02-03 09:05:07"),
-                                              QStringLiteral("b@x.org"), QStringLiteral("2026-02-04 17:00:00")}));
+    EXPECT_EQ(section.mid(4, 4),
+              (QStringList{QStringLiteral("a@x.org"), QStringLiteral("2026-02-03 09:05:07"),
+                           QStringLiteral("b@x.org"), QStringLiteral("2026-02-04 17:00:00")}));
 }
 
 TEST(Attributes, UnknownGroupIsNoSelectionAndSavesAnEmptyLine)
@@ -88,7 +109,9 @@ TEST(Attributes, UnknownGroupIsNoSelectionAndSavesAnEmptyLine)
     const AttributeReading reading = readAttributeLines(lines);
     EXPECT_TRUE(reading.damage.isEmpty());
     EXPECT_TRUE(reading.attributes.group.isEmpty());
-    EXPECT_TRUE(writeAttributeLines(reading.attributes, stampOf(QStringLiteral("a@x.org"), firstSave)).first().isEmpty());
+    EXPECT_TRUE(writeAttributeLines(reading.attributes, stampOf(QStringLiteral("a@x.org"), firstSave))
+                    .first()
+                    .isEmpty());
 }
 
 TEST(Attributes, PlainValuesCannotBreakTheDocumentIntoMoreLines)
@@ -108,8 +131,8 @@ struct FlagCase
 
 TEST(Attributes, ProtectFlagReading)
 {
-    const FlagCase cases[] = {{"-1", true},    {"1", true},     {"True", true},        {"TRUE", true},
-                              {"0", false},    {"False", false}, {"2", true},          {"", std::nullopt},
+    const FlagCase cases[] = {{"-1", true},          {"1", true},        {"True", true}, {"TRUE", true},
+                              {"0", false},          {"False", false},   {"2", true},    {"", std::nullopt},
                               {"yes", std::nullopt}, {"X", std::nullopt}};
     for (const FlagCase &c : cases) {
         QStringList lines = validAttributeLines();
@@ -160,9 +183,9 @@ SapConnection sampleSap()
 TEST(SapConnectionDocument, RoundTripKeepsEveryFieldAndTheEdgeChoice)
 {
     const SapConnection c = sampleSap();
-    const QString text = SapConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), c);
-    const QStringList block =
-        splitLines(decodeConnectionSection(DocumentText(text)));
+    const QString text =
+        SapConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), c);
+    const QStringList block = splitLines(decodeConnectionSection(DocumentText(text)));
     ASSERT_EQ(block.size(), 10);
     EXPECT_EQ(block.at(8), QStringLiteral("2"));
 
@@ -174,8 +197,8 @@ TEST(SapConnectionDocument, RoundTripKeepsEveryFieldAndTheEdgeChoice)
 
 TEST(SapConnectionDocument, BlockLengthRules)
 {
-    const QStringList full = splitLines(decodeConnectionSection(
-        DocumentText(SapConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), sampleSap()))));
+    const QStringList full = splitLines(decodeConnectionSection(DocumentText(
+        SapConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), sampleSap()))));
     const auto withBlock = [](const QStringList &block) {
         return composeDocument(QStringLiteral("SAP-CONNECTION"), {}, validAttributeLines(),
                                {encodeConnectionSection(joinLines(block))});
@@ -194,7 +217,8 @@ TEST(SapConnectionDocument, BlockLengthRules)
 TEST(SqlConnectionDocument, TwoLineStringComesBackWithAClosingLineBreak)
 {
     const QString typed = QStringLiteral("DRIVER=SQLite3;\nDATABASE=demo.db;PWD=top");
-    const QString text = SqlConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), typed);
+    const QString text =
+        SqlConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), typed);
     EXPECT_EQ(DocumentText(text).section(QStringLiteral("CONNECTION")).size(), 1);
     const auto loaded = SqlConnectionDocument::loadData(text, true);
     ASSERT_TRUE(loaded.content.has_value());
@@ -209,7 +233,8 @@ TEST(FtpConnectionDocument, RoundTripAndBlockLengthRules)
 {
     const FtpConnection c{QStringLiteral("ftp.example.org"), QStringLiteral("21"), QStringLiteral("upload"),
                           QStringLiteral("p\r\nw"), QStringLiteral("/in/sap")};
-    const QString text = FtpConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), c);
+    const QString text =
+        FtpConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), c);
     EXPECT_EQ(FtpConnectionDocument::loadData(text, true).content, c);
 
     const auto withBlock = [](const QStringList &block) {
@@ -237,26 +262,31 @@ TEST(DocumentDescription, DecodesSectionsAndMasksSecrets)
     attributes.objectPassword = QStringLiteral("objpw");
     const auto stamp = stampOf(QStringLiteral("a@x.org"), firstSave);
 
-    const DocumentDescription sap = describeDocument(SapConnectionDocument::prepareFile(attributes, stamp, sampleSap()));
+    const DocumentDescription sap =
+        describeDocument(SapConnectionDocument::prepareFile(attributes, stamp, sampleSap()));
     ASSERT_TRUE(sap.damage.isEmpty());
     EXPECT_EQ(sap.kind->id, DocumentKindId::SapConnection);
-    EXPECT_EQ(fieldValue(sap, QStringLiteral("ATTRIBUTES"), QStringLiteral("Object password")), QStringLiteral("********"));
-    EXPECT_EQ(fieldValue(sap, QStringLiteral("CONNECTION"), QStringLiteral("Password")), QStringLiteral("********"));
-    EXPECT_EQ(fieldValue(sap, QStringLiteral("CONNECTION"), QStringLiteral("tCode parameter")), sampleSap().tCodeParameter);
+    EXPECT_EQ(fieldValue(sap, QStringLiteral("ATTRIBUTES"), QStringLiteral("Object password")),
+              QStringLiteral("********"));
+    EXPECT_EQ(fieldValue(sap, QStringLiteral("CONNECTION"), QStringLiteral("Password")),
+              QStringLiteral("********"));
+    EXPECT_EQ(fieldValue(sap, QStringLiteral("CONNECTION"), QStringLiteral("tCode parameter")),
+              sampleSap().tCodeParameter);
 
-    const DocumentDescription sql = describeDocument(
-        SqlConnectionDocument::prepareFile({}, stamp, QStringLiteral("DSN=x;Pwd = abc;UID=me;PASSWORD={a;b}")));
+    const DocumentDescription sql = describeDocument(SqlConnectionDocument::prepareFile(
+        {}, stamp, QStringLiteral("DSN=x;Pwd = abc;UID=me;PASSWORD={a;b}")));
     EXPECT_EQ(fieldValue(sql, QStringLiteral("CONNECTION"), QStringLiteral("Connection string")),
               QStringLiteral("DSN=x;Pwd = ********;UID=me;PASSWORD=********\r\n"));
 }
 
 TEST(DocumentDescription, ReportsWhyADocumentCannotBeRead)
 {
-    const QString sap = SapConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), sampleSap());
+    const QString sap =
+        SapConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), sampleSap());
     QString badFlag = sap;
     badFlag.replace(QStringLiteral("\r\n0\r\na@x.org"), QStringLiteral("\r\nmaybe\r\na@x.org"));
-    const QString cases[] = {QString(), QStringLiteral("hello\r\n"), QStringLiteral("[NOTE]\r\n[END-NOTE]\r\n"),
-                             sap.left(sap.size() - 30), badFlag};
+    const QString cases[] = {QString(), QStringLiteral("hello\r\n"),
+                             QStringLiteral("[NOTE]\r\n[END-NOTE]\r\n"), sap.left(sap.size() - 30), badFlag};
     for (const QString &text : cases)
         EXPECT_FALSE(describeDocument(text).damage.isEmpty()) << text.toStdString();
 }

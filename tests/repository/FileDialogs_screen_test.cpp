@@ -1,4 +1,5 @@
 #include "FakeTransport.h"
+#include "FixedClock.h"
 #include "ScriptedPrompter.h"
 #include "repository/TfrmFileBrowser1.h"
 #include "repository/TfrmFileSaveDialog1.h"
@@ -19,20 +20,15 @@ using kivo::repository::TfrmFileSaveDialog1;
 
 namespace {
 
-class FixedClock final : public kivo::Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 3, 7), QTime(9, 5, 1)); }
-};
-
 const QByteArray twoObjects =
     "2 objects\r\n"
     "1~ABC1.sapc~[SAP-CONNECTION]~Others~first~~0~me@x.org~2026-01-01 10:00:00~~~[END-SAP-CONNECTION]~\r\n"
-    "2~XYZ.sapc~[SAP-CONNECTION]~Others~has abc inside~~-1~you@x.org~2026-01-02 10:00:00~~~[END-SAP-CONNECTION]~";
+    "2~XYZ.sapc~[SAP-CONNECTION]~Others~has abc inside~~-1~you@x.org~2026-01-02 "
+    "10:00:00~~~[END-SAP-CONNECTION]~";
 
 class FileDialogs : public ::testing::Test
 {
-protected:
+  protected:
     FileDialogs()
         : session(transport, prompter, clock)
     {
@@ -41,12 +37,12 @@ protected:
         session.gvEmail = QStringLiteral("me@x.org");
         session.gvPassword = QStringLiteral("pw");
         session.gvPublisherEmailFragment = QStringLiteral("@publisher.kivo");
-        QObject::connect(&session, &kivo::Session::logAppended,
-                         [this](const QString &line) { log << line.mid(QStringLiteral("20260307 09:05:01 : ").size()); });
+        QObject::connect(&session, &kivo::Session::logAppended, [this](const QString &line) {
+            log << line.mid(QStringLiteral("20260307 09:05:01 : ").size());
+        });
     }
 
-    template <typename W>
-    W *child(QWidget &parent, const char *name)
+    template <typename W> W *child(QWidget &parent, const char *name)
     {
         W *w = parent.findChild<W *>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
@@ -64,7 +60,7 @@ protected:
 
     kivo::test::FakeTransport transport;
     kivo::test::ScriptedPrompter prompter;
-    FixedClock clock;
+    kivo::test::FixedClock clock;
     kivo::Session session;
     QStringList log;
 };

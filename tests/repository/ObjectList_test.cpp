@@ -6,11 +6,13 @@ using namespace kivo::repository;
 
 namespace {
 
-const QString reply = QStringLiteral(
-    "OK~2~\r\n"
-    "1~TEST1.sapc~[SAP-CONNECTION]~Others~dev ~ box~~-1~me@x.org~2026-01-01 10:00:00~you@x.org~2026-01-02 11:00:00~[END-SAP-CONNECTION]~\r\n"
-    "2~OTHER.v2.sapc~[SAP-CONNECTION]~TR (Treasury)~~~0~you@x.org~2026-01-03 12:00:00~~~[END-SAP-CONNECTION]~\r\n"
-    "3~SHORT.sapc~x~Others~d\r\n");
+const QString reply =
+    QStringLiteral("OK~2~\r\n"
+                   "1~TEST1.sapc~[SAP-CONNECTION]~Others~dev ~ box~~-1~me@x.org~2026-01-01 "
+                   "10:00:00~you@x.org~2026-01-02 11:00:00~[END-SAP-CONNECTION]~\r\n"
+                   "2~OTHER.v2.sapc~[SAP-CONNECTION]~TR (Treasury)~~~0~you@x.org~2026-01-03 "
+                   "12:00:00~~~[END-SAP-CONNECTION]~\r\n"
+                   "3~SHORT.sapc~x~Others~d\r\n");
 
 TEST(ObjectList, RowsFiltersAndGridCells)
 {
@@ -20,15 +22,16 @@ TEST(ObjectList, RowsFiltersAndGridCells)
 
     // The "~" inside a description splits it: the list shows what the gateway sends.
     const QStringList first = browserRow(1, list.entries.at(0));
-    EXPECT_EQ(first.mid(0, 3), (QStringList{QStringLiteral("1"), QStringLiteral("Others"), QStringLiteral("TEST1")}));
+    EXPECT_EQ(first.mid(0, 3),
+              (QStringList{QStringLiteral("1"), QStringLiteral("Others"), QStringLiteral("TEST1")}));
 
     EXPECT_EQ(browserRow(2, list.entries.at(1)),
-              (QStringList{QStringLiteral("2"), QStringLiteral("TR (Treasury)"), QStringLiteral("OTHER.v2"), QString(),
-                           QString(), QStringLiteral("you@x.org"), QStringLiteral("2026-01-03 12:00:00"), QString(),
-                           QString()}));
+              (QStringList{QStringLiteral("2"), QStringLiteral("TR (Treasury)"), QStringLiteral("OTHER.v2"),
+                           QString(), QString(), QStringLiteral("you@x.org"),
+                           QStringLiteral("2026-01-03 12:00:00"), QString(), QString()}));
     EXPECT_EQ(browserRow(3, list.entries.at(2)),
-              (QStringList{QStringLiteral("3"), QStringLiteral("Others"), QStringLiteral("SHORT"), QString(), QString(),
-                           QString(), QString(), QString(), QString()}));
+              (QStringList{QStringLiteral("3"), QStringLiteral("Others"), QStringLiteral("SHORT"), QString(),
+                           QString(), QString(), QString(), QString(), QString()}));
 
     EXPECT_EQ(visibleEntries(list, true, QStringLiteral("me@x.org")).size(), 3);
     const auto own = visibleEntries(list, false, QStringLiteral("you@x.org"));
@@ -39,8 +42,8 @@ TEST(ObjectList, RowsFiltersAndGridCells)
 
 TEST(ObjectList, LockColumnAndEmptyReplies)
 {
-    const QString locked =
-        QStringLiteral("h\r\n1~A.odbc~[K]~Others~d~~-1~me~d1~c~d2~[END-K]~\r\n2~B.odbc~[K]~Others~d~~0~me~d1~c~d2~[END-K]~");
+    const QString locked = QStringLiteral(
+        "h\r\n1~A.odbc~[K]~Others~d~~-1~me~d1~c~d2~[END-K]~\r\n2~B.odbc~[K]~Others~d~~0~me~d1~c~d2~[END-K]~");
     const ObjectList list = parseObjectList(locked);
     EXPECT_EQ(browserRow(1, list.entries.at(0)).at(4), QStringLiteral("X"));
     EXPECT_EQ(browserRow(2, list.entries.at(1)).at(4), QString());

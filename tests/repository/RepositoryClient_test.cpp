@@ -1,4 +1,5 @@
 #include "FakeTransport.h"
+#include "FixedClock.h"
 #include "ScriptedPrompter.h"
 #include "ScriptedRepositoryDialogs.h"
 #include "repository/RepositoryClient.h"
@@ -10,18 +11,12 @@ using kivo::repository::RepositoryClient;
 
 namespace {
 
-class FixedClock final : public kivo::Clock
-{
-public:
-    QDateTime now() const override { return QDateTime(QDate(2026, 3, 7), QTime(9, 5, 1)); }
-};
-
 const QString folder = QStringLiteral("sap\\connection");
 const QString document = QStringLiteral("[SAP-CONNECTION]\r\n[END-SAP-CONNECTION]\r\n");
 
 class RepositoryFlows : public ::testing::Test
 {
-protected:
+  protected:
     RepositoryFlows()
         : session(transport, prompter, clock)
         , client(session, dialogs)
@@ -30,8 +25,9 @@ protected:
         session.gvClient = QStringLiteral("DEMO");
         session.gvEmail = QStringLiteral("me@x.org");
         session.gvPassword = QStringLiteral("pw");
-        QObject::connect(&session, &kivo::Session::logAppended,
-                         [this](const QString &line) { log << line.mid(QStringLiteral("20260307 09:05:01 : ").size()); });
+        QObject::connect(&session, &kivo::Session::logAppended, [this](const QString &line) {
+            log << line.mid(QStringLiteral("20260307 09:05:01 : ").size());
+        });
     }
 
     QString body(int index) const { return QString::fromUtf8(transport.requests.at(index).body); }
@@ -43,7 +39,7 @@ protected:
     kivo::test::FakeTransport transport;
     kivo::test::ScriptedPrompter prompter;
     kivo::test::ScriptedRepositoryDialogs dialogs;
-    FixedClock clock;
+    kivo::test::FixedClock clock;
     kivo::Session session;
     RepositoryClient client;
     QString location = QStringLiteral("private");
@@ -60,8 +56,10 @@ TEST_F(RepositoryFlows, SavesANewObjectUnderTheLowerCaseExtension)
     EXPECT_EQ(prompter.questions,
               QStringList{QStringLiteral("[DEMO-Cloud Private]\rSave a new File \"ABC.sapc\" ?")});
     ASSERT_EQ(transport.requests.size(), 2);
-    EXPECT_EQ(body(0), QStringLiteral("qor_data/qor_file_check-private/DEMO\r\nsap\\connection\r\nABC.sapc\r\n"));
-    EXPECT_TRUE(body(1).startsWith(QStringLiteral("qor_data/qor_file_upload-private/DEMO\r\nsap\\connection\r\nABC.sapc\r\n")));
+    EXPECT_EQ(body(0),
+              QStringLiteral("qor_data/qor_file_check-private/DEMO\r\nsap\\connection\r\nABC.sapc\r\n"));
+    EXPECT_TRUE(body(1).startsWith(
+        QStringLiteral("qor_data/qor_file_upload-private/DEMO\r\nsap\\connection\r\nABC.sapc\r\n")));
     EXPECT_TRUE(body(1).contains(document));
     EXPECT_EQ(log, (QStringList{QStringLiteral("[FILE - Check] : File not found"),
                                 QStringLiteral("[FILE - Upload] : Upload succeed")}));
@@ -75,8 +73,9 @@ TEST_F(RepositoryFlows, ReplacesOwnObjectAfterAskingInTheChosenLocation)
     transport.replyWith("File exist~ABC.sapc~me@x.org~");
     transport.replyWith("Upload succeed");
     EXPECT_EQ(save(), QStringLiteral("Upload succeed"));
-    EXPECT_EQ(prompter.questions, QStringList{QStringLiteral(
-                                      "[DEMO-Cloud Public]\rFile \"ABC.sapc\" already Exists..\rDo you want replace ?")});
+    EXPECT_EQ(prompter.questions,
+              QStringList{QStringLiteral(
+                  "[DEMO-Cloud Public]\rFile \"ABC.sapc\" already Exists..\rDo you want replace ?")});
     EXPECT_TRUE(body(1).startsWith(QStringLiteral("qor_data/qor_file_upload-public/DEMO")));
     EXPECT_EQ(location, QStringLiteral("public"));
 }
@@ -88,7 +87,8 @@ TEST_F(RepositoryFlows, RefusesToOverwriteAnotherUsersObject)
     EXPECT_TRUE(save().isEmpty());
     EXPECT_EQ(transport.requests.size(), 1);
     EXPECT_TRUE(prompter.questions.isEmpty());
-    EXPECT_EQ(prompter.infos, QStringList{QStringLiteral("File \"ABC.sapc\" already exist.\r\nCreated by other@x.org")});
+    EXPECT_EQ(prompter.infos,
+              QStringList{QStringLiteral("File \"ABC.sapc\" already exist.\r\nCreated by other@x.org")});
     EXPECT_EQ(log, QStringList{QStringLiteral("[FILE - Check] : File exist")});
     EXPECT_EQ(location, QStringLiteral("public")); // the location stays as chosen
 }
@@ -131,11 +131,14 @@ TEST_F(RepositoryFlows, DeletesAnExistingObjectAfterAsking)
 {
     transport.replyWith("File exist~ABC.sapc~me@x.org~");
     transport.replyWith("succeed");
-    EXPECT_EQ(client.deleteObject(QStringLiteral("private"), folder, QStringLiteral(".SAPC"), QStringLiteral("ABC")),
+    EXPECT_EQ(client.deleteObject(QStringLiteral("private"), folder, QStringLiteral(".SAPC"),
+                                  QStringLiteral("ABC")),
               QStringLiteral("succeed"));
     EXPECT_EQ(prompter.questions,
-              QStringList{QStringLiteral("[DEMO-Cloud Private]\rFile \"ABC.sapc\" is Exists..\rDo you want delete ?")});
-    EXPECT_EQ(body(1), QStringLiteral("qor_data/qor_file_delete-private/DEMO\r\nsap\\connection\r\nABC.sapc\r\n"));
+              QStringList{QStringLiteral(
+                  "[DEMO-Cloud Private]\rFile \"ABC.sapc\" is Exists..\rDo you want delete ?")});
+    EXPECT_EQ(body(1),
+              QStringLiteral("qor_data/qor_file_delete-private/DEMO\r\nsap\\connection\r\nABC.sapc\r\n"));
     EXPECT_EQ(log, (QStringList{QStringLiteral("[FILE - Check] : File exist~ABC.sapc~me@x.org~"),
                                 QStringLiteral("[FILE - Deleted] : succeed")}));
     EXPECT_EQ(prompter.infos, QStringList{QStringLiteral("succeed")});
@@ -144,24 +147,27 @@ TEST_F(RepositoryFlows, DeletesAnExistingObjectAfterAsking)
 TEST_F(RepositoryFlows, DeleteStopsSilentlyWhenMissingOrCancelled)
 {
     transport.replyWith("File not found~");
-    EXPECT_TRUE(client.deleteObject(location, folder, QStringLiteral(".SAPC"), QStringLiteral("ABC")).isEmpty());
+    EXPECT_TRUE(
+        client.deleteObject(location, folder, QStringLiteral(".SAPC"), QStringLiteral("ABC")).isEmpty());
     EXPECT_TRUE(prompter.questions.isEmpty());
 
     transport.replyWith("File exist~ABC.sapc~me@x.org~");
     prompter.confirmAnswers << false;
-    EXPECT_TRUE(client.deleteObject(location, folder, QStringLiteral(".SAPC"), QStringLiteral("ABC")).isEmpty());
+    EXPECT_TRUE(
+        client.deleteObject(location, folder, QStringLiteral(".SAPC"), QStringLiteral("ABC")).isEmpty());
     EXPECT_EQ(transport.requests.size(), 2); // two checks, no delete
     EXPECT_TRUE(prompter.infos.isEmpty());
 }
 
 TEST_F(RepositoryFlows, OpenFollowsTheBrowsersLocationOnlyOnAChoice)
 {
-    dialogs.browseAnswers << kivo::test::ScriptedRepositoryDialogs::BrowseAnswer{QString(), QStringLiteral("public")};
+    dialogs.browseAnswers << kivo::test::ScriptedRepositoryDialogs::BrowseAnswer{QString(),
+                                                                                 QStringLiteral("public")};
     EXPECT_TRUE(client.openObject(location, folder, false, true).isEmpty());
     EXPECT_EQ(location, QStringLiteral("private"));
 
     dialogs.browseAnswers << kivo::test::ScriptedRepositoryDialogs::BrowseAnswer{QStringLiteral("TEST1"),
-                                                                                  QStringLiteral("public")};
+                                                                                 QStringLiteral("public")};
     EXPECT_EQ(client.openObject(location, folder, true, false), QStringLiteral("TEST1"));
     EXPECT_EQ(location, QStringLiteral("public"));
     ASSERT_EQ(dialogs.browseCalls.size(), 2);

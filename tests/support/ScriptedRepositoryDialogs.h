@@ -13,7 +13,7 @@ namespace kivo::test {
 // save-location dialog confirms its preselection.
 class ScriptedRepositoryDialogs final : public repository::RepositoryDialogs
 {
-public:
+  public:
     struct BrowseCall
     {
         QString location;
@@ -27,7 +27,8 @@ public:
         QString location; // the location the user switched to; empty keeps the one shown
     };
 
-    QString browseObject(QString &location, const QString &folder, bool lockLocation, bool ownObjectsOnly) override
+    QString browseObject(QString &location, const QString &folder, bool lockLocation,
+                         bool ownObjectsOnly) override
     {
         browseCalls << BrowseCall{location, folder, lockLocation, ownObjectsOnly};
         const BrowseAnswer answer = browseAnswers.isEmpty() ? BrowseAnswer{} : browseAnswers.dequeue();
