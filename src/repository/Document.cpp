@@ -1,7 +1,5 @@
 #include "repository/Document.h"
 
-#include "gateway/Sections.h"
-
 #include <QRegularExpression>
 
 namespace kivo::repository {
@@ -86,17 +84,6 @@ std::optional<QString> decodeBase64Line(const QString &line)
     if (!decoded)
         return std::nullopt;
     return QString::fromUtf8(*decoded);
-}
-
-QStringList splitLines(const QString &text)
-{
-    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
-    if (text.isEmpty())
-        return {};
-    QStringList lines = text.split(lineBreak);
-    if (lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 QString joinLines(const QStringList &lines)

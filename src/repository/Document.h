@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gateway/Sections.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -7,6 +9,8 @@
 #include <optional>
 
 namespace kivo::repository {
+
+using gateway::splitLines;
 
 // What an editor shows before it closes on a document it cannot take apart.
 inline const QString damagedDocumentMessage = QStringLiteral("File Error !!\r\nPlease contact support.");
@@ -51,8 +55,6 @@ QString oneLine(const QString &value);
 // Base64 of the UTF-8 bytes, one pass, no line breaks; the decoder refuses non-Base64 text.
 QString encodeBase64Line(const QString &text);
 std::optional<QString> decodeBase64Line(const QString &line);
-// Splits at CR LF, CR or LF; a final line break adds no empty line; empty text has none.
-QStringList splitLines(const QString &text);
 // Every line followed by CR LF.
 QString joinLines(const QStringList &lines);
 
