@@ -110,8 +110,28 @@ TEST(SixBit, LineBreaksAndForeignCharactersInTheInputAreSkipped)
         QString encoded = encodeSixBit(text, level);
         QString split;
         for (qsizetype i = 0; i < encoded.size(); i += 7)
-            split += encoded.mid(i, 7) + QStringLiteral("\r\n = ");
+            split += encoded.mid(i, 7) + QStringLiteral("\r\n =é€");
         EXPECT_EQ(decodeSixBit(split, level), text) << level;
+    }
+}
+
+TEST(SixBit, DecodedDigitsThatAreNotHexStopTheTextAndLeaveZeros)
+{
+    struct Case
+    {
+        const char *digits;
+        QString text;
+    };
+    const Case cases[] = {
+        {"41zz4243", QString::fromLatin1("A\0\0\0", 4)},
+        {"414243zz", QString::fromLatin1("ABC\0", 4)},
+        {"4142434445z64748", QString::fromLatin1("ABCDE\0\0\0", 8)},
+        {"41424", QStringLiteral("AB")},
+    };
+    for (const Case &c : cases) {
+        const QString symbolsOfDigits = literalSixBitPass(QString::fromLatin1(c.digits));
+        EXPECT_EQ(decodeSixBit(symbolsOfDigits, 0), c.text) << c.digits;
+        EXPECT_EQ(decodeSixBit(literalSixBitPass(symbolsOfDigits), 1), c.text) << c.digits;
     }
 }
 
