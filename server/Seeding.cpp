@@ -101,7 +101,7 @@ bool seedDemo(GatewayServer &gateway, QStringList *printed, QString *error)
         *error = sapSql.error;
         return false;
     }
-    *printed << sapSql.printed;
+    *printed << sapSqlDemoInstructions(config.dataFolder);
     // The connection object goes in once; a user who changed or deleted it keeps that.
     const QString marker = config.dataFolder + QStringLiteral("/.demo-connection-seeded");
     if (!sapSql.connectionDocument.isEmpty() && !QFileInfo::exists(marker)) {
