@@ -1,0 +1,152 @@
+#include "GatewayProcess.h"
+#include "gateway/CurlTransport.h"
+#include "gateway/Encoders.h"
+#include "gateway/Sections.h"
+#include "gateway/WebServicesQOR.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace kivo::gateway;
+using kivo::test::GatewayProcess;
+
+// One demo gateway for the suite on this program's own loopback address.
+class SapSqlGateway : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_gateway = std::make_unique<GatewayProcess>(QStringLiteral("127.0.0.5"), true, 18085);
+        if (!s_gateway->start())
+            FAIL() << s_gateway->errorText().toStdString();
+    }
+    static void TearDownTestSuite() { s_gateway.reset(); }
+
+    void SetUp() override
+    {
+        if (!s_gateway || !s_gateway->isRunning())
+            GTEST_SKIP() << "the gateway did not start";
+    }
+
+    static Endpoint endpoint(const QString &url)
+    {
+        Endpoint e = s_gateway->endpointFor(s_gateway->demoUser());
+        e.url = url;
+        return e;
+    }
+    // The demo SAP logon values as the gateway printed them at its first start.
+    static SapLogonValues demoSapLogon()
+    {
+        const QRegularExpression re(QStringLiteral("application server (\\S+), system number (\\d+), system ID (\\w+), "
+                                                   "client (\\d+), user (\\w+), password (\\S+)"));
+        const auto m = re.match(s_gateway->output());
+        EXPECT_TRUE(m.hasMatch()) << s_gateway->output().toStdString();
+        return {m.captured(1), m.captured(2), m.captured(3), QString(), m.captured(4), m.captured(5), m.captured(6)};
+    }
+    static QString demoConnectionString()
+    {
+        return QStringLiteral("Driver={SQLite3};Database=demo.db;");
+    }
+
+    static std::unique_ptr<GatewayProcess> s_gateway;
+    CurlTransport m_transport;
+};
+
+std::unique_ptr<GatewayProcess> SapSqlGateway::s_gateway;
+
+TEST_F(SapSqlGateway, SapLogonGivesATokenOnlyForTheRightValues)
+{
+    const Endpoint sap = endpoint(s_gateway->sapUrl());
+    const SapLogonValues right = demoSapLogon();
+    const QStringList fields = sapLogon(m_transport, sap, right).split(u'~');
+    ASSERT_EQ(fields.size(), 2) << fields.join(u'~').toStdString();
+    EXPECT_TRUE(fields[0].contains(QStringLiteral("successful")));
+    EXPECT_FALSE(fields[1].isEmpty());
+
+    SapLogonValues wrong = right;
+    wrong.sapPassword += u'x';
+    const QString refused = sapLogon(m_transport, sap, wrong);
+    EXPECT_FALSE(refused.isEmpty());
+    EXPECT_FALSE(refused.contains(u'~')) << refused.toStdString();
+
+    // The token is accepted by the other SAP operations; an invented one is not.
+    EXPECT_TRUE(sapAbapList(m_transport, sap, fields[1], QStringLiteral("ZQOR_CORE"), QStringLiteral("list"),
+                            QStringLiteral("Z*"))
+                    .contains(QStringLiteral("not available")));
+    EXPECT_TRUE(sapAbapList(m_transport, sap, QStringLiteral("00FF"), QStringLiteral("ZQOR_CORE"),
+                            QStringLiteral("list"), QStringLiteral("Z*"))
+                    .contains(QStringLiteral("token is not valid")));
+}
+
+TEST_F(SapSqlGateway, SelectOnTheDemoDatabaseThroughItsStoredConnection)
+{
+    // The connection object --demo put into the demo client's private repository.
+    const QString document = fileDownload(m_transport, endpoint(s_gateway->gatewayUrl()), QStringLiteral("private"),
+                                          QStringLiteral("sql\\connection"), QStringLiteral("DEMO_DB.odbc"));
+    const QString connection = decodeSixBit(readSectionText(QStringLiteral("CONNECTION"), document).trimmed(), 2);
+    EXPECT_EQ(connection, demoConnectionString()) << document.toStdString();
+
+    const Endpoint sql = endpoint(s_gateway->sqlUrl());
+    EXPECT_TRUE(sqlLogon(m_transport, sql, connection).startsWith(QStringLiteral("Logon successful : SQLite")));
+
+    const QString reply = sqlExe(m_transport, sql, connection,
+                                 QStringLiteral("select c.customer_id, c.name, count(*) as orders from customers c "
+                                                "join orders o on o.customer_id = c.customer_id "
+                                                "group by c.customer_id, c.name order by c.customer_id limit 20"),
+                                 QStringLiteral(";"));
+    EXPECT_EQ(splitLines(reply).value(0), QStringLiteral("Success : 20 record(s)"));
+    const QStringList result = splitLines(readSection(QStringLiteral("RESULT"), splitLines(reply)));
+    ASSERT_EQ(result.size(), 5 + 20) << reply.toStdString();
+    EXPECT_EQ(result[0], QStringLiteral("customer_id;name;orders;"));
+    EXPECT_EQ(result[1], QStringLiteral("X;;;"));
+    for (const QString &line : result)
+        EXPECT_TRUE(line.endsWith(u';')) << line.toStdString();
+}
+
+TEST_F(SapSqlGateway, SqlFailuresAnswerErrorTexts)
+{
+    const Endpoint sql = endpoint(s_gateway->sqlUrl());
+    const struct
+    {
+        QString connection, statement, expected;
+    } cases[] = {
+        {demoConnectionString(), QStringLiteral("selec * from orders"), QStringLiteral("syntax error")},
+        {QStringLiteral("Driver={MySQL ODBC 8.0 Driver};Server=db;Database=erp;"), QStringLiteral("select 1"),
+         QStringLiteral("is not allowed")},
+        {QStringLiteral("Driver={SQLite3};Database=/etc/passwd;"), QStringLiteral("select 1"),
+         QStringLiteral("inside the gateway's SQL folder")},
+        {QStringLiteral("Driver={SQLite3};Database=../demo-credentials.txt;"), QStringLiteral("select 1"),
+         QStringLiteral("inside the gateway's SQL folder")},
+    };
+    for (const auto &c : cases) {
+        const QString reply = sqlExe(m_transport, sql, c.connection, c.statement, QStringLiteral(";"));
+        EXPECT_TRUE(reply.startsWith(QStringLiteral("Error"))) << reply.toStdString();
+        EXPECT_TRUE(reply.contains(c.expected)) << reply.toStdString();
+        EXPECT_TRUE(readSection(QStringLiteral("RESULT"), splitLines(reply)).isEmpty());
+    }
+}
+
+TEST_F(SapSqlGateway, SapAndSqlRequestsAreCountedForTheClient)
+{
+    const Endpoint main = endpoint(s_gateway->gatewayUrl());
+    const auto totals = [&] {
+        const QString reply = getInfoHitsTotal(m_transport, main);
+        return std::make_pair(readSectionText(QStringLiteral("SAP-TOTAL"), reply).trimmed().toInt(),
+                              readSectionText(QStringLiteral("SQL-TOTAL"), reply).trimmed().toInt());
+    };
+    const auto before = totals();
+    sapLogon(m_transport, endpoint(s_gateway->sapUrl()), demoSapLogon());
+    sqlLogon(m_transport, endpoint(s_gateway->sqlUrl()), demoConnectionString());
+    sqlExe(m_transport, endpoint(s_gateway->sqlUrl()), demoConnectionString(), QStringLiteral("select 1"),
+           QStringLiteral(";"));
+    const auto after = totals();
+    EXPECT_EQ(after.first, before.first + 1);
+    EXPECT_EQ(after.second, before.second + 2);
+}
+
+} // namespace
