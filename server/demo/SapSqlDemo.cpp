@@ -1,6 +1,6 @@
 #include "demo/SapSqlDemo.h"
 
-#include "gateway/Encoders.h"
+#include "repository/SqlConnectionDocument.h"
 #include "sap/SapSystems.h"
 #include "sql/OdbcConnection.h"
 
@@ -17,8 +17,6 @@
 namespace kivo::server {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // --- SAP ------------------------------------------------------------------------------------
 
@@ -247,30 +245,14 @@ QString seedDatabase(const QString &sqlFolder)
 
 QString connectionDocument(const QString &demoEmail)
 {
-    const QString longText = QStringLiteral("SQLite demo database of the reference gateway: customers, orders, "
-                                            "order_items and materials.\r\nTry: select * from orders where "
-                                            "status = 'OPEN'");
-    const QStringList lines = {
-        QStringLiteral("[SQL-CONNECTION]"),
-        QStringLiteral("[ATTRIBUTES]"),
-        QStringLiteral("Others"),
-        QStringLiteral("Demo database (SQLite)"),
-        QString(),
-        QStringLiteral("0"),
-        demoEmail,
-        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-        QString(),
-        QString(),
-        QStringLiteral("127.0.0.1~%1~").arg(QSysInfo::machineHostName()),
-        QString(),
-        QString::fromLatin1(longText.toUtf8().toBase64()),
-        QStringLiteral("[END-ATTRIBUTES]"),
-        QStringLiteral("[CONNECTION]"),
-        gateway::encodeSixBit(demoConnectionString(), 2),
-        QStringLiteral("[END-CONNECTION]"),
-        QStringLiteral("[END-SQL-CONNECTION]"),
-    };
-    return lines.join(kCrLf) + kCrLf;
+    repository::DocumentAttributes attributes;
+    attributes.description = QStringLiteral("Demo database (SQLite)");
+    attributes.longText = QStringLiteral("SQLite demo database of the reference gateway: customers, orders, "
+                                         "order_items and materials.\r\nTry: select * from orders where "
+                                         "status = 'OPEN'");
+    const repository::SaveStamp stamp{demoEmail, QDateTime::currentDateTime(), QStringLiteral("127.0.0.1"),
+                                      QSysInfo::machineHostName()};
+    return repository::SqlConnectionDocument::prepareFile(attributes, stamp, demoConnectionString());
 }
 
 } // namespace

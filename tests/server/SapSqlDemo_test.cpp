@@ -1,5 +1,5 @@
 #include "demo/SapSqlDemo.h"
-#include "gateway/Encoders.h"
+#include "repository/SqlConnectionDocument.h"
 #include "sap/SapHandler.h"
 #include "sql/SqlHandler.h"
 
@@ -39,12 +39,10 @@ TEST(SapSqlDemo, SeedsOnceAndWhatItPrintsWorks)
     // The stored connection object points at the demo database, whose tables join up.
     EXPECT_EQ(demo.connectionFolder, QStringLiteral("sql\\connection"));
     EXPECT_EQ(demo.connectionFileName, QStringLiteral("DEMO_DB.odbc"));
-    const QStringList lines = demo.connectionDocument.split(QStringLiteral("\r\n"));
-    ASSERT_EQ(lines.size(), 19) << "18 lines, each ended by CR LF";
-    EXPECT_EQ(lines.first(), QStringLiteral("[SQL-CONNECTION]"));
-    EXPECT_EQ(lines[6], QStringLiteral("demo@kivo.local"));
-    EXPECT_EQ(lines[14], QStringLiteral("[CONNECTION]"));
-    const QString connection = kivo::gateway::decodeSixBit(lines[15], 2);
+    const auto loaded = kivo::repository::SqlConnectionDocument::loadData(demo.connectionDocument, true);
+    ASSERT_FALSE(loaded.damaged()) << loaded.damage.toStdString();
+    EXPECT_EQ(loaded.attributes.createdBy, QStringLiteral("demo@kivo.local"));
+    const QString connection = loaded.content.value_or(QString()).trimmed();
     EXPECT_EQ(connection, demoConnectionString());
 
     SqlHandler sql(data.filePath(QStringLiteral("sql")), {});
