@@ -6,11 +6,11 @@
 #include "shell/UpdateCheck.h"
 #include "ui/MaskedEdit.h"
 #include "ui/ToolRegistry.h"
+#include "ui/UiUtilities.h"
 #include "ui/WebPageView.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -81,7 +81,7 @@ TfrmMain1::TfrmMain1(Session &session, StartOptions options, QWidget *parent)
     createSheets();
     setVar();
     if (!m_options.runProgram)
-        m_options.runProgram = [](const QString &target) { QDesktopServices::openUrl(QUrl::fromUserInput(target)); };
+        m_options.runProgram = [](const QString &target) { runProgram(target); };
     m_endRequested = checkUpdate(m_session, m_options.runProgram);
 }
 
