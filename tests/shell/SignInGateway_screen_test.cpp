@@ -1,0 +1,90 @@
+// Sign-in, menu, counters and password change against a real kivo-gateway on 127.0.0.4.
+#include "GatewayProcess.h"
+#include "ScriptedPrompter.h"
+#include "gateway/CurlTransport.h"
+#include "shell/Session.h"
+#include "shell/TfrmConfig1.h"
+#include "shell/TfrmMain1.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace kivo;
+
+namespace {
+
+TEST(SignInGatewayScreen, SignInWithTheMailedCodeThenChangePassword)
+{
+    test::GatewayProcess gateway(QStringLiteral("127.0.0.4"), true, 18084);
+    ASSERT_TRUE(gateway.start()) << gateway.errorText().toStdString();
+    const test::GatewayAccount demo = gateway.demoUser();
+
+    gateway::CurlTransport transport;
+    test::ScriptedPrompter prompter;
+    SystemClock clock;
+    Session session(transport, prompter, clock);
+    QTemporaryDir appDir;
+    StartOptions options;
+    options.settings.webUrl = gateway.siteUrl();
+    options.applicationDir = appDir.path();
+    QStringList opened;
+    options.runProgram = [&](const QString &t) { opened << t; };
+    TfrmMain1 window(session, options);
+    EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(session.gvHomeURL.isEmpty());
+
+    auto edit = [&](const char *name) { return window.findChild<QLineEdit *>(QString::fromLatin1(name)); };
+    edit("eGateway")->setText(gateway.host());
+    edit("eClient")->setText(demo.client);
+    edit("eEmail")->setText(demo.email);
+    edit("ePassword")->setText(demo.password);
+
+    // A wrong password gets no code.
+    edit("ePassword")->setText(QStringLiteral("wrong-password"));
+    window.bGetCodeClick();
+    EXPECT_EQ(prompter.messages.last(), QStringLiteral("Failed !!"));
+
+    edit("ePassword")->setText(demo.password);
+    window.bGetCodeClick();
+    ASSERT_EQ(prompter.messages.last(), QStringLiteral("Check your email !"));
+    const QString code = gateway.latestCodeFor(demo.email);
+    ASSERT_EQ(code.size(), 6);
+
+    edit("eCode")->setText(code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000"));
+    window.bLogonClick();
+    EXPECT_EQ(prompter.messages.last(), QStringLiteral("Invalide Code !!"));
+
+    edit("eCode")->setText(code);
+    window.bLogonClick();
+    ASSERT_TRUE(session.gvLoggedIn);
+    EXPECT_EQ(session.gvGatewayURL, gateway.gatewayUrl());
+    EXPECT_GT(window.findChild<QTreeWidget *>(QStringLiteral("trMenu"))->topLevelItemCount(), 3);
+    window.hits().waitForDone();
+    QCoreApplication::sendPostedEvents();
+    bool number = false;
+    window.findChild<QLabel *>(QStringLiteral("lbHitsSAP"))->text().toInt(&number);
+    EXPECT_TRUE(number);
+    EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join(QLatin1Char('\n')).toStdString();
+
+    // The password change reaches the gateway; the session keeps the old one until next sign-in.
+    {
+        TfrmConfig1 config(session);
+        config.findChild<QLineEdit *>(QStringLiteral("ePassOld"))->setText(demo.password);
+        config.findChild<QLineEdit *>(QStringLiteral("ePassNew"))->setText(QStringLiteral("New-Pass-2026!"));
+        config.bChangePassClick();
+        EXPECT_FALSE(prompter.messages.last().isEmpty());
+        EXPECT_EQ(session.gvPassword, demo.password);
+    }
+    window.bLoginClick();
+    edit("ePassword")->setText(QStringLiteral("New-Pass-2026!"));
+    window.bGetCodeClick();
+    EXPECT_EQ(prompter.messages.last(), QStringLiteral("Check your email !")) << "the new password signs in";
+    window.close();
+}
+
+} // namespace
