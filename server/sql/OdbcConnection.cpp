@@ -40,6 +40,13 @@ QString fromWide(const SQLWCHAR *text, qsizetype length)
     return QString::fromUtf16(reinterpret_cast<const char16_t *>(text), length);
 }
 
+// Text a driver wrote into a buffer of `capacity` units, given its length in bytes; a value
+// longer than the buffer comes back cut, without its terminating NUL.
+QString fromWideBytes(const SQLWCHAR *text, qint64 bytes, qsizetype capacity)
+{
+    return fromWide(text, qBound<qsizetype>(0, qsizetype(bytes / qint64(sizeof(SQLWCHAR))), capacity - 1));
+}
+
 QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
 {
     QStringList lines;
@@ -65,8 +72,7 @@ QString stringAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field)
     SQLSMALLINT bytes = 0;
     if (!SQL_SUCCEEDED(SQLColAttributeW(stmt, column, field, buffer, sizeof(buffer), &bytes, nullptr)))
         return {};
-    const qsizetype units = qMin<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), qsizetype(std::size(buffer)) - 1);
-    return fromWide(buffer, units);
+    return fromWideBytes(buffer, bytes, qsizetype(std::size(buffer)));
 }
 
 QString typeNameOf(SQLSMALLINT type)
@@ -144,7 +150,7 @@ QString OdbcConnection::databaseProduct() const
         SQLSMALLINT bytes = 0;
         if (!SQL_SUCCEEDED(SQLGetInfoW(m_h->dbc, what, buffer, sizeof(buffer), &bytes)))
             return QString();
-        return fromWide(buffer, qMin<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 255));
+        return fromWideBytes(buffer, bytes, qsizetype(std::size(buffer)));
     };
     return (info(SQL_DBMS_NAME) + u' ' + info(SQL_DBMS_VER)).trimmed();
 }
@@ -173,8 +179,7 @@ void markKeys(SQLHDBC dbc, SQLHSTMT stmt, QList<SqlColumn> &columns)
                         SQLWCHAR col[256] = {};
                         SQLLEN bytes = 0;
                         if (SQL_SUCCEEDED(SQLGetData(pk, 4, SQL_C_WCHAR, col, sizeof(col), &bytes)) && bytes > 0)
-                            keys.insert(fromWide(col, qMin<qsizetype>(bytes / qsizetype(sizeof(SQLWCHAR)), 255))
-                                            .toUpper());
+                            keys.insert(fromWideBytes(col, bytes, qsizetype(std::size(col))).toUpper());
                     }
                 }
                 SQLFreeHandle(SQL_HANDLE_STMT, pk);

@@ -137,6 +137,26 @@ TEST_F(SqlRun, HugeResultsAreCutAtTheRowLimitAndSaySo)
                     .startsWith(QStringLiteral("Success : 3 record(s)\r\n")));
 }
 
+TEST_F(SqlRun, LongValuesAndOversizedRepliesAreCutAndSaySo)
+{
+    SqlLimits cells;
+    cells.cellCharLimit = 3;
+    const QString cut = SqlHandler(sqlFolder(), {}, cells)
+                            .execute(m_connection, QStringLiteral("select name from items where pos = 20"),
+                                     QStringLiteral(";"));
+    EXPECT_TRUE(cut.startsWith(QStringLiteral("Success : 1 record(s), values longer than 3 characters cut")))
+        << cut.toStdString();
+    EXPECT_EQ(resultSection(cut).value(5), QStringLiteral("Nut;"));
+
+    SqlLimits size;
+    size.replyCharLimit = 150; // the header and a couple of records
+    const QString small = SqlHandler(sqlFolder(), {}, size)
+                              .execute(m_connection, QStringLiteral("select * from items"), QStringLiteral(";"));
+    EXPECT_TRUE(small.contains(QStringLiteral("cut at the gateway's reply size limit"))) << small.toStdString();
+    EXPECT_LT(resultSection(small).size(), 5 + 5);
+    EXPECT_TRUE(small.endsWith(QStringLiteral("[END-RESULT]\r\n")));
+}
+
 TEST_F(SqlRun, GatewayRequestsAreDecodedCountedAndAnswered)
 {
     using kivo::gateway::encodeSixBit;
