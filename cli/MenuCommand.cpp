@@ -1,0 +1,89 @@
+// kivo-cli menu FILE: what the workbench makes of a defaults file, for publishers to check
+// one before they publish it.
+#include "CliCommand.h"
+#include "shell/DefaultsFile.h"
+#include "shell/MenuTree.h"
+#include "shell/Session.h"
+
+#include <QFile>
+
+namespace kivo::cli {
+
+namespace {
+
+class NoTransport final : public gateway::Transport
+{
+public:
+    gateway::HttpReply post(const gateway::HttpRequest &) override { return {}; }
+};
+
+class NoPrompter final : public Prompter
+{
+public:
+    void info(const QString &) override {}
+    void error(const QString &) override {}
+    bool confirm(const QString &) override { return false; }
+    bool askYesNo(const QString &) override { return false; }
+    QString chooseOpenFile(const QString &, const QString &, const QString &) override { return {}; }
+    QString chooseSaveFile(const QString &, const QString &, const QString &) override { return {}; }
+    QString chooseFolder(const QString &, const QString &) override { return {}; }
+    void pause(int) override {}
+};
+
+QString value(const QString &name, const QString &text)
+{
+    return QStringLiteral("  ") + name + QStringLiteral(": ") + text + QLatin1Char('\n');
+}
+
+QString lineCount(const QString &text)
+{
+    return QString::number(text.isEmpty() ? 0 : text.count(QStringLiteral("\r\n"))) + QStringLiteral(" line(s)");
+}
+
+int runMenu(const QStringList &args, CliIo &io)
+{
+    if (args.size() != 1)
+        throw UsageError{QStringLiteral("menu needs one defaults file")};
+    QFile file(args.first());
+    if (!file.open(QIODevice::ReadOnly)) {
+        io.writeError((QStringLiteral("kivo-cli: cannot read ") + args.first() + QLatin1Char('\n')).toUtf8());
+        return 1;
+    }
+    NoTransport transport;
+    NoPrompter prompter;
+    SystemClock clock;
+    Session s(transport, prompter, clock);
+    const QString error = applyDefaults(s, QString::fromUtf8(file.readAll()), true);
+    const MenuTree tree = createMenuTree(s.gvMenu, s.gvMenuData);
+
+    QString out = QStringLiteral("[MENU]\n") + describeMenuTree(tree);
+    if (!tree.ok())
+        out += QStringLiteral("menu stops at line %1 (\"%2\"): %3\n")
+                   .arg(tree.errorLine)
+                   .arg(s.gvMenu.value(tree.errorLine - 1), tree.error);
+    out += QStringLiteral("[SWF]\n") + value(QStringLiteral("web framework"), s.gvSWFURL)
+           + value(QStringLiteral("report pages"), s.gvReportURL) + value(QStringLiteral("token"), s.gvSWFToken)
+           + value(QStringLiteral("layout"), s.gvSWFLayout) + value(QStringLiteral("title"), s.gvSWFTitle)
+           + value(QStringLiteral("logo 1"), s.gvSWFLogo1) + value(QStringLiteral("logo 2"), s.gvSWFLogo2)
+           + value(QStringLiteral("logo"), s.gvSWFLogo);
+    out += QStringLiteral("[HTML-HOME]\n") + value(QStringLiteral("page"), lineCount(s.gvHTMLHome));
+    out += QStringLiteral("[HTML-LOGIN]\n") + value(QStringLiteral("page"), lineCount(s.gvHTMLLogin));
+    out += QStringLiteral("[QOR-ADMIN]\n") + value(QStringLiteral("publisher"), s.gvPublisherUser)
+           + value(QStringLiteral("password"), s.gvPublisherPassword.isEmpty() ? QString() : QStringLiteral("********"));
+    out += QStringLiteral("[INFO]\n") + value(QStringLiteral("home page"), s.gvHomeURL);
+    out += QStringLiteral("[QOR-LOGON]\n") + value(QStringLiteral("gateway"), s.gvDefaultGateway)
+           + value(QStringLiteral("client"), s.gvDefaultClient);
+    writeText(io, out);
+    if (!error.isEmpty())
+        io.writeError((QStringLiteral("kivo-cli: ") + error + QLatin1Char('\n')).toUtf8());
+    return error.isEmpty() && tree.ok() ? 0 : 1;
+}
+
+const CommandRegistration menuCommand(
+    {{QStringLiteral("menu")},
+     {QStringLiteral("menu FILE      (the menu tree and values a defaults file gives the workbench)")},
+     runMenu});
+
+} // namespace
+
+} // namespace kivo::cli
