@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace kivo::server {
 
@@ -101,12 +102,22 @@ QString Site::render(const QString &templateName, const QString &siteUrl, QStrin
     }
     const PublicReaderCredentials reader = readPublicReaderCredentials(m_settings.dataFolder);
     text.replace(QLatin1String("{{SITE_URL}}"), siteUrl);
-    text.replace(QLatin1String("{{GATEWAY_HOST}}"), m_settings.gatewayHost);
+    text.replace(QLatin1String("{{GATEWAY_HOST}}"), gatewayHostFor(siteUrl));
     text.replace(QLatin1String("{{DEMO_CLIENT}}"), m_settings.defaultClient);
     text.replace(QLatin1String("{{ADMIN_USER}}"), reader.email);
     text.replace(QLatin1String("{{ADMIN_PASSWORD}}"),
                  reader.password.isEmpty() ? QString() : gateway::encodeSixBit(reader.password, 2));
     return text;
+}
+
+QString Site::gatewayHostFor(const QString &siteUrl) const
+{
+    // A gateway bound to every interface is reached under the name the browser used.
+    const QString &bound = m_settings.gatewayHost;
+    if (bound != QLatin1String("0.0.0.0") && bound != QLatin1String("::") && !bound.isEmpty())
+        return bound;
+    const QString host = QUrl(siteUrl).host();
+    return host.isEmpty() ? QStringLiteral("127.0.0.1") : host;
 }
 
 QString Site::defaultsFile(const QString &siteUrl, QString *error) const

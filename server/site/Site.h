@@ -39,6 +39,7 @@ public:
 private:
     QString render(const QString &templateName, const QString &siteUrl, QString *error) const;
     QString uploadFolder(const QString &area, const QString &clientFolder) const;
+    QString gatewayHostFor(const QString &siteUrl) const;
 
     SiteSettings m_settings;
 };

@@ -17,6 +17,23 @@ QString readText(const QString &path, bool *found)
     return *found ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+// The start of a stored document, through its attribute section: enough for the list, the
+// check and the creator rules without reading whole sources.
+QString readHead(const QString &path, bool *found)
+{
+    constexpr int kMaxHeadLines = 64;
+    QFile file(path);
+    *found = file.open(QIODevice::ReadOnly);
+    QByteArray head;
+    for (int i = 0; *found && i < kMaxHeadLines && !file.atEnd(); ++i) {
+        const QByteArray line = file.readLine();
+        head += line;
+        if (line.contains("[END-ATTRIBUTES]"))
+            break;
+    }
+    return QString::fromUtf8(head);
+}
+
 bool sameEmail(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -83,7 +100,7 @@ QString Repository::list(Location location, const QString &client, const QString
         if (!isValidObjectFileName(name, target.kind))
             continue; // temporary files and strays
         bool found = false;
-        const QString text = readText(target.folderPath + QLatin1Char('/') + name, &found);
+        const QString text = readHead(target.folderPath + QLatin1Char('/') + name, &found);
         if (!found)
             continue; // deleted meanwhile
         DocumentSummary summary = summarizeDocument(text);
@@ -103,7 +120,7 @@ QString Repository::check(Location location, const QString &client, const QStrin
     if (!target.error.isEmpty())
         return target.error;
     bool found = false;
-    const QString text = readText(target.filePath, &found);
+    const QString text = readHead(target.filePath, &found);
     if (!found)
         return QStringLiteral("File not found~~~");
     return QStringLiteral("File exist~") + fileName + QLatin1Char('~') + summarizeDocument(text).createdBy() +
@@ -133,7 +150,7 @@ QString Repository::upload(Location location, const QString &client, const QStri
 
     std::lock_guard lock(m_writeMutex);
     bool found = false;
-    const QString stored = readText(target.filePath, &found);
+    const QString stored = readHead(target.filePath, &found);
     if (found) {
         const QString creator = summarizeDocument(stored).createdBy();
         if (!creator.isEmpty() && !sameEmail(creator, actor.email))
@@ -157,7 +174,7 @@ QString Repository::remove(Location location, const QString &client, const QStri
 
     std::lock_guard lock(m_writeMutex);
     bool found = false;
-    const QString stored = readText(target.filePath, &found);
+    const QString stored = readHead(target.filePath, &found);
     if (!found)
         return QStringLiteral("File not found");
     const QString creator = summarizeDocument(stored).createdBy();

@@ -142,3 +142,11 @@ TEST_F(SiteTest, UploadsAreStoredPerFolderOrAnsweredWithFailed)
         EXPECT_TRUE(site.storeUpload("swf", body).contains("failed")) << body.constData();
     EXPECT_EQ(QDir(dir.path() + "/site", {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).count(), before);
 }
+
+TEST_F(SiteTest, GatewayBoundToEveryInterfaceIsNamedAsTheBrowserReachedIt)
+{
+    const Site wildcard(SiteSettings{QStringLiteral(KIVO_SOURCE_DIR "/data"), dir.path(), "0.0.0.0", "DEMO"});
+    QString error;
+    const QString text = wildcard.defaultsFile("http://gw.example:8080/", &error);
+    EXPECT_EQ(section(text, "QOR-LOGON"), QStringList({"gw.example", "DEMO"}));
+}
