@@ -2,6 +2,7 @@
 
 #include "repository/ObjectList.h"
 #include "shell/Session.h"
+#include "ui/TextTableView.h"
 #include "util/TextTableModel.h"
 #include "util/Utilities.h"
 
@@ -18,7 +19,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace kivo::repository {
@@ -39,7 +39,6 @@ template <typename W> W *named(W *widget, const char *name)
 TfrmFileBrowser1::TfrmFileBrowser1(Session &session, QWidget *parent)
     : QDialog(parent)
     , m_session(session)
-    , m_grid(new TextTableModel(this))
 {
     setObjectName(QStringLiteral("frmFileBrowser1"));
     setWindowTitle(QStringLiteral("Object Browser"));
@@ -60,12 +59,10 @@ TfrmFileBrowser1::TfrmFileBrowser1(Session &session, QWidget *parent)
     top->addStretch();
     top->addWidget(bReload);
 
-    sg0 = named(new QTableView, "sg0");
-    sg0->setModel(m_grid);
+    sg0 = named(new TextTableView, "sg0");
     sg0->setSelectionBehavior(QAbstractItemView::SelectRows);
     sg0->setSelectionMode(QAbstractItemView::SingleSelection);
     sg0->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sg0->verticalHeader()->hide();
 
     eSearch = named(new QLineEdit, "eSearch");
     eSearch->installEventFilter(this);
@@ -105,22 +102,21 @@ TfrmFileBrowser1::TfrmFileBrowser1(Session &session, QWidget *parent)
     layout->addLayout(bottom);
     resize(1100, 560);
 
-    m_grid->reset([](TextTable &table) {
+    sg0->tableModel()->reset([this](TextTable &table) {
         table.setColumnCount(columns);
         table.setRowCount(2);
         table.setRow(0, browserHeaders());
+        const QList<int> widths = browserColumnWidths();
+        for (int c = 0; c < widths.size(); ++c)
+            table.setColumnWidth(c, int(widths.at(c) * m_session.gvScaleFactor));
     });
-    const double scale = logicalDpiX() / 96.0;
-    const QList<int> widths = browserColumnWidths();
-    for (int c = 0; c < widths.size(); ++c)
-        sg0->setColumnWidth(c, int(widths.at(c) * scale));
 
     connect(rb1, &QRadioButton::clicked, this, &TfrmFileBrowser1::bReloadClick);
     connect(rb2, &QRadioButton::clicked, this, &TfrmFileBrowser1::bReloadClick);
     connect(cbAllFile, &QCheckBox::clicked, this, &TfrmFileBrowser1::bReloadClick);
     connect(bReload, &QPushButton::clicked, this, &TfrmFileBrowser1::bReloadClick);
-    connect(sg0, &QTableView::clicked, this, &TfrmFileBrowser1::sg0Click);
-    connect(sg0, &QTableView::doubleClicked, this, &TfrmFileBrowser1::sg0DblClick);
+    connect(sg0, &TextTableView::clicked, this, &TfrmFileBrowser1::sg0Click);
+    connect(sg0, &TextTableView::doubleClicked, this, &TfrmFileBrowser1::sg0DblClick);
     connect(bFind, &QPushButton::clicked, this, &TfrmFileBrowser1::bFindClick);
     connect(lbFind, &QListWidget::itemClicked, this, &TfrmFileBrowser1::lbFindClick);
     connect(eProgramName, &QLineEdit::textEdited, this, [this](const QString &text) {
@@ -150,7 +146,7 @@ void TfrmFileBrowser1::bReloadClick()
 
 void TfrmFileBrowser1::getFileList(const QString &location, const QString &folder)
 {
-    m_grid->reset([](TextTable &table) { clearGrid(table); });
+    sg0->tableModel()->reset([](TextTable &table) { clearGrid(table); });
     const QString reply =
         gateway::fileList(m_session.transport(), m_session.gatewayEndpoint(), location, folder);
     const ObjectList list = parseObjectList(reply);
@@ -164,7 +160,7 @@ void TfrmFileBrowser1::getFileList(const QString &location, const QString &folde
     m_progress->setRange(0, int(entries.size()));
     m_progress->setValue(0);
     m_progress->show();
-    m_grid->reset([&](TextTable &table) {
+    sg0->tableModel()->reset([&](TextTable &table) {
         table.setRowCount(int(entries.size()) + 1);
         for (int i = 0; i < entries.size(); ++i) {
             table.setRow(i + 1, browserRow(i + 1, entries.at(i)));
@@ -174,27 +170,26 @@ void TfrmFileBrowser1::getFileList(const QString &location, const QString &folde
     m_progress->hide();
 }
 
+const TextTableModel &TfrmFileBrowser1::grid() const
+{
+    return *sg0->tableModel();
+}
+
 int TfrmFileBrowser1::selectedRow() const
 {
-    const QModelIndexList rows = sg0->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : m_grid->tableRow(rows.first());
+    return sg0->currentTableRow();
 }
 
 void TfrmFileBrowser1::selectRow(int tableRow)
 {
-    const QModelIndex index = m_grid->cellIndex(tableRow, nameColumn);
-    if (!index.isValid())
-        return;
-    sg0->setCurrentIndex(index);
-    sg0->selectRow(index.row());
-    sg0->scrollTo(index);
+    sg0->setCurrentTableRow(tableRow, nameColumn);
 }
 
 void TfrmFileBrowser1::sg0Click()
 {
     const int row = selectedRow();
     if (row > 0)
-        eProgramName->setText(m_grid->table().text(row, nameColumn));
+        eProgramName->setText(sg0->table().text(row, nameColumn));
 }
 
 void TfrmFileBrowser1::sg0DblClick()
@@ -207,8 +202,8 @@ void TfrmFileBrowser1::sg0DblClick()
 void TfrmFileBrowser1::bFindClick()
 {
     lbFind->clear();
-    const QString found = searchGrid(m_grid->table(), eSearch->text());
-    m_grid->refresh();
+    const QString found = searchGrid(sg0->table(), eSearch->text());
+    sg0->refresh();
     for (const QString &line : found.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
         lbFind->addItem(line);
     if (lbFind->count() > 0) {

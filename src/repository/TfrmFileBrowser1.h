@@ -9,11 +9,11 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QTableView;
 
 namespace kivo {
 class Session;
 class TextTableModel;
+class TextTableView;
 } // namespace kivo
 
 namespace kivo::repository {
@@ -37,7 +37,7 @@ class TfrmFileBrowser1 final : public QDialog
 
     void setView();
     void getFileList(const QString &location, const QString &folder);
-    const TextTableModel &grid() const { return *m_grid; }
+    const TextTableModel &grid() const;
 
     void bReloadClick();
     void sg0Click();
@@ -55,12 +55,11 @@ class TfrmFileBrowser1 final : public QDialog
     void selectRow(int tableRow);
 
     Session &m_session;
-    TextTableModel *m_grid;
     QRadioButton *rb1;
     QRadioButton *rb2;
     QCheckBox *cbAllFile;
     QPushButton *bReload;
-    QTableView *sg0;
+    TextTableView *sg0;
     QLineEdit *eSearch;
     QPushButton *bFind;
     QListWidget *lbFind;
