@@ -6,6 +6,10 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "unixODBC wide characters are UTF-16 units");
@@ -190,6 +194,45 @@ void markKeys(SQLHDBC dbc, SQLHSTMT stmt, QList<SqlColumn> &columns)
     }
 }
 
+// Cancels a statement that runs longer than its time. The SQLite driver ignores the query
+// time-out attribute, so without this a runaway statement would hold a gateway worker (and a
+// core) for good; SQLCancel from another thread interrupts it.
+class CancelWatchdog final
+{
+public:
+    CancelWatchdog(SQLHSTMT stmt, int seconds)
+        : m_thread([this, stmt, seconds] {
+            std::unique_lock lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; })) {
+                m_cancelled = true;
+                SQLCancel(stmt);
+            }
+        })
+    {
+    }
+    ~CancelWatchdog() { finish(); }
+
+    // Stops watching; true when the statement was cancelled for running too long.
+    bool finish()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_finished = true;
+        }
+        m_done.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_cancelled;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_finished = false;
+    bool m_cancelled = false;
+    std::thread m_thread;
+};
+
 // Reads one value in pieces; false when the driver failed.
 bool readCell(SQLHSTMT stmt, SQLUSMALLINT column, qsizetype maxChars, QString &value, bool &cut)
 {
@@ -238,10 +281,17 @@ SqlExecution OdbcConnection::execute(const QString &statement, int queryTimeoutS
 
     SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT,
                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(queryTimeoutSeconds)), 0);
+    CancelWatchdog watchdog(stmt, queryTimeoutSeconds);
+    const auto timedOut = [&] {
+        if (watchdog.finish())
+            result.error = QStringLiteral("the statement ran longer than %1 seconds and was cancelled")
+                               .arg(queryTimeoutSeconds);
+    };
     std::vector<SQLWCHAR> text = wide(statement);
     const SQLRETURN rc = SQLExecDirectW(stmt, text.data(), SQL_NTS);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
         result.error = diagnostics(SQL_HANDLE_STMT, stmt);
+        timedOut();
         return result;
     }
 
@@ -282,6 +332,7 @@ SqlExecution OdbcConnection::execute(const QString &statement, int queryTimeoutS
             break;
         if (!SQL_SUCCEEDED(fetched)) {
             result.error = diagnostics(SQL_HANDLE_STMT, stmt);
+            timedOut();
             break;
         }
         values.clear();
@@ -289,6 +340,7 @@ SqlExecution OdbcConnection::execute(const QString &statement, int queryTimeoutS
             QString value;
             if (!readCell(stmt, SQLUSMALLINT(c), maxCellChars, value, result.cellsCut)) {
                 result.error = diagnostics(SQL_HANDLE_STMT, stmt);
+                timedOut();
                 return result;
             }
             values << value;
@@ -297,6 +349,7 @@ SqlExecution OdbcConnection::execute(const QString &statement, int queryTimeoutS
             break;
     }
     SQLCloseCursor(stmt);
+    timedOut();
     return result;
 }
 

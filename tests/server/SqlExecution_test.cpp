@@ -157,6 +157,18 @@ TEST_F(SqlRun, LongValuesAndOversizedRepliesAreCutAndSaySo)
     EXPECT_TRUE(small.endsWith(QStringLiteral("[END-RESULT]\r\n")));
 }
 
+TEST_F(SqlRun, RunawayStatementsAreCancelledAtTheTimeLimit)
+{
+    SqlLimits quick;
+    quick.queryTimeoutSeconds = 1;
+    const QString reply = SqlHandler(sqlFolder(), {}, quick)
+                              .execute(m_connection,
+                                       QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n) "
+                                                      "select count(*) from n"),
+                                       QStringLiteral(";"));
+    EXPECT_TRUE(reply.startsWith(QStringLiteral("Error : the statement ran longer than 1 seconds"))) << reply.toStdString();
+}
+
 TEST_F(SqlRun, GatewayRequestsAreDecodedCountedAndAnswered)
 {
     using kivo::gateway::encodeSixBit;
