@@ -4,8 +4,10 @@
 #include "auth/Secrets.h"
 #include "core/AtomicFile.h"
 #include "demo/SapSqlDemo.h"
+#include "gateway/Encoders.h"
 #include "site/Site.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -86,36 +88,89 @@ bool seedAccounts(GatewayServer &gateway, QString *error)
 
 } // namespace
 
+namespace {
+
+DemoAccount demoAccount(const QString &dataFolder, AccountRole role)
+{
+    for (const DemoAccount &a : readDemoAccounts(dataFolder)) {
+        if (a.role == roleName(role))
+            return a;
+    }
+    return {};
+}
+
+bool uploadOrFail(Repository &repository, Location location, const QString &client, const QString &folder,
+                  const QString &fileName, const QString &document, const Actor &actor, QString *error)
+{
+    const QString reply = repository.upload(location, client, folder, fileName, document, actor);
+    if (!reply.startsWith(QLatin1String("Error")))
+        return true;
+    *error = QStringLiteral("demo object %1: %2").arg(fileName, reply);
+    return false;
+}
+
+// An ABAP source document as the workbench writes one, for the shipped core programs.
+QString abapSourceDocument(const QString &source, const QString &description, const QString &creator)
+{
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QStringList lines = {
+        QStringLiteral("[SAP-SOURCE]"), QStringLiteral("SAP Report"), QStringLiteral("[ATTRIBUTES]"),
+        QStringLiteral("ABAP (Programming Language)"), description, QString(), QStringLiteral("0"), creator, now,
+        QString(), QString(), QStringLiteral("127.0.0.1~kivo-gateway~"), QString(), QString(),
+        QStringLiteral("[END-ATTRIBUTES]"), QStringLiteral("[CONNECTION]"), QString(), QString(),
+        QStringLiteral("[END-CONNECTION]"), QStringLiteral("[SOURCE]"), gateway::encodeSixBit(source, 0),
+        QStringLiteral("[END-SOURCE]"), QStringLiteral("[HTML-SELECTION]"), QString(),
+        QStringLiteral("[END-HTML-SELECTION]"), QStringLiteral("[END-SAP-SOURCE]")};
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+// The demo's objects: the SQL connection to the demo database in the demo client's private
+// location, and the core programs (<share>/public/sap/source/*.abap) in the public one.
+bool seedDemoObjects(GatewayServer &gateway, const SapSqlDemo &sapSql, QString *error)
+{
+    const GatewayConfig &config = gateway.config();
+    const DemoAccount user = demoAccount(config.dataFolder, AccountRole::User);
+    const DemoAccount publisher = demoAccount(config.dataFolder, AccountRole::Publisher);
+    if (!sapSql.connectionDocument.isEmpty() &&
+        !uploadOrFail(gateway.repository(), Location::Private, user.client, sapSql.connectionFolder,
+                      sapSql.connectionFileName, sapSql.connectionDocument, Actor{user.email, false}, error))
+        return false;
+
+    const QDir sources(config.shareFolder + QStringLiteral("/public/sap/source"));
+    for (const QString &name : sources.entryList({QStringLiteral("*.abap")}, QDir::Files)) {
+        QFile file(sources.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read ") + file.fileName();
+            return false;
+        }
+        const QString objectName = QFileInfo(name).completeBaseName();
+        const QString document = abapSourceDocument(QString::fromUtf8(file.readAll()),
+                                                    QStringLiteral("KIVO core program ") + objectName, publisher.email);
+        if (!uploadOrFail(gateway.repository(), Location::Public, publisher.client, QStringLiteral("sap\\source"),
+                          objectName + QStringLiteral(".src"), document, Actor{publisher.email, true}, error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool seedDemo(GatewayServer &gateway, QStringList *printed, QString *error)
 {
     if (!seedAccounts(gateway, error))
         return false;
     const GatewayConfig &config = gateway.config();
-    DemoAccount user;
-    for (const DemoAccount &a : readDemoAccounts(config.dataFolder)) {
-        if (a.role == roleName(AccountRole::User))
-            user = a;
-    }
-    const SapSqlDemo sapSql = seedSapSqlDemo(config.dataFolder, user.email);
+    const SapSqlDemo sapSql = seedSapSqlDemo(config.dataFolder, demoAccount(config.dataFolder, AccountRole::User).email);
     if (!sapSql.ok()) {
         *error = sapSql.error;
         return false;
     }
     *printed << sapSqlDemoInstructions(config.dataFolder);
-    // The connection object goes in once; a user who changed or deleted it keeps that.
-    const QString marker = config.dataFolder + QStringLiteral("/.demo-connection-seeded");
-    if (!sapSql.connectionDocument.isEmpty() && !QFileInfo::exists(marker)) {
-        const QString reply = gateway.repository().upload(Location::Private, user.client, sapSql.connectionFolder,
-                                                          sapSql.connectionFileName, sapSql.connectionDocument,
-                                                          Actor{user.email, false});
-        if (reply.startsWith(QLatin1String("Error"))) {
-            *error = QStringLiteral("demo connection object: ") + reply;
-            return false;
-        }
-        if (!writeFileAtomically(marker, QByteArray(), 0600, error))
-            return false;
-    }
-    return true;
+    // The objects go in once; whoever changed or deleted one later keeps that.
+    const QString marker = config.dataFolder + QStringLiteral("/.demo-objects-seeded");
+    if (QFileInfo::exists(marker))
+        return true;
+    return seedDemoObjects(gateway, sapSql, error) && writeFileAtomically(marker, QByteArray(), 0600, error);
 }
 
 QString demoInstructions(const GatewayConfig &config)

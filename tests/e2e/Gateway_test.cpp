@@ -137,17 +137,17 @@ TEST_F(GatewayEndToEnd, OnlyTheCreatorReplacesAndOnlyThePublisherPublishes)
 
 TEST_F(GatewayEndToEnd, PublicLibrarySourceThroughTheAccountTheDefaultsFilePublishes)
 {
-    const QString source = QStringLiteral("REPORT CORE_GET_STRUCTURE.\r\nWRITE : / 'x'.\r\n");
-    const QString doc = document("SAP-SOURCE", gw().publisher().email,
-                                 "[SOURCE]\r\n" + encodeSixBit(source, 0) + "\r\n[END-SOURCE]\r\n");
-    ASSERT_FALSE(fileUpload(http, publisher(), "public", "sap/source", "CORE_GET_STRUCTURE.src", doc).startsWith("Error"));
-
+    // --demo publishes the code generator's core programs.
+    const QString doc = document("SAP-SOURCE", gw().publisher().email);
     const QString defaults = fetchWebText(http, gw().siteUrl() + "qor/config/kivo_default.txt");
     const QStringList admin = splitLines(readSectionText("QOR-ADMIN", defaults));
     ASSERT_GE(admin.size(), 2);
     const Endpoint reader{gw().gatewayUrl(), "QOR", admin[0], decodeSixBit(admin[1], 2)};
     EXPECT_EQ(readSectionText("QOR-LOGON", defaults), QStringLiteral("127.0.0.2\r\nDEMO\r\n"));
-    EXPECT_EQ(downloadPublicSource(http, reader, "CORE_GET_STRUCTURE.src"), source);
+    const QString structure = downloadPublicSource(http, reader, "CORE_GET_STRUCTURE.src");
+    EXPECT_TRUE(structure.startsWith("REPORT ZQOR_CORE_GET_STRUCTURE.\r\n")) << structure.left(80).toStdString();
+    EXPECT_TRUE(structure.contains("[TABLENAME]"));
+    EXPECT_TRUE(downloadPublicSource(http, reader, "CORE_GET_FUNCTION_MODULE.src").contains("FUNCTION_IMPORT_DOKU"));
 
     // That account is published, so it reads the public location and nothing else.
     EXPECT_TRUE(fileUpload(http, reader, "public", "sap/source", "X.src", doc).startsWith("Error"));
