@@ -203,6 +203,11 @@ CheckedConnection ConnectionPolicy::check(const QString &connectionString) const
             // server, reached with the gateway's own operating-system identity.
             if (p.second.startsWith(u'/') || p.second.startsWith(u'@'))
                 return refuse(QStringLiteral("a local socket path as server is not allowed"));
+        } else if (!sqlite && key == u"DATABASE") {
+            // libpq may read a database name holding "=" or a URI as a whole set of
+            // connection options (files and services included).
+            if (p.second.contains(u'=') || p.second.contains(QStringLiteral("://")))
+                return refuse(QStringLiteral("a database name may not hold connection options"));
         }
         result.connectionString += p.first + u'=' + value + u';';
     }

@@ -91,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Driver={PostgreSQL Unicode};Server=/var/run/postgresql;Database=x;", "local socket"},
         Refusal{"Driver={PostgreSQL ANSI};Server=db;pqopt={sslkey=/root/.ssh/id_rsa};", "pqopt is not allowed"},
         Refusal{"Driver={PostgreSQL ANSI};Server=db;SSLrootcert=/etc/shadow;", "SSLrootcert is not allowed"},
+        Refusal{"Driver={PostgreSQL ANSI};Server=db;Database={dbname=x sslkey=/root/k};", "connection options"},
+        Refusal{"Driver={PostgreSQL ANSI};Database=postgresql://other/x?passfile=/etc/p;", "connection options"},
         Refusal{"Driver={PostgreSQL ANSI};Server={db;Port=5432", "closing brace"},
         Refusal{"just some text", "not a keyword=value pair"},
         Refusal{"", "name a driver"}));
