@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <semaphore>
 #include <stdexcept>
 
 namespace kivo::server {
@@ -14,6 +15,21 @@ void ensureSodium()
     if (!ready)
         throw std::runtime_error("libsodium could not be initialised");
 }
+
+// Each Argon2id run takes 64 MiB; the HTTP worker pools could otherwise start dozens at once.
+std::counting_semaphore<4> &argon2Slots()
+{
+    static std::counting_semaphore<4> pool(4);
+    return pool;
+}
+
+struct Argon2Slot
+{
+    Argon2Slot() { argon2Slots().acquire(); }
+    ~Argon2Slot() { argon2Slots().release(); }
+    Argon2Slot(const Argon2Slot &) = delete;
+    Argon2Slot &operator=(const Argon2Slot &) = delete;
+};
 
 QString randomFrom(const char *alphabet, quint32 size, int length)
 {
@@ -32,6 +48,7 @@ QByteArray hashPassword(const QString &password)
     ensureSodium();
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
+    const Argon2Slot slot;
     if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return {};
@@ -44,6 +61,7 @@ bool verifyPassword(const QByteArray &storedHash, const QString &password)
     if (storedHash.isEmpty() || storedHash.size() >= crypto_pwhash_STRBYTES)
         return false;
     const QByteArray utf8 = password.toUtf8();
+    const Argon2Slot slot;
     return crypto_pwhash_str_verify(storedHash.constData(), utf8.constData(),
                                     static_cast<unsigned long long>(utf8.size())) == 0;
 }
