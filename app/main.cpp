@@ -5,7 +5,30 @@
 #include "ui/QtPrompter.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <curl/curl.h>
+
+namespace {
+
+// KIVO_SCREENSHOT=file.png: once the sign-in panel shows, save the window to that file and
+// end. Smoke runs under a virtual display use it; it changes nothing else.
+void screenshotWhenSignInShows(QWidget &window, const QString &path)
+{
+    auto *poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, path, poll] {
+        QWidget *panel = window.findChild<QWidget *>(QStringLiteral("pcLogin"));
+        if (!panel || !panel->isVisible())
+            return;
+        poll->stop();
+        QTimer::singleShot(300, &window, [&window, path] {
+            const bool saved = window.grab().save(path, "PNG");
+            QCoreApplication::exit(saved ? 0 : 3);
+        });
+    });
+    poll->start(100);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -30,6 +53,8 @@ int main(int argc, char **argv)
         prompter.setParent(&window);
         if (!window.endRequested()) {
             window.show();
+            if (const QString shot = qEnvironmentVariable("KIVO_SCREENSHOT"); !shot.isEmpty())
+                screenshotWhenSignInShows(window, shot);
             rc = app.exec();
         }
     }

@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
@@ -61,6 +62,8 @@ TfrmMain1::TfrmMain1(Session &session, StartOptions options, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmMain1"));
     setWindowTitle(kCaption);
+    setMinimumSize(640, 480);
+    resize(1280, 800);
     if (!m_options.random)
         m_options.random = systemRandom();
     registerTools(m_commands);
@@ -231,6 +234,9 @@ void TfrmMain1::showEvent(QShowEvent *event)
 void TfrmMain1::Timer1Timer()
 {
     Timer1->stop();
+    // Without a window manager (a bare X display) maximising alone changes nothing.
+    if (QScreen *s = screen())
+        setGeometry(s->availableGeometry());
     showMaximized();
     if (!m_session.gvLoggedIn) {
         pcLogin->show();

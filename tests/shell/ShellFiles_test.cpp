@@ -2,6 +2,7 @@
 #include "shell/DefaultsFile.h"
 #include "shell/LocalFiles.h"
 #include "shell/PageParameters.h"
+#include "shell/Settings.h"
 #include "shell/TabPool.h"
 #include "shell/UpdateCheck.h"
 #include "gateway/Encoders.h"
@@ -194,6 +195,34 @@ TEST(UpdateCheck, OnlyANewerVersionOpensAndEnds)
         }
         EXPECT_EQ(f.transport.requests.at(0).url, QStringLiteral("http://site/qor/config/kivo_last_version.qor"));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(Settings, IniThenEnvironment)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("kivo.ini"));
+    QFile file(ini);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[web]\nurl=http://site:8080\n[developer]\ngateway=127.0.0.1\nclient=demo\nemail=\"a@b\"\npassword=\"p,w;x\"\n");
+    file.close();
+    Settings s = Settings::load(ini);
+    EXPECT_EQ(s.webUrl, QStringLiteral("http://site:8080/"));
+    EXPECT_EQ(s.devClient, QStringLiteral("DEMO"));
+    EXPECT_EQ(s.devPassword, QStringLiteral("p,w;x"));
+    EXPECT_TRUE(s.hasDeveloperAccount());
+
+    qputenv("KIVO_WEB_URL", "http://other/");
+    s = Settings::load(ini);
+    qunsetenv("KIVO_WEB_URL");
+    EXPECT_EQ(s.webUrl, QStringLiteral("http://other/"));
+    // Nothing is built in: without a file the pre-fill account is empty.
+    const Settings none = Settings::load(dir.filePath(QStringLiteral("missing.ini")));
+    EXPECT_FALSE(none.hasDeveloperAccount());
+    EXPECT_EQ(none.webUrl, QStringLiteral("http://127.0.0.1:8080/"));
 }
 
 } // namespace
