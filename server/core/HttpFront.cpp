@@ -122,13 +122,15 @@ void HttpFront::setUpSite(httplib::Server &server)
                     const QString area = QString::fromStdString(req.matches[1].str());
                     reply(res, 200, site->storeUpload(area, QByteArray::fromStdString(body)));
                 });
-    server.Get(R"(/(swf|report)/?(index\.html)?)", [site](const httplib::Request &req, httplib::Response &res) {
+    const auto show = [site](const httplib::Request &req, httplib::Response &res) {
         const QString page = site->showUpload(QString::fromStdString(req.matches[1].str()), queryOf(req));
         if (page.isEmpty())
             reply(res, 404, errorText(QStringLiteral("nothing stored under that name")));
         else
             reply(res, 200, page, kHtmlType);
-    });
+    };
+    server.Get(R"(/(swf|report)/?(index\.html)?)", show);
+    server.Post(R"(/(swf|report)/?(index\.html)?)", show);
 }
 
 bool HttpFront::start(QString *error)

@@ -213,7 +213,9 @@ QString Site::showUpload(const QString &area, const QMap<QString, QString> &quer
 {
     bool ok = false;
     if (query.contains(QStringLiteral("id"))) {
-        const QString id = query.value(QStringLiteral("id"));
+        // The address carries the Base64 ID unescaped, so its "+" arrives decoded as a blank.
+        QString id = query.value(QStringLiteral("id"));
+        id.replace(QLatin1Char(' '), QLatin1Char('+'));
         const qsizetype slash = id.indexOf(QLatin1Char('/'));
         const QString folder = slash < 0 ? QString() : id.left(slash);
         const QString stem = designFileStem(id.mid(slash + 1));

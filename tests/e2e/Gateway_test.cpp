@@ -199,3 +199,20 @@ TEST_F(GatewayEndToEnd, UnreachableGatewayGivesEmptyReplies)
     EXPECT_TRUE(fileCheck(http, down, "private", kSapConnections, "A.sapc").isEmpty());
     EXPECT_TRUE(getInfoHitsTotal(http, down).isEmpty());
 }
+
+TEST_F(GatewayEndToEnd, ReportAndDesignUploadPagesStoreLargeFormsPerFolder)
+{
+    const QString upload = gw().siteUrl() + "swf/lib/write_file_model.php";
+    // Bigger than the 8 KiB an url-encoded body may have before HTTP libraries refuse it.
+    const QString design = "[SWF-DESIGNER]\r\n" + QString(20000, 'x') + "\r\n[END-SWF-DESIGNER]\r\n";
+    const QString id = QString::fromLatin1(QByteArray("demo@kivo.example_SHOP?>").toBase64()); // holds "/" and "+"
+    EXPECT_TRUE(postDesignReport(http, upload, "pc", "DEMO", id, design).startsWith("succeed"));
+    EXPECT_TRUE(fetchWebText(http, gw().siteUrl() + "swf/?id=DEMO/" + id).contains(QString(20000, 'x')));
+
+    const QString source = "REPORT ZQOR_DEMO.\r\n" + QString(10000, '*') + "\r\n";
+    EXPECT_TRUE(postSourceReport(http, gw().siteUrl() + "report/lib/write_file_model.php", "pc", "DEMO", "ZQOR_DEMO",
+                                 source, "<form></form>")
+                    .startsWith("succeed"));
+    EXPECT_TRUE(postDesignReport(http, upload, "pc", "../DEMO", id, design).contains("failed"));
+    EXPECT_TRUE(postDesignReport(http, upload, "pc", "DEMO", "../../x", design).contains("failed"));
+}
