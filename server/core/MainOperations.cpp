@@ -112,11 +112,13 @@ QString MainOperations::logon(const Account &account, const QString &authEmail)
 
 QString MainOperations::changePassword(const FramedRequest &request, const Account &account)
 {
-    const QByteArray once = QByteArray::fromBase64(line(request, 1).trimmed().toLatin1());
-    const auto twice = QByteArray::fromBase64Encoding(once, QByteArray::AbortOnBase64DecodingErrors);
-    if (line(request, 1).trimmed().isEmpty())
+    const QByteArray sent = line(request, 1).trimmed().toLatin1();
+    if (sent.isEmpty())
         return errorText(QStringLiteral("the new password is empty"));
-    if (!twice)
+    const auto once = QByteArray::fromBase64Encoding(sent, QByteArray::AbortOnBase64DecodingErrors);
+    const auto twice = once ? QByteArray::fromBase64Encoding(*once, QByteArray::AbortOnBase64DecodingErrors)
+                            : QByteArray::FromBase64Result{};
+    if (!once || !twice)
         return errorText(QStringLiteral("the new password is not encoded as expected"));
     const QString newPassword = QString::fromUtf8(*twice);
     if (newPassword.size() < kMinimumPasswordLength)
