@@ -275,6 +275,26 @@ auto sixBitLaterPass(const QByteArray &symbols)
     return std::move(buffer.data);
 }
 
+// Collects six-bit symbol values and hands out whole bytes, the leftover bits kept.
+struct SymbolBits
+{
+    std::uint32_t acc = 0;
+    int bits = 0;
+
+    // True when a byte is complete; it is then in `byte`.
+    bool push(int value, unsigned &byte)
+    {
+        acc = (acc << 6) | std::uint32_t(value);
+        bits += 6;
+        if (bits < 8)
+            return false;
+        bits -= 8;
+        byte = acc >> bits;
+        acc &= (1u << bits) - 1;
+        return true;
+    }
+};
+
 // One decoding pass: symbols back to eight-bit codes. Characters that are not symbols are
 // skipped; leftover bits at the end are dropped. Runs of four symbols take a fast path.
 template <typename Char>
@@ -283,11 +303,10 @@ QByteArray sixBitDecodePass(const Char *s, qsizetype n)
     QByteArray out(n / 4 * 3 + 3, Qt::Uninitialized);
     auto *p = reinterpret_cast<unsigned char *>(out.data());
     const auto &t = kTables.sixBitIndex;
-    std::uint32_t acc = 0;
-    int bits = 0;
+    SymbolBits reader;
     qsizetype i = 0;
     while (i < n) {
-        if (bits == 0 && i + 4 <= n) {
+        if (reader.bits == 0 && i + 4 <= n) {
             const int a = lookup(t, s[i]), b = lookup(t, s[i + 1]), c = lookup(t, s[i + 2]),
                       d = lookup(t, s[i + 3]);
             if ((a | b | c | d) >= 0) {
@@ -301,15 +320,9 @@ QByteArray sixBitDecodePass(const Char *s, qsizetype n)
             }
         }
         const int v = lookup(t, s[i++]);
-        if (v < 0)
-            continue;
-        acc = (acc << 6) | std::uint32_t(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            *p++ = static_cast<unsigned char>(acc >> bits);
-            acc &= (1u << bits) - 1;
-        }
+        unsigned byte = 0;
+        if (v >= 0 && reader.push(v, byte))
+            *p++ = static_cast<unsigned char>(byte);
     }
     out.truncate(reinterpret_cast<char *>(p) - out.constData());
     return out;
@@ -402,8 +415,7 @@ QByteArray decodeLastPass(const Char *s, qsizetype n)
     const auto &t = kTables.sixBitIndex;
     const auto &h = kTables.hexValue;
     const PairTables &pt = pairTables();
-    std::uint32_t acc = 0;
-    int bits = 0;
+    SymbolBits reader;
     int pendingDigit = -1; // a first digit waiting for its pair
     qsizetype i = 0;
     auto plainPath = [s, n] {
@@ -412,7 +424,7 @@ QByteArray decodeLastPass(const Char *s, qsizetype n)
     };
     unsigned q[4];
     while (i < n) {
-        if (bits == 0 && pendingDigit < 0 && i + 8 <= n && loadSymbolPairs(s + i, q)) {
+        if (reader.bits == 0 && pendingDigit < 0 && i + 8 <= n && loadSymbolPairs(s + i, q)) {
             const int q0 = pt.symbolPair[q[0]], q1 = pt.symbolPair[q[1]], q2 = pt.symbolPair[q[2]],
                       q3 = pt.symbolPair[q[3]];
             if ((q0 | q1 | q2 | q3) >= 0) {
@@ -431,15 +443,10 @@ QByteArray decodeLastPass(const Char *s, qsizetype n)
             }
         }
         const int v = lookup(t, s[i++]);
-        if (v < 0)
+        unsigned code = 0;
+        if (v < 0 || !reader.push(v, code))
             continue;
-        acc = (acc << 6) | std::uint32_t(v);
-        bits += 6;
-        if (bits < 8)
-            continue;
-        bits -= 8;
-        const int digit = h[acc >> bits];
-        acc &= (1u << bits) - 1;
+        const int digit = h[code];
         if (pendingDigit < 0) {
             if (digit < 0)
                 return plainPath();

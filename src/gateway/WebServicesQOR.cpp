@@ -327,26 +327,34 @@ QString sqlExe(Transport &t, const Endpoint &e, const QString &connectionString,
 
 // --- report-page uploads -------------------------------------------------------------------
 
+namespace {
+
+// The three fields every report-page upload starts with.
+FormFields reportTarget(const QString &hostName, const QString &folder, const QString &fileName)
+{
+    return {{QStringLiteral("qor_hostname"), hostName},
+            {QStringLiteral("qor_folder"), folder},
+            {QStringLiteral("qor_file_name"), fileName}};
+}
+
+} // namespace
+
 QString postSourceReport(Transport &t, const QString &url, const QString &hostName, const QString &clientFolder,
                          const QString &objectName, const QString &source, const QString &selectionPage)
 {
-    return postForm(t, url,
-                    {{QStringLiteral("qor_hostname"), hostName},
-                     {QStringLiteral("qor_folder"), clientFolder},
-                     {QStringLiteral("qor_file_name"), objectName},
-                     {QStringLiteral("abap"), QStringLiteral("test")},
-                     {QStringLiteral("sourcecode"), encodeBase64Passes(source, 0)},
-                     {QStringLiteral("selection"), encodeBase64Passes(selectionPage, 0)}});
+    FormFields fields = reportTarget(hostName, clientFolder, objectName);
+    fields << qMakePair(QStringLiteral("abap"), QStringLiteral("test"))
+           << qMakePair(QStringLiteral("sourcecode"), encodeBase64Passes(source, 0))
+           << qMakePair(QStringLiteral("selection"), encodeBase64Passes(selectionPage, 0));
+    return postForm(t, url, fields);
 }
 
 QString postDesignReport(Transport &t, const QString &url, const QString &hostName, const QString &folder,
                          const QString &fileName, const QString &content)
 {
-    return postForm(t, url,
-                    {{QStringLiteral("qor_hostname"), hostName},
-                     {QStringLiteral("qor_folder"), folder},
-                     {QStringLiteral("qor_file_name"), fileName},
-                     {QStringLiteral("content"), encodeBase64Passes(content, 0)}});
+    FormFields fields = reportTarget(hostName, folder, fileName);
+    fields << qMakePair(QStringLiteral("content"), encodeBase64Passes(content, 0));
+    return postForm(t, url, fields);
 }
 
 } // namespace kivo::gateway
