@@ -1,0 +1,39 @@
+#pragma once
+
+#include "repository/FtpConnectionDocument.h"
+#include "repository/TfrmEditorBase.h"
+
+class QLineEdit;
+class QPushButton;
+
+namespace kivo {
+
+// "FTP Connection": keeps one FTP connection object. It opens no FTP connection itself and
+// has no lock, object password, permanent deletion, lite display or keys.
+class TfrmFTPConnection1 final : public TfrmEditorBase
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmFTPConnection1(Session &session, QWidget *parent = nullptr);
+
+    QWidget *pConnection = nullptr;
+    QLineEdit *eFTPHost = nullptr;
+    QLineEdit *eFTPPort = nullptr;
+    QLineEdit *eFTPUsername = nullptr;
+    QLineEdit *eFTPPassword = nullptr;
+    QLineEdit *eFTPFolder = nullptr;
+    QPushButton *bTestCon = nullptr;
+
+    repository::FtpConnection connection() const;
+    void setConnection(const repository::FtpConnection &connection);
+
+protected:
+    QString prepareFile() override;
+    DocumentReading readDocument(const QString &documentText, bool all) override;
+    void clearContent() override;
+    void showContent(bool shown) override;
+    void applyKindState(const EditorUiState &state) override;
+};
+
+} // namespace kivo

@@ -1,0 +1,242 @@
+#include "connections/TfrmSAPConnection1.h"
+
+#include "connections/TfrmWebGui.h"
+#include "gateway/UtilitiesQOR_Client.h"
+#include "shell/Session.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace kivo {
+
+namespace {
+
+EditorKind sapConnectionKind()
+{
+    EditorKind kind;
+    kind.caption = QStringLiteral("SAP Connection");
+    kind.folder = QStringLiteral("sap\\connection");
+    kind.extension = QStringLiteral(".SAPC");
+    kind.resetQuestionStart = QStringLiteral("Erase connection \"");
+    kind.viewLogEnding = QStringLiteral(" - View Locked SAP Connection");
+    kind.emptyFileMessage = QStringLiteral("File is emty !!");
+    kind.openLocksLocation = false;
+    kind.openOwnObjectsOnly = true;
+    return kind;
+}
+
+} // namespace
+
+TfrmSAPConnection1::TfrmSAPConnection1(Session &session, QWidget *parent)
+    : TfrmEditorBase(session, sapConnectionKind(), parent)
+    , processStarter(connections::detachedProcessStarter())
+    , pageOpener(connections::webGuiPageOpener(session, this))
+{
+    buildConnectionTab();
+    publishUiState();
+}
+
+void TfrmSAPConnection1::buildConnectionTab()
+{
+    auto *page = new QWidget(PageControl1);
+    page->setObjectName(QStringLiteral("tsConnection"));
+    auto *pageLayout = new QVBoxLayout(page);
+
+    auto *actions = new QHBoxLayout;
+    bTestCon = new QPushButton(QStringLiteral("Test Connection"), page);
+    bTestCon->setObjectName(QStringLiteral("bTestCon"));
+    bSAPGUI = new QPushButton(QStringLiteral("Open SAP GUI"), page);
+    bSAPGUI->setObjectName(QStringLiteral("bSAPGUI"));
+    bWEBGUI = new QPushButton(QStringLiteral("Open WEB GUI"), page);
+    bWEBGUI->setObjectName(QStringLiteral("bWEBGUI"));
+    actions->addWidget(bTestCon);
+    actions->addWidget(bSAPGUI);
+    actions->addWidget(bWEBGUI);
+    actions->addStretch(1);
+    pageLayout->addLayout(actions);
+
+    pConnection = new QWidget(page);
+    pConnection->setObjectName(QStringLiteral("pConnection"));
+    auto *form = new QFormLayout(pConnection);
+    eSAPApps = addLineEdit(pConnection, "eSAPApps", 60);
+    eSAPSysNO = addLineEdit(pConnection, "eSAPSysNO");
+    digitsOnly(eSAPSysNO, 2);
+    eSAPSysID = addLineEdit(pConnection, "eSAPSysID", 3);
+    forceUpperCase(eSAPSysID);
+    eSAPRouter = addLineEdit(pConnection, "eSAPRouter", 100);
+    eSAPWebguiURL = addLineEdit(pConnection, "eSAPWebguiURL");
+    rb1 = new QRadioButton(QStringLiteral("Internet Explorer"), pConnection);
+    rb1->setObjectName(QStringLiteral("rb1"));
+    rb2 = new QRadioButton(QStringLiteral("Microsoft Edge"), pConnection);
+    rb2->setObjectName(QStringLiteral("rb2"));
+    rb1->setChecked(true);
+    auto *browser = new QHBoxLayout;
+    browser->addWidget(rb1);
+    browser->addWidget(rb2);
+    eSAPClient = addLineEdit(pConnection, "eSAPClient");
+    digitsOnly(eSAPClient, 3);
+    eSAPUsername = addLineEdit(pConnection, "eSAPUsername", 12);
+    forceUpperCase(eSAPUsername);
+    eSAPPassword = addLineEdit(pConnection, "eSAPPassword", 30);
+    maskPassword(eSAPPassword, true);
+    cbViewPassword = new QCheckBox(QStringLiteral("View Password"), pConnection);
+    cbViewPassword->setObjectName(QStringLiteral("cbViewPassword"));
+    auto *password = new QHBoxLayout;
+    password->addWidget(eSAPPassword);
+    password->addWidget(cbViewPassword);
+    mTCodeParameter = new QPlainTextEdit(pConnection);
+    mTCodeParameter->setObjectName(QStringLiteral("mTCodeParameter"));
+    lbToken = new QLabel(pConnection);
+    lbToken->setObjectName(QStringLiteral("lbToken"));
+    lbToken->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    form->addRow(QStringLiteral("Application Server"), eSAPApps);
+    form->addRow(QStringLiteral("System Number"), eSAPSysNO);
+    form->addRow(QStringLiteral("System ID"), eSAPSysID);
+    form->addRow(QStringLiteral("SAP Router"), eSAPRouter);
+    form->addRow(QStringLiteral("WebGUI URL"), eSAPWebguiURL);
+    form->addRow(QStringLiteral("Browser"), browser);
+    form->addRow(QStringLiteral("Client"), eSAPClient);
+    form->addRow(QStringLiteral("User Name"), eSAPUsername);
+    form->addRow(QStringLiteral("Password"), password);
+    form->addRow(QStringLiteral("tCode Parameter"), mTCodeParameter);
+    form->addRow(QStringLiteral("Token"), lbToken);
+    pageLayout->addWidget(pConnection, 1);
+    addContentTab(page, QStringLiteral("Connection"));
+
+    for (QWidget *field : {static_cast<QWidget *>(eSAPApps), static_cast<QWidget *>(eSAPSysNO),
+                           static_cast<QWidget *>(eSAPSysID), static_cast<QWidget *>(eSAPRouter),
+                           static_cast<QWidget *>(eSAPWebguiURL), static_cast<QWidget *>(eSAPClient),
+                           static_cast<QWidget *>(eSAPUsername), static_cast<QWidget *>(eSAPPassword),
+                           static_cast<QWidget *>(mTCodeParameter)})
+        watchKeys(field);
+
+    connect(bTestCon, &QPushButton::clicked, this, [this] { bTestConClick(); });
+    connect(bSAPGUI, &QPushButton::clicked, this, [this] { bSAPGUIClick(); });
+    connect(bWEBGUI, &QPushButton::clicked, this, [this] { bWEBGUIClick(); });
+    connect(cbViewPassword, &QCheckBox::clicked, this, [this] { cbViewPasswordClick(); });
+}
+
+repository::SapConnection TfrmSAPConnection1::connection() const
+{
+    repository::SapConnection c;
+    c.applicationServer = eSAPApps->text();
+    c.systemNumber = eSAPSysNO->text();
+    c.systemId = eSAPSysID->text();
+    c.router = eSAPRouter->text();
+    c.client = eSAPClient->text();
+    c.user = eSAPUsername->text();
+    c.password = eSAPPassword->text();
+    c.webguiUrl = eSAPWebguiURL->text();
+    c.internetExplorer = rb1->isChecked();
+    c.tCodeParameter = memoText(mTCodeParameter);
+    return c;
+}
+
+void TfrmSAPConnection1::setConnection(const repository::SapConnection &c)
+{
+    eSAPApps->setText(c.applicationServer);
+    eSAPSysNO->setText(c.systemNumber);
+    eSAPSysID->setText(c.systemId);
+    eSAPRouter->setText(c.router);
+    eSAPClient->setText(c.client);
+    eSAPUsername->setText(c.user);
+    eSAPPassword->setText(c.password);
+    eSAPWebguiURL->setText(c.webguiUrl);
+    (c.internetExplorer ? rb1 : rb2)->setChecked(true);
+    mTCodeParameter->setPlainText(c.tCodeParameter);
+}
+
+QString TfrmSAPConnection1::prepareFile()
+{
+    return repository::SapConnectionDocument::prepareFile(attributes(), saveStamp(), connection());
+}
+
+DocumentReading TfrmSAPConnection1::readDocument(const QString &documentText, bool all)
+{
+    const auto loaded = repository::SapConnectionDocument::loadData(documentText, all);
+    if (!loaded.damaged() && loaded.content)
+        setConnection(*loaded.content);
+    return {loaded.attributes, loaded.damage};
+}
+
+void TfrmSAPConnection1::clearContent()
+{
+    // The browser choice and the token label stay.
+    for (QLineEdit *field : {eSAPApps, eSAPSysNO, eSAPSysID, eSAPRouter, eSAPClient, eSAPUsername, eSAPPassword,
+                             eSAPWebguiURL})
+        field->clear();
+    mTCodeParameter->clear();
+}
+
+void TfrmSAPConnection1::showContent(bool shown)
+{
+    pConnection->setVisible(shown);
+    bTestCon->setEnabled(shown);
+    bSAPGUI->setEnabled(shown);
+    bWEBGUI->setEnabled(shown);
+}
+
+void TfrmSAPConnection1::applyKindState(const EditorUiState &state)
+{
+    cbViewPassword->setEnabled(state.objectPasswordEnabled);
+}
+
+void TfrmSAPConnection1::cbViewPasswordClick()
+{
+    maskPassword(eSAPPassword, !cbViewPassword->isChecked());
+}
+
+void TfrmSAPConnection1::bTestConClick()
+{
+    const repository::SapConnection c = connection();
+    if (!connections::logonReady(fileName(), c))
+        return;
+    log(QStringLiteral("Login to SAP"));
+    gateway::SapLogonValues values{c.applicationServer, c.systemNumber, c.systemId, c.router,
+                                   c.client,            c.user,         c.password};
+    // The reply carries the token: the log gets it masked.
+    connections::TokenMaskingLog maskedLog(session());
+    const QString token = gateway::getSAPToken(session().transport(), maskedLog, session().prompter(), caption(),
+                                               session().sapEndpoint(), values);
+    if (token.isEmpty())
+        return;
+    lbToken->setText(token);
+    session().gvSAPToken = token;
+}
+
+void TfrmSAPConnection1::bSAPGUIClick()
+{
+    openSAPLogon(memoText(mTCodeParameter));
+}
+
+void TfrmSAPConnection1::openSAPLogon(const QString &parameter)
+{
+    const repository::SapConnection c = connection();
+    if (!connections::sapGuiReady(c))
+        return;
+    log(QStringLiteral("Open SAP GUI"));
+    const QString program = session().gvSapGuiExecutable;
+    if (processStarter && !processStarter(program, connections::sapGuiArguments(c, parameter)))
+        session().prompter().error(QStringLiteral("SAP GUI could not be started: ") + program);
+}
+
+void TfrmSAPConnection1::bWEBGUIClick()
+{
+    const repository::SapConnection c = connection();
+    if (!connections::webGuiReady(c))
+        return;
+    log(QStringLiteral("Open WEB GUI"));
+    if (pageOpener)
+        pageOpener(c.internetExplorer, connections::webGuiUrl(c));
+}
+
+} // namespace kivo

@@ -1,0 +1,270 @@
+#include "connections/TfrmSGL1.h"
+
+#include "connections/LauncherList.h"
+#include "connections/TfrmSAPConnection1.h"
+#include "connections/TfrmSQLConnection1.h"
+#include "connections/TfrmWebGui.h"
+#include "gateway/WebServicesQOR.h"
+#include "shell/Session.h"
+#include "ui/TextTableView.h"
+#include "util/Utilities.h"
+
+#include <QEvent>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace kivo {
+
+namespace {
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+// Leaves a modal run once the window closes or hides.
+class ModalEnd final : public QObject
+{
+public:
+    explicit ModalEnd(QEventLoop &loop) : m_loop(loop) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close || event->type() == QEvent::Hide)
+            m_loop.quit();
+        return false;
+    }
+
+private:
+    QEventLoop &m_loop;
+};
+
+} // namespace
+
+void runWindowModal(QWidget &window)
+{
+    QEventLoop loop;
+    ModalEnd end(loop);
+    window.installEventFilter(&end);
+    window.setWindowFlag(Qt::Dialog);
+    window.setWindowModality(Qt::ApplicationModal);
+    window.show();
+    if (window.isVisible())
+        loop.exec();
+    window.removeEventFilter(&end);
+}
+
+TfrmSGL1::TfrmSGL1(Session &session, QWidget *parent)
+    : ToolScreen(session, parent)
+    , processStarter(connections::detachedProcessStarter())
+    , pageOpener(connections::webGuiPageOpener(session, this))
+    , runModal(runWindowModal)
+{
+    setCaption(QStringLiteral("SAP GUI Launcher"));
+    auto *layout = new QVBoxLayout(pMain());
+
+    pTop = new QWidget(pMain());
+    pTop->setObjectName(QStringLiteral("pTop"));
+    auto *bar = new QHBoxLayout(pTop);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bRefresh = button(pTop, "bRefresh", QStringLiteral("Refresh"));
+    bRefresh->setToolTip(QStringLiteral("Refresh Menu"));
+    bInfo = button(pTop, "bInfo", QStringLiteral("Info"));
+    bOpen1 = button(pTop, "bOpen1", QStringLiteral("SAP GUI"));
+    bOpen2 = button(pTop, "bOpen2", QStringLiteral("Web GUI"));
+    lbConnection = new QLabel(pTop);
+    lbConnection->setObjectName(QStringLiteral("lbConnection"));
+    bLite = button(pTop, "bLite", QStringLiteral("Lite"));
+    bLite->setToolTip(QStringLiteral("Lite Display"));
+    bClose = button(pTop, "bClose", QStringLiteral("Close"));
+    bClose->setToolTip(QStringLiteral("Close Screen"));
+    bar->addWidget(bRefresh);
+    bar->addWidget(bInfo);
+    bar->addWidget(bOpen1);
+    bar->addWidget(bOpen2);
+    bar->addWidget(lbConnection, 1);
+    bar->addWidget(bLite);
+    bar->addWidget(bClose);
+    layout->addWidget(pTop);
+
+    StringGrid1 = new TextTableView(pMain());
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    StringGrid1->tableModel()->reset([&session](TextTable &grid) {
+        grid.setColumnCount(3);
+        grid.setRowCount(1);
+        grid.setRow(0, QStringList{QStringLiteral("Pos"), QStringLiteral("Connection"), QStringLiteral("Description")});
+        const int widths[] = {40, 200, 300};
+        for (int c = 0; c < 3; ++c)
+            grid.setColumnWidth(c, int(widths[c] * session.gvScaleFactor));
+    });
+    layout->addWidget(StringGrid1, 1);
+    ProgressBar1 = new QProgressBar(pMain());
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->hide();
+    layout->addWidget(ProgressBar1);
+
+    connect(bRefresh, &QPushButton::clicked, this, [this] { bRefreshClick(); });
+    connect(bInfo, &QPushButton::clicked, this, [this] { bInfoClick(); });
+    connect(bOpen1, &QPushButton::clicked, this, [this] { bOpen1Click(); });
+    connect(bOpen2, &QPushButton::clicked, this, [this] { bOpen2Click(); });
+    connect(bLite, &QPushButton::clicked, this, [this] { bLiteClick(); });
+    connect(bClose, &QPushButton::clicked, this, [this] { bCloseClick(); });
+    connect(StringGrid1, &QTableView::clicked, this,
+            [this](const QModelIndex &index) { StringGrid1Click(StringGrid1->tableModel()->tableRow(index)); });
+    connect(StringGrid1, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { StringGrid1DblClick(StringGrid1->tableModel()->tableRow(index)); });
+}
+
+void TfrmSGL1::log(const QString &text)
+{
+    session().setLog(QStringLiteral("[") + caption() + QStringLiteral("] : ") + text);
+}
+
+QString TfrmSGL1::selectConnection(Session &session, QWidget *owner, const QString &location, const QString &view)
+{
+    TfrmSGL1 picker(session, owner);
+    if (owner)
+        picker.setParent(owner, Qt::Dialog);
+    picker.gvLocation = location;
+    picker.gvMode = QStringLiteral("select");
+    picker.gvView = view;
+    picker.bRefreshClick();
+    picker.runModal(picker);
+    return picker.gvFilename;
+}
+
+void TfrmSGL1::bRefreshClick()
+{
+    const bool sap = gvView == QLatin1String("SAP");
+    bOpen1->setVisible(sap);
+    bOpen2->setVisible(sap);
+    pTop->setVisible(gvMode != QLatin1String("select"));
+    lbConnection->clear();
+    StringGrid1->tableModel()->reset([](TextTable &grid) {
+        clearGrid(grid);
+        grid.setRowCount(1);
+    });
+
+    const QString reply = gateway::fileList(session().transport(), session().gatewayEndpoint(), gvLocation,
+                                            connections::launcherFolder(gvView));
+    const connections::LauncherListing listing = connections::launcherEntries(reply, gvView, session().gvEmail);
+    if (listing.notFound) {
+        session().setLog(QStringLiteral("[FILE - Get List] : File not found !"));
+        return;
+    }
+    ProgressBar1->setMaximum(int(listing.entries.size()));
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    StringGrid1->tableModel()->reset([&](TextTable &grid) {
+        grid.setRowCount(int(listing.entries.size()) + 1);
+        for (int i = 0; i < listing.entries.size(); ++i) {
+            const int row = i + 1;
+            grid.setRow(row, QStringList{QString::number(row), listing.entries.at(i).name,
+                                         listing.entries.at(i).description});
+            ProgressBar1->setValue(row);
+        }
+    });
+    ProgressBar1->hide();
+}
+
+void TfrmSGL1::StringGrid1Click(int row)
+{
+    if (row < 1 || row >= StringGrid1->table().rowCount())
+        return;
+    lbConnection->setText(StringGrid1->table().text(row, 1));
+}
+
+void TfrmSGL1::StringGrid1DblClick(int row)
+{
+    StringGrid1Click(row);
+    bOpen1Click();
+}
+
+QString TfrmSGL1::chosenName() const
+{
+    const QString name = lbConnection->text();
+    if (name.isEmpty())
+        session().prompter().info(QStringLiteral("Select first !!"));
+    return name;
+}
+
+void TfrmSGL1::bOpen1Click()
+{
+    const QString name = chosenName();
+    if (name.isEmpty())
+        return;
+    if (gvMode == QLatin1String("select")) {
+        gvFilename = name;
+        close();
+        return;
+    }
+    auto editor = std::make_unique<TfrmSAPConnection1>(session());
+    editor->gvLocation = gvLocation;
+    editor->eFileName->setText(name);
+    editor->loadData(name, true);
+    editor->processStarter = processStarter;
+    editor->bSAPGUIClick();
+}
+
+void TfrmSGL1::bOpen2Click()
+{
+    const QString name = chosenName();
+    if (name.isEmpty())
+        return;
+    auto editor = std::make_unique<TfrmSAPConnection1>(session());
+    editor->gvLocation = gvLocation;
+    editor->eFileName->setText(name);
+    editor->loadData(name, true);
+    const repository::SapConnection c = editor->connection();
+    const QString url = connections::webGuiUrl(c);
+    // The address carries the SAP password: the log gets it masked.
+    log(QStringLiteral("Open WEB GUI\r\n") + connections::maskWebGuiUrl(url));
+    if (pageOpener)
+        pageOpener(c.internetExplorer, url);
+}
+
+void TfrmSGL1::bInfoClick()
+{
+    const QString name = chosenName();
+    if (name.isEmpty())
+        return;
+    std::unique_ptr<TfrmEditorBase> editor;
+    if (gvView == QLatin1String("SAP"))
+        editor = std::make_unique<TfrmSAPConnection1>(session(), this);
+    else
+        editor = std::make_unique<TfrmSQLConnection1>(session(), this);
+    editor->setWindowFlag(Qt::Dialog);
+    editor->gvLocation = gvLocation;
+    editor->eFileName->setText(name);
+    if (!editor->loadData(name, true))
+        return;
+    editor->bClose->hide();
+    runModal(*editor);
+}
+
+void TfrmSGL1::bLiteClick()
+{
+    requestLiteDisplay(QSize(400, 720));
+}
+
+void TfrmSGL1::bCloseClick()
+{
+    if (gvMode == QLatin1String("select")) {
+        close();
+        return;
+    }
+    ToolScreen::bCloseClick();
+}
+
+} // namespace kivo

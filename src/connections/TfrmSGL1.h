@@ -1,0 +1,68 @@
+#pragma once
+
+#include "connections/SapLogon.h"
+#include "ui/ToolScreen.h"
+
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace kivo {
+
+class TextTableView;
+
+// "SAP GUI Launcher": the signed-in user's own connections of one kind. In a tab it starts
+// SAP GUI or the WebGUI from an SAP connection; in mode "select" it is the modal picker
+// that returns one connection name.
+class TfrmSGL1 final : public ToolScreen
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmSGL1(Session &session, QWidget *parent = nullptr);
+
+    QString gvView = QStringLiteral("SAP"); // "SAP" lists SAP connections, anything else SQL ones
+    QString gvMode;                         // "select": picker
+    QString gvFilename;                     // the picker's result
+
+    QPushButton *bRefresh = nullptr;
+    QPushButton *bInfo = nullptr;
+    QPushButton *bOpen1 = nullptr;
+    QPushButton *bOpen2 = nullptr;
+    QLabel *lbConnection = nullptr;
+    QPushButton *bLite = nullptr;
+    QPushButton *bClose = nullptr;
+    QWidget *pTop = nullptr;
+    TextTableView *StringGrid1 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+
+    // Passed on to the SAP connection editors the launcher drives; replaceable for tests.
+    connections::ProcessStarter processStarter;
+    connections::PageOpener pageOpener;
+    // Shows a window modally until it is closed; replaceable for tests.
+    std::function<void(QWidget &window)> runModal;
+
+    // The picker other screens call: the chosen connection name, empty when none.
+    static QString selectConnection(Session &session, QWidget *owner, const QString &location,
+                                    const QString &view);
+
+    void bRefreshClick();
+    void StringGrid1Click(int row);
+    void StringGrid1DblClick(int row);
+    void bOpen1Click();
+    void bOpen2Click();
+    void bInfoClick();
+    void bLiteClick() override;
+    void bCloseClick() override;
+
+private:
+    void log(const QString &text);
+    QString chosenName() const;
+};
+
+// Runs a window modally: shows it and returns once it is closed or asks to close.
+void runWindowModal(QWidget &window);
+
+} // namespace kivo

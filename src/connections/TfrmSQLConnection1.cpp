@@ -1,0 +1,96 @@
+#include "connections/TfrmSQLConnection1.h"
+
+#include "gateway/WebServicesQOR.h"
+#include "repository/SqlConnectionDocument.h"
+#include "shell/Session.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace kivo {
+
+namespace {
+
+EditorKind sqlConnectionKind()
+{
+    EditorKind kind;
+    kind.caption = QStringLiteral("SQL Connection");
+    kind.folder = QStringLiteral("sql\\connection");
+    kind.extension = QStringLiteral(".ODBC");
+    kind.resetQuestionStart = QStringLiteral("Erase connection \"");
+    kind.viewLogEnding = QStringLiteral(" - View Locked ODBC Connection String");
+    kind.emptyFileMessage = QStringLiteral("File is emty !!");
+    kind.openLocksLocation = false;
+    kind.openOwnObjectsOnly = true;
+    return kind;
+}
+
+} // namespace
+
+TfrmSQLConnection1::TfrmSQLConnection1(Session &session, QWidget *parent)
+    : TfrmEditorBase(session, sqlConnectionKind(), parent)
+{
+    forceUpperCase(ePassword);
+
+    auto *page = new QWidget(PageControl1);
+    page->setObjectName(QStringLiteral("tsConnection"));
+    auto *pageLayout = new QVBoxLayout(page);
+    bTestCon = new QPushButton(QStringLiteral("Test Connection"), page);
+    bTestCon->setObjectName(QStringLiteral("bTestCon"));
+    bTestCon->setDefault(true);
+    pageLayout->addWidget(bTestCon, 0, Qt::AlignLeft);
+
+    pConnection = new QWidget(page);
+    pConnection->setObjectName(QStringLiteral("pConnection"));
+    auto *connectionLayout = new QVBoxLayout(pConnection);
+    connectionLayout->addWidget(new QLabel(QStringLiteral("ODBC - Connection String"), pConnection));
+    mConString = new QPlainTextEdit(pConnection);
+    mConString->setObjectName(QStringLiteral("mConString"));
+    mConString->setLineWrapMode(QPlainTextEdit::NoWrap);
+    mConString->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mConString->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    connectionLayout->addWidget(mConString);
+    pageLayout->addWidget(pConnection, 1);
+    addContentTab(page, QStringLiteral("Connection"));
+
+    watchKeys(mConString);
+    connect(bTestCon, &QPushButton::clicked, this, [this] { bTestConClick(); });
+    publishUiState();
+}
+
+QString TfrmSQLConnection1::prepareFile()
+{
+    return repository::SqlConnectionDocument::prepareFile(attributes(), saveStamp(), memoText(mConString));
+}
+
+DocumentReading TfrmSQLConnection1::readDocument(const QString &documentText, bool all)
+{
+    const auto loaded = repository::SqlConnectionDocument::loadData(documentText, all);
+    if (!loaded.damaged() && loaded.content)
+        mConString->setPlainText(*loaded.content);
+    return {loaded.attributes, loaded.damage};
+}
+
+void TfrmSQLConnection1::clearContent()
+{
+    mConString->clear();
+}
+
+void TfrmSQLConnection1::showContent(bool shown)
+{
+    pConnection->setVisible(shown);
+    bTestCon->setEnabled(shown);
+}
+
+void TfrmSQLConnection1::bTestConClick()
+{
+    log(QStringLiteral("Login to Database"));
+    const QString reply = gateway::sqlLogon(session().transport(), session().sqlEndpoint(), memoText(mConString));
+    log(reply);
+}
+
+} // namespace kivo

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "repository/TfrmEditorBase.h"
+
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kivo {
+
+// "SQL Connection": one ODBC connection string, only ever handed to the gateway.
+class TfrmSQLConnection1 final : public TfrmEditorBase
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmSQLConnection1(Session &session, QWidget *parent = nullptr);
+
+    QWidget *pConnection = nullptr;
+    QPlainTextEdit *mConString = nullptr;
+    QPushButton *bTestCon = nullptr;
+
+    void bTestConClick();
+
+protected:
+    QString prepareFile() override;
+    DocumentReading readDocument(const QString &documentText, bool all) override;
+    void clearContent() override;
+    void runMainAction() override { bTestConClick(); }
+    void showContent(bool shown) override;
+};
+
+} // namespace kivo

@@ -1,0 +1,319 @@
+#include "repository/EditorBase.h"
+
+#include "gateway/WebServicesQOR.h"
+#include "repository/AccessRules.h"
+#include "repository/DocumentKind.h"
+#include "repository/RepositoryClient.h"
+#include "shell/Session.h"
+
+namespace kivo {
+
+EditorBase::EditorBase(Session &session, EditorKind kind, QString &location)
+    : m_session(session)
+    , m_kind(std::move(kind))
+    , m_location(location)
+{
+    // `location` may belong to a part of the screen that is not built yet: read it later.
+}
+
+EditorBase::~EditorBase() = default;
+
+void EditorBase::log(const QString &text) const
+{
+    m_session.setLog(QStringLiteral("[") + screenCaption() + QStringLiteral("] : ") + text);
+}
+
+repository::SaveStamp EditorBase::saveStamp() const
+{
+    return {m_session.gvEmail, m_session.clock().now(), m_session.gvIPAddress, m_session.gvHostName};
+}
+
+void EditorBase::publishUiState()
+{
+    uiStateChanged();
+}
+
+void EditorBase::setContentShown(bool shown)
+{
+    m_ui.contentShown = shown;
+    publishUiState();
+}
+
+void EditorBase::resetForLoad(bool all)
+{
+    gvLock = true;
+    m_ui.location = m_location;
+    m_ui.info.clear();
+    m_ui.saveEnabled = m_ui.reloadEnabled = m_ui.deleteEnabled = false;
+    m_ui.objectPasswordEnabled = true;
+    m_ui.passwordButtonVisible = false;
+    m_ui.permanentDeleteVisible = false;
+    m_ui.nameEnabled = true;
+    m_ui.contentShown = false;
+    setAttributes(DocumentAttributes{});
+    if (all)
+        clearContent();
+    if (m_kind.reduced) {
+        // No lock on this kind: everything stays usable whatever is loaded.
+        gvLock = false;
+        m_ui.saveEnabled = m_ui.reloadEnabled = m_ui.deleteEnabled = true;
+        m_ui.contentShown = true;
+    }
+    publishUiState();
+}
+
+void EditorBase::applyAccess(const DocumentAttributes &loaded)
+{
+    const repository::AccessDecision access = repository::decideAccess(
+        {m_session.gvEmail, loaded.createdBy, m_session.gvClient, m_location, loaded.protect});
+    gvLock = access.locked;
+    const bool open = !access.locked;
+    m_ui.saveEnabled = m_ui.reloadEnabled = m_ui.deleteEnabled = open;
+    m_ui.objectPasswordEnabled = open;
+    m_ui.passwordButtonVisible = access.lockedByProtect;
+    m_ui.info = access.locked ? QStringLiteral("Protected") : QStringLiteral("Open");
+    m_ui.permanentDeleteVisible = access.mayDeletePermanently;
+    m_ui.contentShown = open;
+    m_ui.nameEnabled = true;
+    if (access.foreignCreator) {
+        m_ui.nameEnabled = false;
+        m_ui.saveEnabled = m_ui.reloadEnabled = m_ui.deleteEnabled = false;
+        m_ui.objectPasswordEnabled = false;
+    }
+    publishUiState();
+    if (access.locked)
+        bringTabToFront(EditorTab::Attributes);
+}
+
+bool EditorBase::loadData(const QString &objectName, bool all)
+{
+    resetForLoad(all);
+    if (objectName.isEmpty())
+        return true;
+
+    const QString text = downloadObject(m_location, m_kind.folder,
+                                        repository::repositoryFileName(objectName, m_kind.extension));
+    if (text.isEmpty()) {
+        m_session.prompter().info(m_kind.emptyFileMessage);
+        return true;
+    }
+
+    const DocumentReading reading = readDocument(text, all);
+    if (!reading.damage.isEmpty()) {
+        gvLock = true;
+        m_session.prompter().error(repository::damagedDocumentMessage);
+        if (!m_kind.reduced)
+            closeScreen();
+        return false;
+    }
+    setAttributes(reading.attributes);
+    if (!m_kind.reduced)
+        applyAccess(reading.attributes);
+    return true;
+}
+
+void EditorBase::bOpenClick()
+{
+    QString location = m_location;
+    const QString name = chooseObject(location, m_kind.folder, m_kind.openLocksLocation, m_kind.openOwnObjectsOnly);
+    if (name.isEmpty())
+        return;
+    m_location = location;
+    setFileName(name);
+    gvFilenameLast = name;
+    if (!loadData(name, true))
+        return;
+    if (!m_kind.reduced)
+        bringTabToFront(gvLock ? EditorTab::Attributes : EditorTab::Content);
+    setTabCaption(screenCaption() + QStringLiteral(" : ") + name);
+}
+
+void EditorBase::bReloadClick()
+{
+    const QString name = fileName();
+    if (!loadData(name, true))
+        return;
+    setTabCaption(screenCaption() + QStringLiteral(" : ") + name);
+}
+
+void EditorBase::bSaveClick()
+{
+    const QString name = fileName();
+    QString location = m_location;
+    if (name.isEmpty()) {
+        if (m_kind.reduced) {
+            // The repository flow refuses the empty name with its own message; reloading
+            // nothing afterwards would only wipe what the user typed.
+            storeObject(location, m_kind.folder, m_kind.extension, name, prepareFile());
+            return;
+        }
+        m_session.prompter().info(QStringLiteral("Please enter filename !!"));
+        focusFileName();
+        return;
+    }
+    storeObject(location, m_kind.folder, m_kind.extension, name, prepareFile());
+    m_location = location;
+    if (!loadData(name, false))
+        return;
+    setTabCaption(screenCaption() + QStringLiteral(" : ") + name);
+}
+
+void EditorBase::bDeleteClick()
+{
+    const QString name = fileName();
+    if (!m_session.prompter().confirm(m_kind.resetQuestionStart + name + QStringLiteral("\" ? (Not File)")))
+        return;
+    DocumentAttributes values = attributes();
+    if (m_kind.reduced || name != gvFilenameLast)
+        values = DocumentAttributes{};
+    values.longText.clear();
+    setAttributes(values);
+    clearContent();
+}
+
+void EditorBase::openPasswordPanel(const QString &command)
+{
+    clearEnteredPassword();
+    gvCmdDesigner = command;
+    m_ui.passwordPanelVisible = true;
+    publishUiState();
+}
+
+void EditorBase::bPasswordClick()
+{
+    openPasswordPanel(QStringLiteral("view"));
+}
+
+void EditorBase::bPDeleteClick()
+{
+    openPasswordPanel(QStringLiteral("delete"));
+}
+
+void EditorBase::bOkClick()
+{
+    const QString password = attributes().objectPassword;
+    if (password.isEmpty()) {
+        m_session.prompter().info(QStringLiteral("Password is empty !!"));
+        return;
+    }
+    if (enteredPassword() != password) {
+        m_session.prompter().pause(1000);
+        m_session.prompter().info(QStringLiteral("Wrong password !!"));
+        m_ui.passwordPanelVisible = false;
+        publishUiState();
+        return;
+    }
+    m_ui.passwordPanelVisible = false;
+    const QString name = fileName();
+    if (gvCmdDesigner == QLatin1String("view")) {
+        m_ui.contentShown = true;
+        publishUiState();
+        log(name + QStringLiteral(" (") + m_location + QStringLiteral(")") + m_kind.viewLogEnding);
+    } else if (gvCmdDesigner == QLatin1String("delete")) {
+        publishUiState();
+        const QString reply = removeObject(m_location, m_kind.folder, m_kind.extension, name);
+        if (reply == QLatin1String("succeed")) {
+            setFileName(QString());
+            loadData(QString(), true);
+        }
+    } else {
+        publishUiState();
+    }
+}
+
+void EditorBase::bCancelClick()
+{
+    m_ui.passwordPanelVisible = false;
+    publishUiState();
+}
+
+EditorCommand EditorBase::keyCommand(int key, Qt::KeyboardModifiers modifiers)
+{
+    // The keypad flag says where a key sits, not what the user holds.
+    const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
+    if (held == Qt::NoModifier) {
+        if (key == Qt::Key_F8)
+            return EditorCommand::MainAction;
+        if (key == Qt::Key_F5)
+            return EditorCommand::Reload;
+    }
+    if (held == Qt::ControlModifier) {
+        if (key == Qt::Key_S)
+            return EditorCommand::Save;
+        if (key == Qt::Key_D)
+            return EditorCommand::Reset;
+    }
+    return EditorCommand::None;
+}
+
+bool EditorBase::handleKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (m_kind.reduced)
+        return false;
+    const EditorCommand command = keyCommand(key, modifiers);
+    // A key may do what its button may; on a screen with nothing loaded yet (no creator
+    // known) saving, reloading and resetting a typed name stay possible.
+    const bool nothingLoaded = attributes().createdBy.isEmpty();
+    switch (command) {
+    case EditorCommand::None:
+        return false;
+    case EditorCommand::MainAction:
+        if (m_ui.contentShown)
+            runMainAction();
+        return true;
+    case EditorCommand::Reload:
+        if (m_ui.reloadEnabled || nothingLoaded)
+            bReloadClick();
+        return true;
+    case EditorCommand::Save:
+        if (m_ui.saveEnabled || nothingLoaded)
+            bSaveClick();
+        return true;
+    case EditorCommand::Reset:
+        if (m_ui.deleteEnabled || nothingLoaded)
+            bDeleteClick();
+        return true;
+    }
+    return false;
+}
+
+bool EditorBase::acceptsNameCharacter(QChar c, const QString &client)
+{
+    if (client == QLatin1String("qor"))
+        return true;
+    const char16_t u = c.unicode();
+    if (u == u'\b' || u == u'-' || u == u'.' || u == u'_')
+        return true;
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+}
+
+QString EditorBase::chooseObject(QString &location, const QString &folder, bool lockLocation, bool ownObjectsOnly)
+{
+    if (!m_dialogs)
+        return {};
+    return repository::RepositoryClient(m_session, *m_dialogs).openObject(location, folder, lockLocation, ownObjectsOnly);
+}
+
+QString EditorBase::storeObject(QString &location, const QString &folder, const QString &extension,
+                                const QString &objectName, const QString &documentText)
+{
+    if (!m_dialogs)
+        return {};
+    return repository::RepositoryClient(m_session, *m_dialogs)
+        .saveObject(location, folder, extension, objectName, documentText);
+}
+
+QString EditorBase::removeObject(const QString &location, const QString &folder, const QString &extension,
+                                 const QString &objectName)
+{
+    if (!m_dialogs)
+        return {};
+    return repository::RepositoryClient(m_session, *m_dialogs).deleteObject(location, folder, extension, objectName);
+}
+
+QString EditorBase::downloadObject(const QString &location, const QString &folder, const QString &fileName)
+{
+    return gateway::fileDownload(m_session.transport(), m_session.gatewayEndpoint(), location, folder, fileName);
+}
+
+} // namespace kivo

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "repository/Document.h"
+
+#include <QString>
+#include <Qt>
+
+namespace kivo {
+
+class Session;
+namespace repository {
+class RepositoryDialogs;
+}
+
+using repository::DocumentAttributes;
+
+// What reading a stored document gave: its attributes, or why it cannot be read.
+struct DocumentReading
+{
+    DocumentAttributes attributes;
+    QString damage;
+};
+
+// What differs between the editors of the lifecycle.
+struct EditorKind
+{
+    QString caption;            // the screen's own caption, e.g. "SAP Connection"
+    QString folder;             // repository folder, e.g. "sap\connection"
+    QString extension;          // as given to save and delete, upper case (".SAPC")
+    QString resetQuestionStart; // "Erase connection \""
+    QString viewLogEnding;      // " - View Locked SAP Connection"
+    QString emptyFileMessage;   // "File is emty !!"
+    bool openLocksLocation = false;
+    bool openOwnObjectsOnly = true;
+    // The FTP editor keeps objects without lock, object password, permanent deletion or keys;
+    // a damaged object is reported but the screen stays open.
+    bool reduced = false;
+};
+
+// Enabled/visible state of the common controls; the screen applies it to its widgets.
+struct EditorUiState
+{
+    bool saveEnabled = false;
+    bool reloadEnabled = false;
+    bool deleteEnabled = false;
+    bool nameEnabled = true;
+    bool objectPasswordEnabled = true; // ePassword and its "View Password" box
+    bool passwordButtonVisible = false; // bPassword ("View")
+    bool permanentDeleteVisible = false;
+    bool contentShown = false; // the kind's content panel shown and its actions enabled
+    bool passwordPanelVisible = false;
+    QString info;     // lbInfo
+    QString location; // lbLocation
+};
+
+enum class EditorTab { Attributes, Content };
+enum class EditorCommand { None, MainAction, Reload, Save, Reset };
+
+// The lifecycle every document editor repeats: load with the lock decision, open, reload,
+// save, reset, the object-password panel (view / permanent deletion), keys and the name
+// filter. A screen derives from it and supplies the widgets behind the view hooks and its
+// kind's sections; the repository hooks default to the gateway through the session.
+class EditorBase
+{
+public:
+    // `location` is the screen's gvLocation: the repository location of the object, which
+    // the workspace and other screens set before a load.
+    EditorBase(Session &session, EditorKind kind, QString &location);
+    virtual ~EditorBase();
+
+    EditorBase(const EditorBase &) = delete;
+    EditorBase &operator=(const EditorBase &) = delete;
+
+    // Public state other screens set or read.
+    bool gvLock = true;
+    QString gvCmdDesigner;
+    QString gvFilenameLast;
+
+    Session &session() const { return m_session; }
+    const EditorKind &kind() const { return m_kind; }
+    const EditorUiState &uiState() const { return m_ui; }
+    // The caption the workspace gave the screen; log lines and tab captions start with it.
+    virtual QString screenCaption() const { return m_kind.caption; }
+
+    // Fills the screen from the stored object. False when the document was damaged (the
+    // message has been shown and, unless the kind is reduced, the screen closed).
+    bool loadData(const QString &objectName, bool all);
+
+    void bOpenClick();
+    void bReloadClick();
+    void bSaveClick();
+    void bDeleteClick();
+    void bPasswordClick();
+    void bPDeleteClick();
+    void bOkClick();
+    void bCancelClick();
+
+    // The object browser and save-location dialog the repository flows show.
+    void setRepositoryDialogs(repository::RepositoryDialogs *dialogs) { m_dialogs = dialogs; }
+
+    // Runs the command a key stands for; true when the key was one of the editor's.
+    bool handleKey(int key, Qt::KeyboardModifiers modifiers);
+
+    // F8, F5, Ctrl+S, Ctrl+D — Ctrl must be the only modifier held.
+    static EditorCommand keyCommand(int key, Qt::KeyboardModifiers modifiers);
+    // The object-name filter: outside the administrative client only letters, digits,
+    // "-", "." and "_" (and Backspace) may be typed.
+    static bool acceptsNameCharacter(QChar c, const QString &client);
+
+protected:
+    // --- the kind ---------------------------------------------------------------------
+    virtual QString prepareFile() = 0;
+    // Reads a stored document; with `all` it also fills the kind's content fields.
+    virtual DocumentReading readDocument(const QString &documentText, bool all) = 0;
+    virtual void clearContent() = 0;
+    virtual void runMainAction() {}
+
+    // --- the view ---------------------------------------------------------------------
+    virtual QString fileName() const = 0;
+    virtual void setFileName(const QString &name) = 0;
+    virtual DocumentAttributes attributes() const = 0;
+    virtual void setAttributes(const DocumentAttributes &attributes) = 0;
+    virtual QString enteredPassword() const = 0; // ePassword2
+    virtual void clearEnteredPassword() = 0;
+    virtual void uiStateChanged() = 0;
+    virtual void bringTabToFront(EditorTab tab) = 0;
+    virtual void setTabCaption(const QString &caption) = 0;
+    virtual void focusFileName() = 0;
+    virtual void closeScreen() = 0;
+
+    // --- the repository -----------------------------------------------------------------
+    virtual QString downloadObject(const QString &location, const QString &folder, const QString &fileName);
+    // Lets the user pick an object; may change the location. Empty when nothing was chosen.
+    virtual QString chooseObject(QString &location, const QString &folder, bool lockLocation,
+                                 bool ownObjectsOnly);
+    virtual QString storeObject(QString &location, const QString &folder, const QString &extension,
+                                const QString &objectName, const QString &documentText);
+    virtual QString removeObject(const QString &location, const QString &folder, const QString &extension,
+                                 const QString &objectName);
+
+    void log(const QString &text) const;
+    // Who saves now, for the attribute section's stamps.
+    repository::SaveStamp saveStamp() const;
+    void setContentShown(bool shown);
+    void publishUiState();
+
+private:
+    void resetForLoad(bool all);
+    void applyAccess(const DocumentAttributes &loaded);
+    void openPasswordPanel(const QString &command);
+
+    Session &m_session;
+    EditorKind m_kind;
+    QString &m_location;
+    EditorUiState m_ui;
+    repository::RepositoryDialogs *m_dialogs = nullptr;
+};
+
+} // namespace kivo

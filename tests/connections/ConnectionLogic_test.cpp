@@ -1,0 +1,128 @@
+#include "ScreenFixture.h"
+#include "connections/LauncherList.h"
+#include "connections/SapLogon.h"
+
+#include <gtest/gtest.h>
+
+using namespace kivo;
+using namespace kivo::connections;
+using kivo::test::listRow;
+
+namespace {
+
+SapConnection demoConnection()
+{
+    SapConnection c;
+    c.applicationServer = QStringLiteral("sap.example.com");
+    c.systemNumber = QStringLiteral("00");
+    c.systemId = QStringLiteral("DEV");
+    c.client = QStringLiteral("100");
+    c.user = QStringLiteral("DEVELOPER");
+    c.password = QStringLiteral("se\"cret 1");
+    c.webguiUrl = QStringLiteral("https://sap.example.com/sap/bc/gui/sap/its/webgui?x=1");
+    return c;
+}
+
+TEST(SapGuiCommandLine, ParameterTextIsBuiltExactly)
+{
+    SapConnection c = demoConnection();
+    c.password = QStringLiteral("pw");
+    EXPECT_EQ(sapGuiParameterText(c, QString()),
+              QStringLiteral("start sapshcut -guiparm=\"sap.example.com 00\" -System=\"DEV\" -client=\"100\" "
+                             "-pw=\"pw\" -user=\"DEVELOPER\" "));
+    c.router = QStringLiteral("/H/gate.example.com/S/3299/H/");
+    EXPECT_EQ(sapGuiParameterText(c, QStringLiteral("-command=SE38")),
+              QStringLiteral("start sapshcut -guiparm=\"/H/gate.example.com/S/3299/H/sap.example.com 00\" "
+                             "-System=\"DEV\" -client=\"100\" -pw=\"pw\" -user=\"DEVELOPER\" -command=SE38"));
+}
+
+TEST(SapGuiCommandLine, ArgumentsKeepEveryValueWholeAndSplitTheFreeParameter)
+{
+    SapConnection c = demoConnection();
+    c.router = QStringLiteral("/H/r/H/");
+    const QStringList arguments = sapGuiArguments(c, QStringLiteral("-command=\"SE38 ZPROG\"\r\n-maxgui"));
+    EXPECT_EQ(arguments, (QStringList{QStringLiteral("start"), QStringLiteral("sapshcut"),
+                                      QStringLiteral("-guiparm=/H/r/H/sap.example.com 00"),
+                                      QStringLiteral("-System=DEV"), QStringLiteral("-client=100"),
+                                      QStringLiteral("-pw=se\"cret 1"), QStringLiteral("-user=DEVELOPER"),
+                                      QStringLiteral("-command=SE38 ZPROG"), QStringLiteral("-maxgui")}));
+    // A parameter text of shell syntax stays plain arguments: no shell ever sees it.
+    EXPECT_EQ(sapGuiArguments(c, QStringLiteral("; rm -rf ~ &")).mid(7),
+              (QStringList{QStringLiteral(";"), QStringLiteral("rm"), QStringLiteral("-rf"), QStringLiteral("~"),
+                           QStringLiteral("&")}));
+}
+
+TEST(SapGuiCommandLine, RequiredValues)
+{
+    EXPECT_TRUE(sapGuiReady(demoConnection()));
+    EXPECT_TRUE(logonReady(QStringLiteral("CON"), demoConnection()));
+    EXPECT_FALSE(logonReady(QString(), demoConnection()));
+    for (QString SapConnection::*field : {&SapConnection::applicationServer, &SapConnection::systemNumber,
+                                          &SapConnection::systemId, &SapConnection::client, &SapConnection::user,
+                                          &SapConnection::password}) {
+        SapConnection c = demoConnection();
+        c.*field = QString();
+        EXPECT_FALSE(sapGuiReady(c));
+    }
+    SapConnection noRouter = demoConnection();
+    noRouter.router.clear();
+    EXPECT_TRUE(sapGuiReady(noRouter));
+}
+
+TEST(WebGui, UrlKeepsBothQuestionMarksAndTheLogMasksThePassword)
+{
+    SapConnection c = demoConnection();
+    c.password = QStringLiteral("pw&1");
+    const QString url = webGuiUrl(c);
+    EXPECT_EQ(url, QStringLiteral("https://sap.example.com/sap/bc/gui/sap/its/webgui?x=1??&sap-client=100"
+                                  "&sap-user=DEVELOPER&sap-password=pw&1"));
+    EXPECT_EQ(maskWebGuiUrl(url), QStringLiteral("https://sap.example.com/sap/bc/gui/sap/its/webgui?x=1??"
+                                                 "&sap-client=100&sap-user=DEVELOPER&sap-password=********"));
+    EXPECT_TRUE(webGuiReady(c));
+    c.webguiUrl.clear();
+    EXPECT_FALSE(webGuiReady(c));
+}
+
+TEST(TokenMask, TheTokenFieldOfALogonReplyIsMasked)
+{
+    const QList<QPair<QString, QString>> cases{
+        {QStringLiteral("[SAP] : Logon OK~A1B2C3"), QStringLiteral("[SAP] : Logon OK~********")},
+        {QStringLiteral("[SAP] : Logon OK~A1B2C3~"), QStringLiteral("[SAP] : Logon OK~********~")},
+        {QStringLiteral("[SAP] : Wrong password"), QStringLiteral("[SAP] : Wrong password")},
+        {QStringLiteral("[SAP] : Wrong password~"), QStringLiteral("[SAP] : Wrong password~")},
+        {QStringLiteral("[SAP] : Login to SAP"), QStringLiteral("[SAP] : Login to SAP")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TokenMaskingLog::mask(c.first), c.second);
+}
+
+TEST(LauncherList, OnlyTheUsersOwnConnectionsOfTheView)
+{
+    const QString me = QStringLiteral("me@example.com");
+    const QString reply = QStringList{QStringLiteral("Files~"),
+                                      listRow(1, "ERP.sapc", "SAP-CONNECTION", "ERP dev", me),
+                                      listRow(2, "THEIRS.sapc", "SAP-CONNECTION", "not mine", "x@example.com"),
+                                      listRow(3, "BW.sapc", "SAP-CONNECTION", "", me),
+                                      listRow(4, "DB.odbc", "SQL-CONNECTION", "demo db", me)}
+                              .join(QStringLiteral("\r\n"));
+    const LauncherListing sap = launcherEntries(reply, QStringLiteral("SAP"), me);
+    ASSERT_EQ(sap.entries.size(), 2);
+    EXPECT_EQ(sap.entries.at(0).name, QStringLiteral("ERP"));
+    EXPECT_EQ(sap.entries.at(0).description, QStringLiteral("ERP dev"));
+    EXPECT_EQ(sap.entries.at(1).name, QStringLiteral("BW"));
+    EXPECT_EQ(sap.entries.at(1).description, QString());
+    EXPECT_FALSE(sap.notFound);
+
+    const LauncherListing sql = launcherEntries(reply, QStringLiteral("SQL"), me);
+    ASSERT_EQ(sql.entries.size(), 1);
+    EXPECT_EQ(sql.entries.at(0).name, QStringLiteral("DB"));
+
+    EXPECT_TRUE(launcherEntries(QStringLiteral("Files~"), QStringLiteral("SAP"), me).notFound);
+    const LauncherListing none = launcherEntries(QString(), QStringLiteral("SAP"), me);
+    EXPECT_FALSE(none.notFound);
+    EXPECT_TRUE(none.entries.isEmpty());
+    EXPECT_EQ(launcherFolder(QStringLiteral("SAP")), QStringLiteral("sap\\connection"));
+    EXPECT_EQ(launcherFolder(QStringLiteral("SQL")), QStringLiteral("sql\\connection"));
+}
+
+} // namespace

@@ -1,0 +1,162 @@
+#include "ScreenFixture.h"
+#include "connections/TfrmSGL1.h"
+#include "repository/SapConnectionDocument.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include "ui/TextTableView.h"
+#include <QTimer>
+
+using namespace kivo;
+using namespace kivo::test;
+
+namespace {
+
+QByteArray listReply(const QString &tag, const QString &extension)
+{
+    return QStringList{QStringLiteral("Files~"), listRow(1, "ERP" + extension, tag, "ERP dev", kMe),
+                       listRow(2, "THEIRS" + extension, tag, "someone else's", kOther),
+                       listRow(3, "BW" + extension, tag, "BW", kMe)}
+        .join(QStringLiteral("\r\n"))
+        .toUtf8();
+}
+
+class Launcher : public ScreenFixture
+{
+protected:
+    Launcher()
+    {
+        launcher.processStarter = [this](const QString &program, const QStringList &arguments) {
+            started << program << arguments;
+            return true;
+        };
+        launcher.pageOpener = [this](bool internetExplorer, const QString &url) {
+            opened << (internetExplorer ? QStringLiteral("IE ") : QStringLiteral("Edge ")) + url;
+        };
+    }
+
+    QStringList gridNames() const
+    {
+        QStringList names;
+        for (int row = 1; row < launcher.StringGrid1->table().rowCount(); ++row)
+            names << launcher.StringGrid1->table().text(row, 0) + QLatin1Char(' ')
+                    + launcher.StringGrid1->table().text(row, 1) + QLatin1Char(' ')
+                    + launcher.StringGrid1->table().text(row, 2);
+        return names;
+    }
+
+    void replyWithConnection()
+    {
+        repository::SapConnection c;
+        c.applicationServer = QStringLiteral("erp.example.com");
+        c.systemNumber = QStringLiteral("01");
+        c.systemId = QStringLiteral("ERP");
+        c.client = QStringLiteral("200");
+        c.user = QStringLiteral("ME");
+        c.password = QStringLiteral("hidden!");
+        c.webguiUrl = QStringLiteral("https://erp.example.com/webgui");
+        transport.replyWith(repository::SapConnectionDocument::prepareFile(attributes(), stampBy(kMe), c).toUtf8());
+    }
+
+    TfrmSGL1 launcher{session};
+    QStringList started;
+    QStringList opened;
+};
+
+TEST_F(Launcher, ListsOnlyTheUsersOwnSapConnections)
+{
+    transport.replyWith(listReply(QStringLiteral("SAP-CONNECTION"), QStringLiteral(".sapc")));
+    launcher.bRefreshClick();
+    EXPECT_TRUE(lastBody().contains(QStringLiteral("sap\\connection")));
+    EXPECT_EQ(gridNames(), (QStringList{"1 ERP ERP dev", "2 BW BW"}));
+    EXPECT_EQ(launcher.StringGrid1->table().text(0, 1), QStringLiteral("Connection"));
+    EXPECT_FALSE(launcher.ProgressBar1->isVisibleTo(&launcher));
+    EXPECT_TRUE(launcher.bOpen1->isVisibleTo(&launcher));
+
+    launcher.bOpen1Click();
+    launcher.bOpen2Click();
+    launcher.bInfoClick();
+    EXPECT_EQ(prompter.infos, QStringList(3, QStringLiteral("Select first !!")));
+    EXPECT_TRUE(started.isEmpty());
+}
+
+TEST_F(Launcher, SqlViewHidesTheGuiButtons)
+{
+    launcher.gvView = QStringLiteral("SQL");
+    transport.replyWith(listReply(QStringLiteral("SQL-CONNECTION"), QStringLiteral(".odbc")));
+    launcher.bRefreshClick();
+    EXPECT_TRUE(lastBody().contains(QStringLiteral("sql\\connection")));
+    EXPECT_EQ(gridNames(), (QStringList{"1 ERP ERP dev", "2 BW BW"}));
+    EXPECT_FALSE(launcher.bOpen1->isVisibleTo(&launcher));
+    EXPECT_FALSE(launcher.bOpen2->isVisibleTo(&launcher));
+}
+
+TEST_F(Launcher, HeaderOnlyReplyLogsFileNotFound)
+{
+    transport.replyWith("Files~");
+    launcher.bRefreshClick();
+    EXPECT_EQ(launcher.StringGrid1->table().rowCount(), 1);
+    EXPECT_EQ(logLines, QStringList{QStringLiteral("[FILE - Get List] : File not found !")});
+}
+
+TEST_F(Launcher, DoubleClickStartsSapGuiFromTheStoredConnection)
+{
+    transport.replyWith(listReply(QStringLiteral("SAP-CONNECTION"), QStringLiteral(".sapc")));
+    launcher.bRefreshClick();
+    replyWithConnection();
+    launcher.StringGrid1DblClick(1);
+    EXPECT_EQ(launcher.lbConnection->text(), QStringLiteral("ERP"));
+    EXPECT_TRUE(lastBody().contains(QStringLiteral("ERP.sapc")));
+    ASSERT_EQ(started.size(), 8); // the program and its seven arguments
+    EXPECT_EQ(started.at(3), QStringLiteral("-guiparm=erp.example.com 01"));
+    EXPECT_EQ(logLines.last(), QStringLiteral("[SAP Connection] : Open SAP GUI"));
+}
+
+TEST_F(Launcher, WebGuiLogsTheAddressOnItsSecondLineWithThePasswordMasked)
+{
+    transport.replyWith(listReply(QStringLiteral("SAP-CONNECTION"), QStringLiteral(".sapc")));
+    launcher.bRefreshClick();
+    launcher.StringGrid1Click(1);
+    replyWithConnection();
+    launcher.bOpen2Click();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("IE https://erp.example.com/webgui??&sap-client=200&sap-user=ME"
+                                                 "&sap-password=hidden!")});
+    EXPECT_EQ(logLines.last(), QStringLiteral("[SAP GUI Launcher] : Open WEB GUI\r\nhttps://erp.example.com/webgui??"
+                                              "&sap-client=200&sap-user=ME&sap-password=********"));
+}
+
+TEST_F(Launcher, PickerReturnsTheDoubleClickedNameOrNothing)
+{
+    transport.replyWith(listReply(QStringLiteral("SQL-CONNECTION"), QStringLiteral(".odbc")));
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *picker = qobject_cast<TfrmSGL1 *>(w); picker && picker->isVisible()) {
+                EXPECT_FALSE(picker->pTop->isVisibleTo(picker));
+                picker->StringGrid1DblClick(2);
+            }
+    });
+    EXPECT_EQ(TfrmSGL1::selectConnection(session, nullptr, QStringLiteral("private"), QStringLiteral("SQL")),
+              QStringLiteral("BW"));
+
+    // Closed without a double click: no name.
+    transport.replyWith(listReply(QStringLiteral("SQL-CONNECTION"), QStringLiteral(".odbc")));
+    QTimer::singleShot(0, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *picker = qobject_cast<TfrmSGL1 *>(w); picker && picker->isVisible())
+                picker->close();
+    });
+    EXPECT_TRUE(TfrmSGL1::selectConnection(session, nullptr, QStringLiteral("private"), QStringLiteral("SQL"))
+                    .isEmpty());
+}
+
+TEST_F(Launcher, LiteDisplayAsksForTheNarrowWindow)
+{
+    QSize asked;
+    QObject::connect(&launcher, &ToolScreen::liteDisplayRequested, [&](const QSize &size) { asked = size; });
+    launcher.bLite->click();
+    EXPECT_EQ(asked, QSize(400, 720));
+}
+
+} // namespace

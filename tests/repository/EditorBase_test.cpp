@@ -1,0 +1,425 @@
+#include "FakeTransport.h"
+#include "FixedClock.h"
+#include "ScriptedPrompter.h"
+#include "repository/EditorBase.h"
+#include "repository/SqlConnectionDocument.h"
+#include "shell/Session.h"
+
+#include <QHash>
+#include <gtest/gtest.h>
+
+using namespace kivo;
+
+namespace {
+
+const QString kMe = QStringLiteral("me@example.com");
+const QString kOther = QStringLiteral("other@example.com");
+
+// An editor whose widgets are plain values and whose repository is a map of documents.
+class PlainEditor final : public EditorBase
+{
+public:
+    PlainEditor(Session &session, EditorKind kind)
+        : EditorBase(session, std::move(kind), location)
+    {
+    }
+
+    QString location = QStringLiteral("private");
+    QString name;
+    DocumentAttributes shownAttributes;
+    QString content;
+    QString typedPassword = QStringLiteral("typed");
+    QHash<QString, QString> stored; // "location/file name" -> document
+    QString chosenName;
+    QString chosenLocation;
+    QString deleteReply = QStringLiteral("succeed");
+    QStringList calls;
+    QStringList tabCaptions;
+    EditorTab frontTab = EditorTab::Attributes;
+    bool closed = false;
+    bool nameFocused = false;
+    bool mainActionRun = false;
+
+protected:
+    QString prepareFile() override
+    {
+        return repository::SqlConnectionDocument::prepareFile(attributes(), saveStamp(), content);
+    }
+    DocumentReading readDocument(const QString &text, bool all) override
+    {
+        const auto loaded = repository::SqlConnectionDocument::loadData(text, all);
+        if (!loaded.damaged() && loaded.content)
+            content = *loaded.content;
+        return {loaded.attributes, loaded.damage};
+    }
+    void clearContent() override { content.clear(); }
+    void runMainAction() override { mainActionRun = true; }
+
+    QString fileName() const override { return name; }
+    void setFileName(const QString &n) override { name = n; }
+    DocumentAttributes attributes() const override { return shownAttributes; }
+    void setAttributes(const DocumentAttributes &a) override { shownAttributes = a; }
+    QString enteredPassword() const override { return typedPassword; }
+    void clearEnteredPassword() override { calls << QStringLiteral("clearEntered"); }
+    void uiStateChanged() override {}
+    void bringTabToFront(EditorTab tab) override { frontTab = tab; }
+    void setTabCaption(const QString &caption) override { tabCaptions << caption; }
+    void focusFileName() override { nameFocused = true; }
+    void closeScreen() override { closed = true; }
+
+    QString downloadObject(const QString &loc, const QString &, const QString &fileName) override
+    {
+        calls << QStringLiteral("download ") + loc + QLatin1Char('/') + fileName;
+        return stored.value(loc + QLatin1Char('/') + fileName);
+    }
+    QString chooseObject(QString &loc, const QString &folder, bool lock, bool ownOnly) override
+    {
+        calls << QStringLiteral("choose %1 %2 %3").arg(folder).arg(lock).arg(ownOnly);
+        if (!chosenName.isEmpty())
+            loc = chosenLocation;
+        return chosenName;
+    }
+    QString storeObject(QString &loc, const QString &folder, const QString &extension, const QString &objectName,
+                        const QString &text) override
+    {
+        calls << QStringLiteral("store ") + loc + QLatin1Char(' ') + folder + QLatin1Char(' ') + extension
+                + QLatin1Char(' ') + objectName;
+        stored.insert(loc + QLatin1Char('/') + repository::repositoryFileName(objectName, extension), text);
+        return QStringLiteral("succeed");
+    }
+    QString removeObject(const QString &loc, const QString &, const QString &extension,
+                         const QString &objectName) override
+    {
+        calls << QStringLiteral("remove ") + loc + QLatin1Char(' ') + objectName + extension;
+        return deleteReply;
+    }
+};
+
+EditorKind sqlKind()
+{
+    EditorKind kind;
+    kind.caption = QStringLiteral("SQL Connection");
+    kind.folder = QStringLiteral("sql\\connection");
+    kind.extension = QStringLiteral(".ODBC");
+    kind.resetQuestionStart = QStringLiteral("Erase connection \"");
+    kind.viewLogEnding = QStringLiteral(" - View Locked ODBC Connection String");
+    kind.emptyFileMessage = QStringLiteral("File is emty !!");
+    return kind;
+}
+
+QString document(const QString &creator, bool protect, const QString &objectPassword = QString(),
+                 const QString &content = QStringLiteral("DSN=demo\r\n"))
+{
+    DocumentAttributes a;
+    a.description = QStringLiteral("demo");
+    a.objectPassword = objectPassword;
+    a.protect = protect;
+    a.longText = QStringLiteral("notes");
+    return repository::SqlConnectionDocument::prepareFile(
+        a, {creator, QDateTime(QDate(2026, 1, 1), QTime(8, 0)), QStringLiteral("10.0.0.1"), QStringLiteral("pc")},
+        content);
+}
+
+class EditorBaseTest : public ::testing::Test
+{
+protected:
+    EditorBaseTest()
+    {
+        session.gvEmail = kMe;
+        session.gvClient = QStringLiteral("DEMO");
+        QObject::connect(&session, &Session::logAppended, [this](const QString &line) { logLines << line.mid(20); });
+    }
+
+    test::FakeTransport transport;
+    test::ScriptedPrompter prompter;
+    test::FixedClock clock;
+    Session session{transport, prompter, clock};
+    PlainEditor editor{session, sqlKind()};
+    QStringList logLines;
+};
+
+TEST_F(EditorBaseTest, NewScreenIsLockedButNameAndKeysStillSaveANewObject)
+{
+    const EditorUiState &ui = editor.uiState();
+    EXPECT_TRUE(editor.gvLock);
+    EXPECT_FALSE(ui.saveEnabled || ui.reloadEnabled || ui.deleteEnabled);
+    EXPECT_TRUE(ui.nameEnabled);
+
+    editor.name = QStringLiteral("NEWCON");
+    editor.content = QStringLiteral("DSN=x\r\n");
+    EXPECT_TRUE(editor.handleKey(Qt::Key_S, Qt::ControlModifier));
+    EXPECT_TRUE(editor.calls.contains(QStringLiteral("store private sql\\connection .ODBC NEWCON")));
+    // The save is followed by a load of the attributes only: content typed stays, the
+    // saver is the creator, and the object is open.
+    EXPECT_EQ(editor.shownAttributes.createdBy, kMe);
+    EXPECT_EQ(editor.content, QStringLiteral("DSN=x\r\n"));
+    EXPECT_FALSE(editor.gvLock);
+    EXPECT_EQ(editor.uiState().info, QStringLiteral("Open"));
+    EXPECT_EQ(editor.tabCaptions.last(), QStringLiteral("SQL Connection : NEWCON"));
+}
+
+TEST_F(EditorBaseTest, SaveWithoutNameAsksForOneAndStoresNothing)
+{
+    editor.bSaveClick();
+    EXPECT_EQ(prompter.infos, QStringList{QStringLiteral("Please enter filename !!")});
+    EXPECT_TRUE(editor.nameFocused);
+    EXPECT_TRUE(editor.calls.isEmpty());
+}
+
+TEST_F(EditorBaseTest, LockDecisionFollowsCreatorProtectLocationAndClient)
+{
+    struct Case
+    {
+        const char *what;
+        QString creator;
+        bool protect;
+        QString location;
+        QString client;
+        bool locked;
+        QString info;
+        bool buttonsEnabled; // save, reload, reset, name
+        bool viewOffered;
+        bool permanentDelete;
+        bool contentShown;
+    };
+    const QList<Case> cases{
+        {"own private", kMe, false, "private", "DEMO", false, "Open", true, false, true, true},
+        {"own protected public", kMe, true, "public", "DEMO", false, "Open", true, false, true, true},
+        {"other's open private", kOther, false, "private", "DEMO", false, "Open", false, false, false, true},
+        {"other's protected", kOther, true, "private", "DEMO", true, "Protected", false, true, false, false},
+        {"other's protected, admin client", kOther, true, "private", "QOR", false, "Open", false, false, false,
+         true},
+        {"other's public", kOther, false, "public", "DEMO", true, "Protected", false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        session.gvClient = c.client;
+        editor.location = c.location;
+        editor.stored.insert(c.location + QStringLiteral("/CON.odbc"), document(c.creator, c.protect));
+        editor.frontTab = EditorTab::Content;
+        ASSERT_TRUE(editor.loadData(QStringLiteral("CON"), true));
+        const EditorUiState &ui = editor.uiState();
+        EXPECT_EQ(editor.gvLock, c.locked);
+        EXPECT_EQ(ui.info, c.info);
+        EXPECT_EQ(ui.saveEnabled, c.buttonsEnabled);
+        EXPECT_EQ(ui.reloadEnabled, c.buttonsEnabled);
+        EXPECT_EQ(ui.deleteEnabled, c.buttonsEnabled);
+        EXPECT_EQ(ui.nameEnabled, c.buttonsEnabled);
+        EXPECT_EQ(ui.objectPasswordEnabled, c.buttonsEnabled);
+        EXPECT_EQ(ui.passwordButtonVisible, c.viewOffered);
+        EXPECT_EQ(ui.permanentDeleteVisible, c.permanentDelete);
+        EXPECT_EQ(ui.contentShown, c.contentShown);
+        EXPECT_EQ(ui.location, c.location);
+        if (c.locked) {
+            EXPECT_EQ(editor.frontTab, EditorTab::Attributes);
+        }
+        EXPECT_EQ(editor.content, QStringLiteral("DSN=demo\r\n"));
+    }
+}
+
+TEST_F(EditorBaseTest, MissingObjectShowsTheKindsMessageAndStaysLockedAndEmpty)
+{
+    editor.shownAttributes.description = QStringLiteral("typed");
+    editor.content = QStringLiteral("typed");
+    EXPECT_TRUE(editor.loadData(QStringLiteral("NOPE"), true));
+    EXPECT_EQ(prompter.infos, QStringList{QStringLiteral("File is emty !!")});
+    EXPECT_TRUE(editor.gvLock);
+    EXPECT_EQ(editor.shownAttributes, DocumentAttributes{});
+    EXPECT_TRUE(editor.content.isEmpty());
+    EXPECT_FALSE(editor.uiState().saveEnabled);
+    EXPECT_EQ(editor.calls, QStringList{QStringLiteral("download private/NOPE.odbc")});
+}
+
+TEST_F(EditorBaseTest, EmptyNameOnlyResetsTheScreen)
+{
+    editor.content = QStringLiteral("typed");
+    EXPECT_TRUE(editor.loadData(QString(), true));
+    EXPECT_TRUE(editor.calls.isEmpty());
+    EXPECT_TRUE(editor.content.isEmpty());
+    EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+TEST_F(EditorBaseTest, DamagedDocumentClosesTheScreen)
+{
+    // The attribute section lacks its eleventh line (the long text).
+    QString text = document(kMe, false);
+    const int longText = text.indexOf(QStringLiteral("[END-ATTRIBUTES]"));
+    const int lineStart = text.lastIndexOf(QStringLiteral("\r\n"), longText - 3) + 2;
+    text.remove(lineStart, longText - lineStart);
+    editor.stored.insert(QStringLiteral("private/BAD.odbc"), text);
+
+    EXPECT_FALSE(editor.loadData(QStringLiteral("BAD"), true));
+    EXPECT_EQ(prompter.errors, QStringList{QStringLiteral("File Error !!\r\nPlease contact support.")});
+    EXPECT_TRUE(editor.closed);
+    EXPECT_TRUE(editor.gvLock);
+}
+
+TEST_F(EditorBaseTest, OpenTakesTheChosenLocationAndNameAndShowsTheContentTab)
+{
+    editor.stored.insert(QStringLiteral("public/PUB.odbc"), document(kMe, false));
+    editor.chosenName = QStringLiteral("PUB");
+    editor.chosenLocation = QStringLiteral("public");
+    editor.bOpenClick();
+    EXPECT_EQ(editor.calls.first(), QStringLiteral("choose sql\\connection 0 1"));
+    EXPECT_EQ(editor.location, QStringLiteral("public"));
+    EXPECT_EQ(editor.name, QStringLiteral("PUB"));
+    EXPECT_EQ(editor.gvFilenameLast, QStringLiteral("PUB"));
+    EXPECT_EQ(editor.frontTab, EditorTab::Content);
+    EXPECT_EQ(editor.tabCaptions, QStringList{QStringLiteral("SQL Connection : PUB")});
+
+    // Nothing chosen: nothing changes.
+    editor.chosenName.clear();
+    editor.bOpenClick();
+    EXPECT_EQ(editor.location, QStringLiteral("public"));
+    EXPECT_EQ(editor.tabCaptions.size(), 1);
+}
+
+TEST_F(EditorBaseTest, ResetKeepsTheAttributesOfTheObjectJustOpenedOnly)
+{
+    editor.stored.insert(QStringLiteral("private/CON.odbc"), document(kMe, false));
+    editor.chosenName = QStringLiteral("CON");
+    editor.chosenLocation = QStringLiteral("private");
+    editor.bOpenClick();
+
+    prompter.confirmAnswers << false;
+    editor.bDeleteClick();
+    EXPECT_EQ(prompter.questions.last(), QStringLiteral("Erase connection \"CON\" ? (Not File)"));
+    EXPECT_FALSE(editor.content.isEmpty());
+
+    editor.bDeleteClick();
+    EXPECT_TRUE(editor.content.isEmpty());
+    EXPECT_TRUE(editor.shownAttributes.longText.isEmpty());
+    EXPECT_EQ(editor.shownAttributes.createdBy, kMe);
+    EXPECT_EQ(editor.shownAttributes.description, QStringLiteral("demo"));
+
+    editor.name = QStringLiteral("CON2");
+    editor.bDeleteClick();
+    EXPECT_EQ(editor.shownAttributes, DocumentAttributes{});
+    EXPECT_EQ(editor.location, QStringLiteral("private")); // the repository is not touched
+    EXPECT_FALSE(editor.calls.join(QLatin1Char(' ')).contains(QStringLiteral("remove")));
+}
+
+TEST_F(EditorBaseTest, ObjectPasswordPanel)
+{
+    session.gvEmail = kOther; // another user's protected object
+    editor.stored.insert(QStringLiteral("private/SEC.odbc"), document(kMe, true, QStringLiteral("pw")));
+    editor.name = QStringLiteral("SEC");
+    ASSERT_TRUE(editor.loadData(QStringLiteral("SEC"), true));
+    ASSERT_TRUE(editor.uiState().passwordButtonVisible);
+
+    // Wrong password: one second, then the message, and the panel goes away.
+    editor.bPasswordClick();
+    EXPECT_TRUE(editor.uiState().passwordPanelVisible);
+    EXPECT_EQ(editor.gvCmdDesigner, QStringLiteral("view"));
+    editor.typedPassword = QStringLiteral("nope");
+    editor.bOkClick();
+    EXPECT_EQ(prompter.pauses, QList<int>{1000});
+    EXPECT_EQ(prompter.infos.last(), QStringLiteral("Wrong password !!"));
+    EXPECT_FALSE(editor.uiState().passwordPanelVisible);
+    EXPECT_FALSE(editor.uiState().contentShown);
+
+    // Right password: content shown, still locked against saving.
+    editor.bPasswordClick();
+    editor.typedPassword = QStringLiteral("pw");
+    editor.bOkClick();
+    EXPECT_TRUE(editor.uiState().contentShown);
+    EXPECT_TRUE(editor.gvLock);
+    EXPECT_FALSE(editor.uiState().saveEnabled);
+    EXPECT_FALSE(editor.uiState().passwordPanelVisible);
+    EXPECT_EQ(logLines.last(), QStringLiteral("[SQL Connection] : SEC (private) - View Locked ODBC Connection String"));
+    EXPECT_FALSE(editor.handleKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier));
+    editor.handleKey(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(editor.calls.join(QLatin1Char(' ')).contains(QStringLiteral("store")));
+}
+
+TEST_F(EditorBaseTest, ObjectPasswordPanelWithoutPasswordStaysOpen)
+{
+    editor.stored.insert(QStringLiteral("private/CON.odbc"), document(kMe, false));
+    editor.name = QStringLiteral("CON");
+    editor.loadData(QStringLiteral("CON"), true);
+    editor.bPDeleteClick();
+    editor.bOkClick();
+    EXPECT_EQ(prompter.infos, QStringList{QStringLiteral("Password is empty !!")});
+    EXPECT_TRUE(editor.uiState().passwordPanelVisible);
+    EXPECT_TRUE(prompter.pauses.isEmpty());
+    editor.bCancelClick();
+    EXPECT_FALSE(editor.uiState().passwordPanelVisible);
+}
+
+TEST_F(EditorBaseTest, PermanentDeletionEmptiesTheScreenOnlyOnSucceed)
+{
+    editor.stored.insert(QStringLiteral("private/DEL.odbc"), document(kMe, false, QStringLiteral("pw")));
+    editor.name = QStringLiteral("DEL");
+    editor.loadData(QStringLiteral("DEL"), true);
+    ASSERT_TRUE(editor.uiState().permanentDeleteVisible);
+    editor.typedPassword = QStringLiteral("pw");
+
+    editor.deleteReply = QStringLiteral("refused");
+    editor.bPDeleteClick();
+    EXPECT_EQ(editor.gvCmdDesigner, QStringLiteral("delete"));
+    editor.bOkClick();
+    EXPECT_TRUE(editor.calls.contains(QStringLiteral("remove private DEL.ODBC")));
+    EXPECT_EQ(editor.name, QStringLiteral("DEL"));
+
+    editor.deleteReply = QStringLiteral("succeed");
+    editor.bPDeleteClick();
+    editor.bOkClick();
+    EXPECT_TRUE(editor.name.isEmpty());
+    EXPECT_TRUE(editor.content.isEmpty());
+    EXPECT_TRUE(editor.gvLock);
+    EXPECT_FALSE(editor.uiState().permanentDeleteVisible);
+}
+
+TEST(EditorKeys, OnlyPlainFunctionKeysAndCtrlAloneCount)
+{
+    struct Case
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        EditorCommand command;
+    };
+    const QList<Case> cases{
+        {Qt::Key_F8, Qt::NoModifier, EditorCommand::MainAction},
+        {Qt::Key_F5, Qt::NoModifier, EditorCommand::Reload},
+        {Qt::Key_S, Qt::ControlModifier, EditorCommand::Save},
+        {Qt::Key_D, Qt::ControlModifier, EditorCommand::Reset},
+        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, EditorCommand::None},
+        {Qt::Key_D, Qt::ControlModifier | Qt::AltModifier, EditorCommand::None},
+        {Qt::Key_S, Qt::NoModifier, EditorCommand::None},
+        {Qt::Key_F5, Qt::ShiftModifier, EditorCommand::None},
+        {Qt::Key_F8, Qt::ControlModifier, EditorCommand::None},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(EditorBase::keyCommand(c.key, c.modifiers), c.command) << c.key << " " << int(c.modifiers);
+}
+
+TEST(EditorKeys, NameFilterOutsideTheLowerCaseAdministrativeClient)
+{
+    const QString allowed = QStringLiteral("aZ09-._\b");
+    const QString refused = QStringLiteral("/ \\:*?\"<>|~äé");
+    for (const QString &client : {QStringLiteral("DEMO"), QStringLiteral("QOR")}) {
+        for (QChar c : allowed)
+            EXPECT_TRUE(EditorBase::acceptsNameCharacter(c, client)) << int(c.unicode());
+        for (QChar c : refused)
+            EXPECT_FALSE(EditorBase::acceptsNameCharacter(c, client)) << int(c.unicode());
+    }
+    for (QChar c : refused)
+        EXPECT_TRUE(EditorBase::acceptsNameCharacter(c, QStringLiteral("qor")));
+}
+
+TEST_F(EditorBaseTest, KeysDoWhatTheirButtonsMay)
+{
+    // Another user's open object: reload, save and reset are disabled, so are their keys.
+    editor.stored.insert(QStringLiteral("private/CON.odbc"), document(kOther, false));
+    editor.name = QStringLiteral("CON");
+    editor.loadData(QStringLiteral("CON"), true);
+    editor.calls.clear();
+    EXPECT_TRUE(editor.handleKey(Qt::Key_F5, Qt::NoModifier));
+    EXPECT_TRUE(editor.handleKey(Qt::Key_D, Qt::ControlModifier));
+    EXPECT_TRUE(editor.calls.isEmpty());
+    EXPECT_TRUE(prompter.questions.isEmpty());
+    EXPECT_TRUE(editor.handleKey(Qt::Key_F8, Qt::NoModifier));
+    EXPECT_TRUE(editor.mainActionRun);
+}
+
+} // namespace
