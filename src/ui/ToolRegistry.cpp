@@ -1,5 +1,10 @@
 #include "ui/ToolRegistry.h"
 
+#include "connections/TfrmFTPConnection1.h"
+#include "connections/TfrmSAPConnection1.h"
+#include "connections/TfrmSGL1.h"
+#include "connections/TfrmSQLConnection1.h"
+
 namespace kivo {
 
 void registerTools(CommandTable &table)
@@ -11,7 +16,13 @@ void registerTools(CommandTable &table)
     //       s.bRefreshClick();
     //   }));
     // A command without a line here answers "Under Developement".
-    Q_UNUSED(table);
+    table.add(QStringLiteral("SAP_CONNECTION"), toolEntry<TfrmSAPConnection1>());
+    table.add(QStringLiteral("DB_CONNECTION"), toolEntry<TfrmSQLConnection1>());
+    table.add(QStringLiteral("FTP_CONNECTION"), toolEntry<TfrmFTPConnection1>());
+    table.add(QStringLiteral("SAP_GUI_LAUNCHER"), toolEntry<TfrmSGL1>([](TfrmSGL1 &s) {
+        s.gvView = QStringLiteral("SAP");
+        s.bRefreshClick();
+    }));
 }
 
 } // namespace kivo
