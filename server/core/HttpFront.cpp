@@ -107,6 +107,7 @@ void HttpFront::setUpSite(httplib::Server &server)
     server.Post("/qor/config/kivo_default.txt", defaults);
     server.Get("/qor/config/kivo_last_version.qor", version);
     server.Post("/qor/config/kivo_last_version.qor", version);
+    server.set_mount_point("/qor/img", (config->shareFolder + QStringLiteral("/site/img")).toStdString());
     server.Get("/", home);
     server.Get("/qor/home.html", home);
 
