@@ -278,24 +278,32 @@ QString sapAbapExe(Transport &t, const Endpoint &e, const QString &token, const 
                                 dashWhenEmpty(second), dashWhenEmpty(third), QStringLiteral("-"), source}));
 }
 
-QString sapAbapList(Transport &t, const Endpoint &e, const QString &token, const QString &core,
-                    const QString &mode, const QString &pattern)
+namespace {
+
+// List and download share their layout: the object (a name pattern or a program) closes
+// with "~" and a line break.
+QString sapObjectRequest(Transport &t, const Endpoint &e, const QString &operation, const QString &token,
+                         const QString &core, const QString &mode, const QString &object)
 {
     if (missingAccount(e) || token.isEmpty())
         return {};
     return postGateway(
-        t, e, QStringLiteral("sap_abap_list"),
-        payload({token, core, mode.toUpper(), QStringLiteral("REALTIME"), pattern + QLatin1Char('~')}, true));
+        t, e, operation,
+        payload({token, core, mode.toUpper(), QStringLiteral("REALTIME"), object + QLatin1Char('~')}, true));
+}
+
+} // namespace
+
+QString sapAbapList(Transport &t, const Endpoint &e, const QString &token, const QString &core,
+                    const QString &mode, const QString &pattern)
+{
+    return sapObjectRequest(t, e, QStringLiteral("sap_abap_list"), token, core, mode, pattern);
 }
 
 QString sapAbapDownload(Transport &t, const Endpoint &e, const QString &token, const QString &core,
                         const QString &mode, const QString &program)
 {
-    if (missingAccount(e) || token.isEmpty())
-        return {};
-    return postGateway(
-        t, e, QStringLiteral("sap_abap_download"),
-        payload({token, core, mode.toUpper(), QStringLiteral("REALTIME"), program + QLatin1Char('~')}, true));
+    return sapObjectRequest(t, e, QStringLiteral("sap_abap_download"), token, core, mode, program);
 }
 
 QString sapInbound(Transport &t, const Endpoint &e, const QString &token, const QString &core,
