@@ -3,6 +3,7 @@
 #include "shell/TfrmBrowser.h"
 #include "shell/TfrmMain1.h"
 #include "ui/ToolRegistry.h"
+#include "ui/WebPageView.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -48,11 +49,13 @@ struct MainFixture : test::SessionFixture
     QStringList opened;
     std::unique_ptr<TfrmMain1> window;
 
+    Settings settings;
     void start(const QByteArray &version = "7;KIVO 7;http://x/")
     {
         transport.replyWith(defaultsFile(kMenu, kMenuData));
         transport.replyWith(version);
         StartOptions options;
+        options.settings = settings;
         options.settings.webUrl = QStringLiteral("http://site/");
         options.applicationDir = appDir.path();
         options.runProgram = [this](const QString &t) { opened << t; };
@@ -317,6 +320,48 @@ TEST(MainWindowScreen, MenuButtonCollapsesAndExpands)
     EXPECT_TRUE(f.session.gvMenuExpanded);
     EXPECT_FALSE(f.w<QWidget>("pMenuArea")->isHidden());
     f.window->close();
+}
+
+TEST(MainWindowScreen, DeveloperAccountPrefillsAndCopiesItsCode)
+{
+    MainFixture f;
+    f.settings.devGateway = QStringLiteral("127.0.0.1");
+    f.settings.devClient = QStringLiteral("DEMO");
+    f.settings.devEmail = QStringLiteral("a@b");
+    f.settings.devPassword = QStringLiteral("secret");
+    f.start();
+    EXPECT_EQ(f.w<QLineEdit>("eEmail")->text(), QStringLiteral("a@b"));
+    EXPECT_EQ(f.w<QLineEdit>("ePassword")->text(), QStringLiteral("secret"));
+    f.getCode();
+    EXPECT_EQ(f.w<QLineEdit>("eCode")->text(), QStringLiteral("123456"));
+
+    // Another account never gets its code copied.
+    MainFixture other;
+    other.settings = f.settings;
+    other.settings.devEmail = QStringLiteral("dev@b");
+    other.start();
+    other.getCode();
+    EXPECT_TRUE(other.w<QLineEdit>("eCode")->text().isEmpty());
+}
+
+TEST(PageScreen, SeparateWindowHidesItsClosePicture)
+{
+    test::SessionFixture f;
+    TfrmBrowser2 page(f.session);
+    EXPECT_EQ(page.caption(), QStringLiteral("Edge Browser"));
+    EXPECT_EQ(TfrmBrowser1(f.session).caption(), QStringLiteral("Internet Explorer Browser"));
+    QTemporaryDir dir;
+    page.gvURL = dir.filePath(QStringLiteral("page.html"));
+    page.showAsWindow();
+    EXPECT_TRUE(page.isVisible());
+    EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("bClose"))->isHidden());
+    EXPECT_FALSE(page.findChild<QWidget *>(QStringLiteral("bRefresh"))->isHidden());
+    EXPECT_EQ(page.browser()->url(), QUrl::fromLocalFile(page.gvURL));
+    EXPECT_NE(page.browser()->view(), nullptr);
+    page.gvURL = QStringLiteral("http://127.0.0.1:1/x");
+    page.bRefreshClick();
+    EXPECT_EQ(page.browser()->url(), QUrl(QStringLiteral("http://127.0.0.1:1/x")));
+    page.close();
 }
 
 } // namespace
