@@ -13,11 +13,8 @@ namespace {
 TEST(ConfigScreen, ChangeSendsTheTypedPasswordsAndShowsTheReply)
 {
     test::SessionFixture f;
+    f.signedIn(QStringLiteral("signed-in"));
     Session &s = f.session;
-    s.gvGatewayURL = QStringLiteral("http://gw:9900");
-    s.gvClient = QStringLiteral("DEMO");
-    s.gvEmail = QStringLiteral("a@b");
-    s.gvPassword = QStringLiteral("signed-in");
     TfrmConfig1 dialog(s);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Config"));
     EXPECT_EQ(dialog.findChild<QLineEdit *>(QStringLiteral("eUser"))->text(), QStringLiteral("DEMO\\a@b"));

@@ -117,11 +117,8 @@ TEST(PageParameters, GetDeepByDay)
 TEST(PageParameters, QorParametersFilledAndAuthWithoutPlus)
 {
     test::SessionFixture f;
-    Session &s = f.session;
-    s.gvGatewayURL = QStringLiteral("http://gw:9900");
-    s.gvClient = QStringLiteral("DEMO");
-    s.gvEmail = QStringLiteral("a@b");
-    s.gvPassword = QStringLiteral("pw>?~");
+    f.signedIn();
+    const Session &s = f.session;
     for (int seed = 0; seed < 50; ++seed) {
         int n = seed;
         const QString page = loadQORParameter(QStringLiteral("[qor_gateway]|[qor_client]|[qor_username]|[qor_password]|[dac_auth]"),
@@ -132,7 +129,8 @@ TEST(PageParameters, QorParametersFilledAndAuthWithoutPlus)
         const QString auth = parts.at(4);
         ASSERT_TRUE(auth.startsWith(QStringLiteral("dac_auth="))) << auth.toStdString();
         const int level = auth.section(QStringLiteral("&deep="), 1).toInt();
-        const QString value = gateway::decodeBase64Passes(auth.section(QLatin1Char('='), 1).section(QLatin1Char('&'), 0, 0), level);
+        const QString encoded = auth.mid(9).section(QStringLiteral("&deep="), 0, 0);
+        const QString value = gateway::decodeBase64Passes(encoded, level);
         EXPECT_TRUE(value.startsWith(QStringLiteral("http://gw:9900~DEMO~a@b~pw>?~~KIVO~"))) << value.toStdString();
         EXPECT_FALSE(auth.contains(QLatin1Char('+')));
     }
@@ -141,10 +139,9 @@ TEST(PageParameters, QorParametersFilledAndAuthWithoutPlus)
 TEST(PageParameters, CollectionParameters)
 {
     test::SessionFixture f;
-    Session &s = f.session;
-    s.gvGatewayURL = QStringLiteral("http://gw:9900");
-    s.gvCollectionsURL = QStringLiteral("http://gw:9090/collections");
-    s.gvClient = QStringLiteral("DEMO");
+    f.signedIn(QString());
+    f.session.gvEmail.clear();
+    const Session &s = f.session;
     const QString page = loadCLSParameter(QStringLiteral("[cls_name] [cls_url] [cls_cmd]"), s, QStringLiteral("items"),
                                           {}, {}, QDate(2026, 1, 9));
     const QStringList parts = page.split(QLatin1Char(' '));

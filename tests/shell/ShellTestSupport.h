@@ -20,6 +20,16 @@ struct SessionFixture
     ScriptedPrompter prompter;
     FixedClock clock;
     Session session{transport, prompter, clock};
+
+    // The values a sign-in to http://gw leaves behind.
+    void signedIn(const QString &password = QStringLiteral("pw>?~"))
+    {
+        session.gvGatewayURL = QStringLiteral("http://gw:9900");
+        session.gvCollectionsURL = QStringLiteral("http://gw:9090/collections");
+        session.gvClient = QStringLiteral("DEMO");
+        session.gvEmail = QStringLiteral("a@b");
+        session.gvPassword = password;
+    }
 };
 
 } // namespace kivo::test
