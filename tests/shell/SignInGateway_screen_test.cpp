@@ -9,8 +9,10 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
 
 using namespace kivo;
@@ -69,6 +71,23 @@ TEST(SignInGatewayScreen, SignInWithTheMailedCodeThenChangePassword)
     bool number = false;
     window.findChild<QLabel *>(QStringLiteral("lbHitsSAP"))->text().toInt(&number);
     EXPECT_TRUE(number);
+    EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join(QLatin1Char('\n')).toStdString();
+
+    // Every entry of the demo menu opens its tool or page, or says it is not there yet.
+    auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("trMenu"));
+    auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("pcMain"));
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        const int tabsBefore = tabs->count();
+        const qsizetype messagesBefore = prompter.messages.size();
+        tree->setCurrentItem(*it);
+        window.trMenuDblClick();
+        const bool opened = tabs->count() == tabsBefore + 1;
+        const bool home = tabs->currentIndex() == 0 && tabs->count() == tabsBefore;
+        const bool notYet = prompter.messages.size() > messagesBefore
+                            && prompter.messages.last() == QStringLiteral("Under Developement");
+        EXPECT_TRUE(opened || home || notYet) << (*it)->text(0).toStdString();
+    }
+    EXPECT_GT(tabs->count(), 4);
     EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join(QLatin1Char('\n')).toStdString();
 
     // The password change reaches the gateway; the session keeps the old one until next sign-in.
