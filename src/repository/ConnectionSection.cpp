@@ -13,6 +13,21 @@ DocumentSection encodeConnectionSection(const QString &blockText)
     return {connectionSectionName, {gateway::encodeSixBit(blockText, connectionLevel)}};
 }
 
+std::optional<QStringList> readConnectionBlock(const DocumentText &document, int shortestRead, int fullLength,
+                                               QString &damage)
+{
+    const QStringList block = splitLines(decodeConnectionSection(document));
+    if (block.size() < shortestRead)
+        return std::nullopt;
+    if (block.size() < fullLength) {
+        damage = QStringLiteral("the connection block has %1 lines, %2 expected")
+                     .arg(block.size())
+                     .arg(fullLength);
+        return std::nullopt;
+    }
+    return block;
+}
+
 QString composeConnectionDocument(const DocumentKind &kind, const DocumentAttributes &attributes,
                                   const SaveStamp &stamp, const QString &blockText)
 {

@@ -16,6 +16,12 @@ DocumentSection encodeConnectionSection(const QString &blockText);
 // The decoded block text; empty when the section is missing.
 QString decodeConnectionSection(const DocumentText &document);
 
+// The decoded block's lines. None when the block is shorter than `shortestRead` lines (the
+// fields stay empty); a block of at least that many but fewer than `fullLength` lines lacks a
+// line that is read, so it sets `damage` and gives none.
+std::optional<QStringList> readConnectionBlock(const DocumentText &document, int shortestRead, int fullLength,
+                                               QString &damage);
+
 // A whole connection document: the attribute section, then the block.
 QString composeConnectionDocument(const DocumentKind &kind, const DocumentAttributes &attributes,
                                   const SaveStamp &stamp, const QString &blockText);

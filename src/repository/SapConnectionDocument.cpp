@@ -11,15 +11,10 @@ constexpr int shortestReadBlock = 8;
 
 void readBlock(const DocumentText &document, LoadedDocument<SapConnection> &loaded)
 {
-    const QStringList block = splitLines(decodeConnectionSection(document));
-    if (block.size() < shortestReadBlock)
+    const auto lines = readConnectionBlock(document, shortestReadBlock, blockLines, loaded.damage);
+    if (!lines)
         return;
-    if (block.size() < blockLines) {
-        loaded.damage = QStringLiteral("the connection block has %1 lines, %2 expected")
-                            .arg(block.size())
-                            .arg(blockLines);
-        return;
-    }
+    const QStringList &block = *lines;
     const auto password = decodeBase64Line(block.at(6));
     const auto parameter = decodeBase64Line(block.at(9));
     if (!password || !parameter) {

@@ -1,3 +1,4 @@
+#include "SampleConnections.h"
 #include "repository/ConnectionSection.h"
 #include "repository/Document.h"
 #include "repository/DocumentCodec.h"
@@ -164,25 +165,9 @@ TEST(Attributes, SectionLengthRules)
     EXPECT_TRUE(SapConnectionDocument::loadData(documentWithAttributes(badBase64), false).damaged());
 }
 
-SapConnection sampleSap()
-{
-    SapConnection c;
-    c.applicationServer = QStringLiteral("sap.example.org");
-    c.systemNumber = QStringLiteral("00");
-    c.systemId = QStringLiteral("DEV");
-    c.router = QStringLiteral("/H/router/S/3299");
-    c.client = QStringLiteral("100");
-    c.user = QStringLiteral("DEVELOPER");
-    c.password = QStringLiteral("pa~ss\"wörd");
-    c.webguiUrl = QStringLiteral("https://sap.example.org/sap/bc/gui/sap/its/webgui");
-    c.internetExplorer = false;
-    c.tCodeParameter = QStringLiteral("-command=SE38\r\n-type=Transaction");
-    return c;
-}
-
 TEST(SapConnectionDocument, RoundTripKeepsEveryFieldAndTheEdgeChoice)
 {
-    const SapConnection c = sampleSap();
+    const SapConnection c = kivo::test::sampleSapConnection();
     const QString text =
         SapConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), c);
     const QStringList block = splitLines(decodeConnectionSection(DocumentText(text)));
@@ -197,8 +182,9 @@ TEST(SapConnectionDocument, RoundTripKeepsEveryFieldAndTheEdgeChoice)
 
 TEST(SapConnectionDocument, BlockLengthRules)
 {
-    const QStringList full = splitLines(decodeConnectionSection(DocumentText(
-        SapConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), sampleSap()))));
+    const QStringList full =
+        splitLines(decodeConnectionSection(DocumentText(SapConnectionDocument::prepareFile(
+            {}, stampOf(QStringLiteral("a@x.org"), firstSave), kivo::test::sampleSapConnection()))));
     const auto withBlock = [](const QStringList &block) {
         return composeDocument(QStringLiteral("SAP-CONNECTION"), {}, validAttributeLines(),
                                {encodeConnectionSection(joinLines(block))});
@@ -262,8 +248,8 @@ TEST(DocumentDescription, DecodesSectionsAndMasksSecrets)
     attributes.objectPassword = QStringLiteral("objpw");
     const auto stamp = stampOf(QStringLiteral("a@x.org"), firstSave);
 
-    const DocumentDescription sap =
-        describeDocument(SapConnectionDocument::prepareFile(attributes, stamp, sampleSap()));
+    const DocumentDescription sap = describeDocument(
+        SapConnectionDocument::prepareFile(attributes, stamp, kivo::test::sampleSapConnection()));
     ASSERT_TRUE(sap.damage.isEmpty());
     EXPECT_EQ(sap.kind->id, DocumentKindId::SapConnection);
     EXPECT_EQ(fieldValue(sap, QStringLiteral("ATTRIBUTES"), QStringLiteral("Object password")),
@@ -271,7 +257,7 @@ TEST(DocumentDescription, DecodesSectionsAndMasksSecrets)
     EXPECT_EQ(fieldValue(sap, QStringLiteral("CONNECTION"), QStringLiteral("Password")),
               QStringLiteral("********"));
     EXPECT_EQ(fieldValue(sap, QStringLiteral("CONNECTION"), QStringLiteral("tCode parameter")),
-              sampleSap().tCodeParameter);
+              kivo::test::sampleSapConnection().tCodeParameter);
 
     const DocumentDescription sql = describeDocument(SqlConnectionDocument::prepareFile(
         {}, stamp, QStringLiteral("DSN=x;Pwd = abc;UID=me;PASSWORD={a;b}")));
@@ -281,8 +267,8 @@ TEST(DocumentDescription, DecodesSectionsAndMasksSecrets)
 
 TEST(DocumentDescription, ReportsWhyADocumentCannotBeRead)
 {
-    const QString sap =
-        SapConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave), sampleSap());
+    const QString sap = SapConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave),
+                                                           kivo::test::sampleSapConnection());
     QString badFlag = sap;
     badFlag.replace(QStringLiteral("\r\n0\r\na@x.org"), QStringLiteral("\r\nmaybe\r\na@x.org"));
     const QString cases[] = {QString(), QStringLiteral("hello\r\n"),

@@ -1,6 +1,7 @@
 // The repository flows against a real kivo-gateway on 127.0.0.6.
 #include "FixedClock.h"
 #include "GatewayProcess.h"
+#include "SampleConnections.h"
 #include "ScriptedPrompter.h"
 #include "ScriptedRepositoryDialogs.h"
 #include "gateway/CurlTransport.h"
@@ -71,25 +72,12 @@ class RepositoryGateway : public ::testing::Test
 };
 std::unique_ptr<GatewayProcess> RepositoryGateway::gateway;
 
-SapConnection sample()
-{
-    SapConnection c;
-    c.applicationServer = QStringLiteral("sap.example.org");
-    c.systemNumber = QStringLiteral("00");
-    c.systemId = QStringLiteral("DEV");
-    c.client = QStringLiteral("100");
-    c.user = QStringLiteral("DEVELOPER");
-    c.password = QStringLiteral("secret");
-    c.internetExplorer = false;
-    c.tCodeParameter = QStringLiteral("-command=SE38\r\n-type=Transaction");
-    return c;
-}
-
 TEST_F(RepositoryGateway, OwnObjectIsSavedReplacedAndDeleted)
 {
     Desk me(*gateway, gateway->demoUser());
     QString location = QStringLiteral("private");
-    const QString first = SapConnectionDocument::prepareFile({}, me.stamp(), sample());
+    const QString first =
+        SapConnectionDocument::prepareFile({}, me.stamp(), kivo::test::sampleSapConnection());
     EXPECT_FALSE(
         me.client.saveObject(location, folder, QStringLiteral(".SAPC"), QStringLiteral("MINE"), first)
             .isEmpty());
@@ -98,12 +86,13 @@ TEST_F(RepositoryGateway, OwnObjectIsSavedReplacedAndDeleted)
 
     auto loaded = me.load(location, QStringLiteral("MINE"));
     ASSERT_FALSE(loaded.damaged()) << loaded.damage.toStdString();
-    EXPECT_EQ(loaded.content, sample());
+    EXPECT_EQ(loaded.content, kivo::test::sampleSapConnection());
     EXPECT_EQ(loaded.attributes.createdBy, me.session.gvEmail);
     EXPECT_TRUE(loaded.attributes.changedBy.isEmpty());
 
     me.clock.set(QDateTime(QDate(2026, 3, 8), QTime(8, 0, 0)));
-    const QString second = SapConnectionDocument::prepareFile(loaded.attributes, me.stamp(), sample());
+    const QString second =
+        SapConnectionDocument::prepareFile(loaded.attributes, me.stamp(), kivo::test::sampleSapConnection());
     EXPECT_FALSE(
         me.client.saveObject(location, folder, QStringLiteral(".SAPC"), QStringLiteral("MINE"), second)
             .isEmpty());
@@ -128,7 +117,8 @@ TEST_F(RepositoryGateway, SharedObjectIsListedLockedAndCannotBeOverwrittenByOthe
     Desk publisher(*gateway, gateway->publisher());
     QString location = QStringLiteral("private");
     publisher.dialogs.saveLocationAnswers << QStringLiteral("public");
-    const QString text = SapConnectionDocument::prepareFile({}, publisher.stamp(), sample());
+    const QString text =
+        SapConnectionDocument::prepareFile({}, publisher.stamp(), kivo::test::sampleSapConnection());
     EXPECT_FALSE(publisher.client
                      .saveObject(location, folder, QStringLiteral(".SAPC"), QStringLiteral("SHARED1"), text)
                      .isEmpty());
@@ -145,7 +135,7 @@ TEST_F(RepositoryGateway, SharedObjectIsListedLockedAndCannotBeOverwrittenByOthe
 
     const auto loaded = me.load(QStringLiteral("public"), QStringLiteral("SHARED1"));
     ASSERT_TRUE(loaded.content.has_value());
-    EXPECT_EQ(loaded.content->tCodeParameter, sample().tCodeParameter);
+    EXPECT_EQ(loaded.content->tCodeParameter, kivo::test::sampleSapConnection().tCodeParameter);
     const AccessDecision access =
         decideAccess({me.session.gvEmail, loaded.attributes.createdBy, me.session.gvClient,
                       QStringLiteral("public"), loaded.attributes.protect});
