@@ -27,7 +27,8 @@ QString maskSecret(const QString &secret)
 DocumentDescription describeDocument(const QString &text)
 {
     DocumentDescription description;
-    const DocumentText document(text);
+    // A file saved by an editor may start with a byte-order mark.
+    const DocumentText document(text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text);
     if (document.isEmpty()) {
         description.damage = QStringLiteral("the document is empty");
         return description;
@@ -73,6 +74,13 @@ DocumentDescription describeDocument(const QString &text)
     if (const DocumentCodec *codec = documentCodec(description.kind->id)) {
         codec->describeContent(document, description);
     } else {
+        // Without a codec the header lines are still worth seeing as they are.
+        DescribedSection header{QStringLiteral("HEADER"), {}};
+        const QStringList headerLines = document.headerLines();
+        for (qsizetype i = 0; i < headerLines.size(); ++i)
+            header.fields << DescribedField{QStringLiteral("Line %1").arg(i + 1), headerLines.at(i)};
+        if (!header.fields.isEmpty())
+            description.sections << header;
         description.sections << DescribedSection{
             QStringLiteral("CONTENT"),
             {DescribedField{QStringLiteral("Note"),
