@@ -4,8 +4,10 @@
 #include "repository/TfrmFileBrowser1.h"
 #include "repository/TfrmFileSaveDialog1.h"
 #include "shell/Session.h"
+#include "ui/RepositoryDialogsQt.h"
 #include "util/TextTableModel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,6 +15,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using kivo::repository::TfrmFileBrowser1;
@@ -195,6 +198,46 @@ TEST_F(FileDialogs, SaveDialogOffersPublicOnlyToThePublisher)
     session.gvPublisherEmailFragment.clear(); // nothing configured: nobody publishes
     TfrmFileSaveDialog1 unconfigured(session);
     EXPECT_FALSE(child<QRadioButton>(unconfigured, "rb2")->isEnabled());
+}
+
+// Acts on the modal dialog once it is up, from the event loop it runs.
+void whenModal(const std::function<void(QWidget &)> &act)
+{
+    QTimer::singleShot(0, [act] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        act(*dialog);
+    });
+}
+
+TEST_F(FileDialogs, ModalServiceReturnsTheAnswersOfBothDialogs)
+{
+    kivo::repository::RepositoryDialogsQt dialogs(session, nullptr);
+    whenModal([](QWidget &d) { d.findChild<QPushButton *>(QStringLiteral("bCancel"))->click(); });
+    EXPECT_TRUE(dialogs.chooseSaveLocation(QStringLiteral("public")).isEmpty());
+    whenModal([](QWidget &d) { d.findChild<QPushButton *>(QStringLiteral("bSave"))->click(); });
+    EXPECT_EQ(dialogs.chooseSaveLocation(QStringLiteral("private")), QStringLiteral("private"));
+
+    QString location = QStringLiteral("private");
+    transport.replyWith(twoObjects);
+    transport.replyWith(twoObjects);
+    whenModal([](QWidget &d) {
+        d.findChild<QRadioButton *>(QStringLiteral("rb2"))->click();
+        d.close(); // the close box: no name, the location stays
+    });
+    EXPECT_TRUE(dialogs.browseObject(location, QStringLiteral("sap\\connection"), false, true).isEmpty());
+    EXPECT_EQ(location, QStringLiteral("private"));
+
+    transport.replyWith(twoObjects);
+    transport.replyWith(twoObjects);
+    whenModal([](QWidget &d) {
+        d.findChild<QRadioButton *>(QStringLiteral("rb2"))->click();
+        d.findChild<QLineEdit *>(QStringLiteral("eProgramName"))->setText(QStringLiteral("XYZ"));
+        d.findChild<QPushButton *>(QStringLiteral("bSave"))->click();
+    });
+    EXPECT_EQ(dialogs.browseObject(location, QStringLiteral("sap\\connection"), false, true),
+              QStringLiteral("XYZ"));
+    EXPECT_EQ(location, QStringLiteral("public"));
 }
 
 } // namespace
