@@ -1,5 +1,6 @@
 #include "connections/TfrmFTPConnection1.h"
 
+#include "connections/ConnectionKinds.h"
 #include "shell/Session.h"
 
 #include <QCheckBox>
@@ -11,26 +12,8 @@
 
 namespace kivo {
 
-namespace {
-
-EditorKind ftpConnectionKind()
-{
-    EditorKind kind;
-    kind.caption = QStringLiteral("FTP Connection");
-    kind.folder = QStringLiteral("ftp\\connection");
-    kind.extension = QStringLiteral(".FTPC");
-    kind.resetQuestionStart = QStringLiteral("Erase connection \"");
-    kind.emptyFileMessage = QStringLiteral("File is empty !!");
-    kind.openLocksLocation = false;
-    kind.openOwnObjectsOnly = false;
-    kind.reduced = true;
-    return kind;
-}
-
-} // namespace
-
 TfrmFTPConnection1::TfrmFTPConnection1(Session &session, QWidget *parent)
-    : TfrmEditorBase(session, ftpConnectionKind(), parent)
+    : TfrmEditorBase(session, connections::ftpConnectionKind(), parent)
 {
     // Stored values of the object password and the protect flag stay as loaded.
     ePassword->hide();

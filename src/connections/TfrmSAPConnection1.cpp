@@ -2,6 +2,7 @@
 
 #include "connections/TfrmWebGui.h"
 #include "gateway/UtilitiesQOR_Client.h"
+#include "connections/ConnectionKinds.h"
 #include "shell/Session.h"
 
 #include <QCheckBox>
@@ -17,26 +18,8 @@
 
 namespace kivo {
 
-namespace {
-
-EditorKind sapConnectionKind()
-{
-    EditorKind kind;
-    kind.caption = QStringLiteral("SAP Connection");
-    kind.folder = QStringLiteral("sap\\connection");
-    kind.extension = QStringLiteral(".SAPC");
-    kind.resetQuestionStart = QStringLiteral("Erase connection \"");
-    kind.viewLogEnding = QStringLiteral(" - View Locked SAP Connection");
-    kind.emptyFileMessage = QStringLiteral("File is emty !!");
-    kind.openLocksLocation = false;
-    kind.openOwnObjectsOnly = true;
-    return kind;
-}
-
-} // namespace
-
 TfrmSAPConnection1::TfrmSAPConnection1(Session &session, QWidget *parent)
-    : TfrmEditorBase(session, sapConnectionKind(), parent)
+    : TfrmEditorBase(session, connections::sapConnectionKind(), parent)
     , processStarter(connections::detachedProcessStarter())
     , pageOpener(connections::webGuiPageOpener(session, this))
 {

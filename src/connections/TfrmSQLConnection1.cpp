@@ -2,6 +2,7 @@
 
 #include "gateway/WebServicesQOR.h"
 #include "repository/SqlConnectionDocument.h"
+#include "connections/ConnectionKinds.h"
 #include "shell/Session.h"
 
 #include <QLabel>
@@ -13,26 +14,8 @@
 
 namespace kivo {
 
-namespace {
-
-EditorKind sqlConnectionKind()
-{
-    EditorKind kind;
-    kind.caption = QStringLiteral("SQL Connection");
-    kind.folder = QStringLiteral("sql\\connection");
-    kind.extension = QStringLiteral(".ODBC");
-    kind.resetQuestionStart = QStringLiteral("Erase connection \"");
-    kind.viewLogEnding = QStringLiteral(" - View Locked ODBC Connection String");
-    kind.emptyFileMessage = QStringLiteral("File is emty !!");
-    kind.openLocksLocation = false;
-    kind.openOwnObjectsOnly = true;
-    return kind;
-}
-
-} // namespace
-
 TfrmSQLConnection1::TfrmSQLConnection1(Session &session, QWidget *parent)
-    : TfrmEditorBase(session, sqlConnectionKind(), parent)
+    : TfrmEditorBase(session, connections::sqlConnectionKind(), parent)
 {
     forceUpperCase(ePassword);
 

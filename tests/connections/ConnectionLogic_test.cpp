@@ -6,22 +6,10 @@
 
 using namespace kivo;
 using namespace kivo::connections;
+using kivo::test::demoConnection;
 using kivo::test::listRow;
 
 namespace {
-
-SapConnection demoConnection()
-{
-    SapConnection c;
-    c.applicationServer = QStringLiteral("sap.example.com");
-    c.systemNumber = QStringLiteral("00");
-    c.systemId = QStringLiteral("DEV");
-    c.client = QStringLiteral("100");
-    c.user = QStringLiteral("DEVELOPER");
-    c.password = QStringLiteral("se\"cret 1");
-    c.webguiUrl = QStringLiteral("https://sap.example.com/sap/bc/gui/sap/its/webgui?x=1");
-    return c;
-}
 
 TEST(SapGuiCommandLine, ParameterTextIsBuiltExactly)
 {
@@ -40,6 +28,7 @@ TEST(SapGuiCommandLine, ArgumentsKeepEveryValueWholeAndSplitTheFreeParameter)
 {
     SapConnection c = demoConnection();
     c.router = QStringLiteral("/H/r/H/");
+    c.password = QStringLiteral("se\"cret 1");
     const QStringList arguments = sapGuiArguments(c, QStringLiteral("-command=\"SE38 ZPROG\"\r\n-maxgui"));
     EXPECT_EQ(arguments, (QStringList{QStringLiteral("start"), QStringLiteral("sapshcut"),
                                       QStringLiteral("-guiparm=/H/r/H/sap.example.com 00"),
@@ -72,6 +61,7 @@ TEST(SapGuiCommandLine, RequiredValues)
 TEST(WebGui, UrlKeepsBothQuestionMarksAndTheLogMasksThePassword)
 {
     SapConnection c = demoConnection();
+    c.webguiUrl = QStringLiteral("https://sap.example.com/sap/bc/gui/sap/its/webgui?x=1");
     c.password = QStringLiteral("pw&1");
     const QString url = webGuiUrl(c);
     EXPECT_EQ(url, QStringLiteral("https://sap.example.com/sap/bc/gui/sap/its/webgui?x=1??&sap-client=100"

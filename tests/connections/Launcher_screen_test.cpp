@@ -49,15 +49,8 @@ protected:
 
     void replyWithConnection()
     {
-        repository::SapConnection c;
-        c.applicationServer = QStringLiteral("erp.example.com");
-        c.systemNumber = QStringLiteral("01");
-        c.systemId = QStringLiteral("ERP");
-        c.client = QStringLiteral("200");
-        c.user = QStringLiteral("ME");
-        c.password = QStringLiteral("hidden!");
-        c.webguiUrl = QStringLiteral("https://erp.example.com/webgui");
-        transport.replyWith(repository::SapConnectionDocument::prepareFile(attributes(), stampBy(kMe), c).toUtf8());
+        transport.replyWith(
+            repository::SapConnectionDocument::prepareFile(attributes(), stampBy(kMe), demoConnection()).toUtf8());
     }
 
     TfrmSGL1 launcher{session};
@@ -109,8 +102,10 @@ TEST_F(Launcher, DoubleClickStartsSapGuiFromTheStoredConnection)
     launcher.StringGrid1DblClick(1);
     EXPECT_EQ(launcher.lbConnection->text(), QStringLiteral("ERP"));
     EXPECT_TRUE(lastBody().contains(QStringLiteral("ERP.sapc")));
-    ASSERT_EQ(started.size(), 8); // the program and its seven arguments
-    EXPECT_EQ(started.at(3), QStringLiteral("-guiparm=erp.example.com 01"));
+    // The program, its seven logon arguments and the stored parameter text.
+    ASSERT_EQ(started.size(), 10);
+    EXPECT_EQ(started.at(3), QStringLiteral("-guiparm=sap.example.com 00"));
+    EXPECT_EQ(started.mid(8), (QStringList{"-command=SE38", "-maxgui"}));
     EXPECT_EQ(logLines.last(), QStringLiteral("[SAP Connection] : Open SAP GUI"));
 }
 
@@ -121,10 +116,10 @@ TEST_F(Launcher, WebGuiLogsTheAddressOnItsSecondLineWithThePasswordMasked)
     launcher.StringGrid1Click(1);
     replyWithConnection();
     launcher.bOpen2Click();
-    EXPECT_EQ(opened, QStringList{QStringLiteral("IE https://erp.example.com/webgui??&sap-client=200&sap-user=ME"
-                                                 "&sap-password=hidden!")});
-    EXPECT_EQ(logLines.last(), QStringLiteral("[SAP GUI Launcher] : Open WEB GUI\r\nhttps://erp.example.com/webgui??"
-                                              "&sap-client=200&sap-user=ME&sap-password=********"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("Edge https://sap.example.com/webgui??&sap-client=100"
+                                                 "&sap-user=DEVELOPER&sap-password=secret")});
+    EXPECT_EQ(logLines.last(), QStringLiteral("[SAP GUI Launcher] : Open WEB GUI\r\nhttps://sap.example.com/webgui??"
+                                              "&sap-client=100&sap-user=DEVELOPER&sap-password=********"));
 }
 
 TEST_F(Launcher, PickerReturnsTheDoubleClickedNameOrNothing)

@@ -1,6 +1,5 @@
 #include "ScreenFixture.h"
 #include "connections/TfrmSAPConnection1.h"
-#include "repository/SapConnectionDocument.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -16,21 +15,6 @@ using namespace kivo;
 using namespace kivo::test;
 
 namespace {
-
-repository::SapConnection demoConnection()
-{
-    repository::SapConnection c;
-    c.applicationServer = QStringLiteral("sap.example.com");
-    c.systemNumber = QStringLiteral("00");
-    c.systemId = QStringLiteral("DEV");
-    c.client = QStringLiteral("100");
-    c.user = QStringLiteral("DEVELOPER");
-    c.password = QStringLiteral("secret");
-    c.webguiUrl = QStringLiteral("https://sap.example.com/webgui");
-    c.internetExplorer = false;
-    c.tCodeParameter = QStringLiteral("-command=SE38\r\n-maxgui");
-    return c;
-}
 
 class SapConnectionScreen : public ScreenFixture
 {

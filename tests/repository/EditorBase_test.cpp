@@ -1,6 +1,7 @@
 #include "FakeTransport.h"
 #include "FixedClock.h"
 #include "ScriptedPrompter.h"
+#include "connections/ConnectionKinds.h"
 #include "repository/EditorBase.h"
 #include "repository/SqlConnectionDocument.h"
 #include "shell/Session.h"
@@ -95,18 +96,6 @@ protected:
     }
 };
 
-EditorKind sqlKind()
-{
-    EditorKind kind;
-    kind.caption = QStringLiteral("SQL Connection");
-    kind.folder = QStringLiteral("sql\\connection");
-    kind.extension = QStringLiteral(".ODBC");
-    kind.resetQuestionStart = QStringLiteral("Erase connection \"");
-    kind.viewLogEnding = QStringLiteral(" - View Locked ODBC Connection String");
-    kind.emptyFileMessage = QStringLiteral("File is emty !!");
-    return kind;
-}
-
 QString document(const QString &creator, bool protect, const QString &objectPassword = QString(),
                  const QString &content = QStringLiteral("DSN=demo\r\n"))
 {
@@ -134,7 +123,7 @@ protected:
     test::ScriptedPrompter prompter;
     test::FixedClock clock;
     Session session{transport, prompter, clock};
-    PlainEditor editor{session, sqlKind()};
+    PlainEditor editor{session, connections::sqlConnectionKind()};
     QStringList logLines;
 };
 
