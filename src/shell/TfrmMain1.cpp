@@ -11,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -261,6 +262,8 @@ void TfrmMain1::closeEvent(QCloseEvent *event)
     tCode->stop();
     m_pages.removeAll();
     QWidget::closeEvent(event);
+    // Page screens a tool opened as windows of their own must not keep the program alive.
+    QCoreApplication::quit();
 }
 
 // --- sign-in ------------------------------------------------------------------------------------

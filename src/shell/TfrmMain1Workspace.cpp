@@ -165,6 +165,10 @@ ToolScreen *TfrmMain1::openTool(const ToolEntry &entry, const QString &caption)
     }
     QWidget *sheet = giTab.at(index);
     ToolScreen *screen = entry.create(m_session, sheet);
+    if (!screen) {
+        m_pool.park(index);
+        return nullptr;
+    }
     screen->hide();
     auto *layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 0);
