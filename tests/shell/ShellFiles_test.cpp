@@ -1,6 +1,7 @@
 #include "ShellTestSupport.h"
 #include "shell/DefaultsFile.h"
 #include "shell/LocalFiles.h"
+#include "shell/MachineFacts.h"
 #include "shell/PageParameters.h"
 #include "shell/Settings.h"
 #include "shell/TabPool.h"
@@ -220,6 +221,20 @@ TEST(Settings, IniThenEnvironment)
     const Settings none = Settings::load(dir.filePath(QStringLiteral("missing.ini")));
     EXPECT_FALSE(none.hasDeveloperAccount());
     EXPECT_EQ(none.webUrl, QStringLiteral("http://127.0.0.1:8080/"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(MachineFacts, FirstAdapterDecidesUnlessAllZero)
+{
+    const QString zero = QStringLiteral("00:00:00:00:00:00");
+    EXPECT_EQ(pickMacAddress({QStringLiteral("0a:1b:2c:3d:4e:5f"), QStringLiteral("11:11:11:11:11:11")}),
+              QStringLiteral("0A-1B-2C-3D-4E-5F"));
+    EXPECT_EQ(pickMacAddress({zero, QStringLiteral("11:22:33:44:55:66")}), QStringLiteral("11-22-33-44-55-66"));
+    EXPECT_EQ(pickMacAddress({zero}), QStringLiteral("00-00-00-00-00-00"));
+    EXPECT_EQ(pickMacAddress({}), QString());
 }
 
 } // namespace
