@@ -10,7 +10,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -122,6 +124,18 @@ TEST_F(FtpConnectionScreen, PortTakesTwoDigitsAndResetAlwaysEmptiesTheAttributes
     EXPECT_TRUE(screen.eCreatedBy->text().isEmpty());
     EXPECT_EQ(screen.cbGroup->currentText(), QStringLiteral("Others"));
     EXPECT_TRUE(screen.eFTPHost->text().isEmpty());
+}
+
+TEST_F(FtpConnectionScreen, ReloadNamesTheWorkspaceTab)
+{
+    // As the workspace places a tool: its main panel inside a tab sheet.
+    QTabWidget tabs;
+    auto *sheet = new QWidget;
+    (new QVBoxLayout(sheet))->addWidget(screen.pMain());
+    tabs.addTab(sheet, screen.caption());
+    load(kMe);
+    EXPECT_EQ(tabs.tabText(0), QStringLiteral("FTP Connection : FTP"));
+    screen.layout()->addWidget(screen.pMain()); // the panel goes with its screen, not the tabs
 }
 
 TEST_F(FtpConnectionScreen, MissingObjectSaysFileIsEmpty)
