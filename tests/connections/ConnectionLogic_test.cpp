@@ -6,32 +6,33 @@
 
 using namespace kivo;
 using namespace kivo::connections;
-using kivo::test::demoConnection;
+using kivo::test::sampleSapConnection;
 using kivo::test::listRow;
 
 namespace {
 
 TEST(SapGuiCommandLine, ParameterTextIsBuiltExactly)
 {
-    SapConnection c = demoConnection();
+    SapConnection c = sampleSapConnection();
+    c.router.clear();
     c.password = QStringLiteral("pw");
     EXPECT_EQ(sapGuiParameterText(c, QString()),
-              QStringLiteral("start sapshcut -guiparm=\"sap.example.com 00\" -System=\"DEV\" -client=\"100\" "
+              QStringLiteral("start sapshcut -guiparm=\"sap.example.org 00\" -System=\"DEV\" -client=\"100\" "
                              "-pw=\"pw\" -user=\"DEVELOPER\" "));
     c.router = QStringLiteral("/H/gate.example.com/S/3299/H/");
     EXPECT_EQ(sapGuiParameterText(c, QStringLiteral("-command=SE38")),
-              QStringLiteral("start sapshcut -guiparm=\"/H/gate.example.com/S/3299/H/sap.example.com 00\" "
+              QStringLiteral("start sapshcut -guiparm=\"/H/gate.example.com/S/3299/H/sap.example.org 00\" "
                              "-System=\"DEV\" -client=\"100\" -pw=\"pw\" -user=\"DEVELOPER\" -command=SE38"));
 }
 
 TEST(SapGuiCommandLine, ArgumentsKeepEveryValueWholeAndSplitTheFreeParameter)
 {
-    SapConnection c = demoConnection();
+    SapConnection c = sampleSapConnection();
     c.router = QStringLiteral("/H/r/H/");
     c.password = QStringLiteral("se\"cret 1");
     const QStringList arguments = sapGuiArguments(c, QStringLiteral("-command=\"SE38 ZPROG\"\r\n-maxgui"));
     EXPECT_EQ(arguments, (QStringList{QStringLiteral("start"), QStringLiteral("sapshcut"),
-                                      QStringLiteral("-guiparm=/H/r/H/sap.example.com 00"),
+                                      QStringLiteral("-guiparm=/H/r/H/sap.example.org 00"),
                                       QStringLiteral("-System=DEV"), QStringLiteral("-client=100"),
                                       QStringLiteral("-pw=se\"cret 1"), QStringLiteral("-user=DEVELOPER"),
                                       QStringLiteral("-command=SE38 ZPROG"), QStringLiteral("-maxgui")}));
@@ -43,30 +44,30 @@ TEST(SapGuiCommandLine, ArgumentsKeepEveryValueWholeAndSplitTheFreeParameter)
 
 TEST(SapGuiCommandLine, RequiredValues)
 {
-    EXPECT_TRUE(sapGuiReady(demoConnection()));
-    EXPECT_TRUE(logonReady(QStringLiteral("CON"), demoConnection()));
-    EXPECT_FALSE(logonReady(QString(), demoConnection()));
+    EXPECT_TRUE(sapGuiReady(sampleSapConnection()));
+    EXPECT_TRUE(logonReady(QStringLiteral("CON"), sampleSapConnection()));
+    EXPECT_FALSE(logonReady(QString(), sampleSapConnection()));
     for (QString SapConnection::*field : {&SapConnection::applicationServer, &SapConnection::systemNumber,
                                           &SapConnection::systemId, &SapConnection::client, &SapConnection::user,
                                           &SapConnection::password}) {
-        SapConnection c = demoConnection();
+        SapConnection c = sampleSapConnection();
         c.*field = QString();
         EXPECT_FALSE(sapGuiReady(c));
     }
-    SapConnection noRouter = demoConnection();
+    SapConnection noRouter = sampleSapConnection();
     noRouter.router.clear();
     EXPECT_TRUE(sapGuiReady(noRouter));
 }
 
 TEST(WebGui, UrlKeepsBothQuestionMarksAndTheLogMasksThePassword)
 {
-    SapConnection c = demoConnection();
-    c.webguiUrl = QStringLiteral("https://sap.example.com/sap/bc/gui/sap/its/webgui?x=1");
+    SapConnection c = sampleSapConnection();
+    c.webguiUrl = QStringLiteral("https://sap.example.org/sap/bc/gui/sap/its/webgui?x=1");
     c.password = QStringLiteral("pw&1");
     const QString url = webGuiUrl(c);
-    EXPECT_EQ(url, QStringLiteral("https://sap.example.com/sap/bc/gui/sap/its/webgui?x=1??&sap-client=100"
+    EXPECT_EQ(url, QStringLiteral("https://sap.example.org/sap/bc/gui/sap/its/webgui?x=1??&sap-client=100"
                                   "&sap-user=DEVELOPER&sap-password=pw&1"));
-    EXPECT_EQ(maskWebGuiUrl(url), QStringLiteral("https://sap.example.com/sap/bc/gui/sap/its/webgui?x=1??"
+    EXPECT_EQ(maskWebGuiUrl(url), QStringLiteral("https://sap.example.org/sap/bc/gui/sap/its/webgui?x=1??"
                                                  "&sap-client=100&sap-user=DEVELOPER&sap-password=********"));
     EXPECT_TRUE(webGuiReady(c));
     c.webguiUrl.clear();

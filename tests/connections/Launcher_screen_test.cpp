@@ -50,7 +50,7 @@ protected:
     void replyWithConnection()
     {
         transport.replyWith(
-            repository::SapConnectionDocument::prepareFile(attributes(), stampBy(kMe), demoConnection()).toUtf8());
+            repository::SapConnectionDocument::prepareFile(attributes(), stampBy(kMe), sampleSapConnection()).toUtf8());
     }
 
     TfrmSGL1 launcher{session};
@@ -104,8 +104,8 @@ TEST_F(Launcher, DoubleClickStartsSapGuiFromTheStoredConnection)
     EXPECT_TRUE(lastBody().contains(QStringLiteral("ERP.sapc")));
     // The program, its seven logon arguments and the stored parameter text.
     ASSERT_EQ(started.size(), 10);
-    EXPECT_EQ(started.at(3), QStringLiteral("-guiparm=sap.example.com 00"));
-    EXPECT_EQ(started.mid(8), (QStringList{"-command=SE38", "-maxgui"}));
+    EXPECT_EQ(started.at(3), QStringLiteral("-guiparm=/H/router/S/3299sap.example.org 00"));
+    EXPECT_EQ(started.mid(8), (QStringList{"-command=SE38", "-type=Transaction"}));
     EXPECT_EQ(logLines.last(), QStringLiteral("[SAP Connection] : Open SAP GUI"));
 }
 
@@ -116,10 +116,11 @@ TEST_F(Launcher, WebGuiLogsTheAddressOnItsSecondLineWithThePasswordMasked)
     launcher.StringGrid1Click(1);
     replyWithConnection();
     launcher.bOpen2Click();
-    EXPECT_EQ(opened, QStringList{QStringLiteral("Edge https://sap.example.com/webgui??&sap-client=100"
-                                                 "&sap-user=DEVELOPER&sap-password=secret")});
-    EXPECT_EQ(logLines.last(), QStringLiteral("[SAP GUI Launcher] : Open WEB GUI\r\nhttps://sap.example.com/webgui??"
-                                              "&sap-client=100&sap-user=DEVELOPER&sap-password=********"));
+    EXPECT_EQ(opened, QStringList{QStringLiteral("Edge https://sap.example.org/sap/bc/gui/sap/its/webgui??"
+                                                 "&sap-client=100&sap-user=DEVELOPER&sap-password=pa~ss\"wörd")});
+    EXPECT_EQ(logLines.last(),
+              QStringLiteral("[SAP GUI Launcher] : Open WEB GUI\r\nhttps://sap.example.org/sap/bc/gui/sap/its/webgui??"
+                             "&sap-client=100&sap-user=DEVELOPER&sap-password=********"));
 }
 
 TEST_F(Launcher, PickerReturnsTheDoubleClickedNameOrNothing)

@@ -35,7 +35,7 @@ protected:
 
     // Loads CON from a scripted download.
     void load(const QString &creator, bool protect = false, const QString &objectPassword = {},
-              const repository::SapConnection &c = demoConnection())
+              const repository::SapConnection &c = sampleSapConnection())
     {
         transport.replyWith(repository::SapConnectionDocument::prepareFile(attributes(protect, objectPassword),
                                                                            stampBy(creator), c)
@@ -98,7 +98,7 @@ TEST_F(SapConnectionScreen, NewScreenKeysOnTheNameField)
 TEST_F(SapConnectionScreen, TypedNameAndCtrlSSaveANewObjectThatComesBackWhole)
 {
     QTest::keyClicks(screen.eFileName, QStringLiteral("erp"));
-    screen.setConnection(demoConnection());
+    screen.setConnection(sampleSapConnection());
     transport.replyWith("");          // check: no such object
     transport.replyWith("succeed");   // upload
     QTest::keyClick(screen.eSAPRouter, Qt::Key_S, Qt::ControlModifier);
@@ -114,7 +114,7 @@ TEST_F(SapConnectionScreen, TypedNameAndCtrlSSaveANewObjectThatComesBackWhole)
     transport.replyWith(document.toUtf8());
     other.eFileName->setText(QStringLiteral("ERP"));
     other.loadData(QStringLiteral("ERP"), true);
-    EXPECT_EQ(other.connection(), demoConnection());
+    EXPECT_EQ(other.connection(), sampleSapConnection());
     EXPECT_EQ(other.eCreatedBy->text(), kMe);
     EXPECT_EQ(other.lbInfo->text(), QStringLiteral("Open"));
 }
@@ -129,9 +129,9 @@ TEST_F(SapConnectionScreen, OwnObjectLoadsOpenWithEveryField)
     EXPECT_TRUE(screen.bSave->isEnabled());
     EXPECT_TRUE(screen.bPDelete->isVisibleTo(&screen));
     EXPECT_FALSE(screen.bPassword->isVisibleTo(&screen));
-    EXPECT_EQ(screen.connection(), demoConnection());
+    EXPECT_EQ(screen.connection(), sampleSapConnection());
     EXPECT_TRUE(screen.rb2->isChecked());
-    EXPECT_EQ(screen.mTCodeParameter->toPlainText(), QStringLiteral("-command=SE38\n-maxgui"));
+    EXPECT_EQ(screen.mTCodeParameter->toPlainText(), QStringLiteral("-command=SE38\n-type=Transaction"));
 }
 
 TEST_F(SapConnectionScreen, OtherUsersProtectedObjectNeedsTheObjectPassword)
@@ -169,7 +169,7 @@ TEST_F(SapConnectionScreen, PublicObjectOfAnotherUserIsLockedWithoutView)
 
 TEST_F(SapConnectionScreen, DamagedDocumentClosesTheScreen)
 {
-    QString text = repository::SapConnectionDocument::prepareFile(attributes(), stampBy(kMe), demoConnection());
+    QString text = repository::SapConnectionDocument::prepareFile(attributes(), stampBy(kMe), sampleSapConnection());
     text.replace(QStringLiteral("demo\r\n\r\n0\r\n"), QStringLiteral("demo\r\n\r\nmaybe\r\n"));
     transport.replyWith(text.toUtf8());
     QSignalSpy closed(&screen, &ToolScreen::closeRequested);
@@ -189,8 +189,9 @@ TEST_F(SapConnectionScreen, OpenSapGuiStartsTheProgramWithAnArgumentList)
     ASSERT_FALSE(started.isEmpty());
     EXPECT_EQ(started.first(), QStringLiteral("/opt/sap/sapshcut"));
     EXPECT_EQ(started.mid(1),
-              (QStringList{"start", "sapshcut", "-guiparm=sap.example.com 00", "-System=DEV", "-client=100",
-                           "-pw=secret", "-user=DEVELOPER", "-command=SE38", "-maxgui"}));
+              (QStringList{"start", "sapshcut", "-guiparm=/H/router/S/3299sap.example.org 00", "-System=DEV",
+                           "-client=100", "-pw=pa~ss\"wörd", "-user=DEVELOPER", "-command=SE38",
+                           "-type=Transaction"}));
     EXPECT_EQ(logLines.last(), QStringLiteral("[SAP Connection] : Open SAP GUI"));
 
     // A missing value: nothing starts, nothing is said.
@@ -205,10 +206,10 @@ TEST_F(SapConnectionScreen, OpenWebGuiOpensThePageWithoutLoggingThePassword)
 {
     load(kMe);
     screen.bWEBGUI->click();
-    EXPECT_EQ(opened, QStringList{QStringLiteral("Edge https://sap.example.com/webgui??&sap-client=100"
-                                                 "&sap-user=DEVELOPER&sap-password=secret")});
+    EXPECT_EQ(opened, QStringList{QStringLiteral("Edge https://sap.example.org/sap/bc/gui/sap/its/webgui??"
+                                                 "&sap-client=100&sap-user=DEVELOPER&sap-password=pa~ss\"wörd")});
     EXPECT_EQ(logLines.last(), QStringLiteral("[SAP Connection] : Open WEB GUI"));
-    EXPECT_FALSE(logLines.join(QString()).contains(QStringLiteral("secret")));
+    EXPECT_FALSE(logLines.join(QString()).contains(QStringLiteral("wörd")));
 }
 
 TEST_F(SapConnectionScreen, TestConnectionKeepsTheTokenAndLogsItMasked)

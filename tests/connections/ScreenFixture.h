@@ -4,6 +4,7 @@
 #include "FixedClock.h"
 #include "ScriptedRepositoryDialogs.h"
 #include "ScriptedPrompter.h"
+#include "../repository/SampleConnections.h"
 #include "repository/Document.h"
 #include "repository/SapConnectionDocument.h"
 #include "shell/Session.h"
@@ -26,23 +27,6 @@ inline QString listRow(int n, const QString &file, const QString &tag, const QSt
 
 inline const QString kMe = QStringLiteral("me@example.com");
 inline const QString kOther = QStringLiteral("other@example.com");
-
-// A signed-in session on a scripted gateway; log lines are kept without their time stamp.
-// A complete SAP connection: Edge, two-line parameter text.
-inline repository::SapConnection demoConnection()
-{
-    repository::SapConnection c;
-    c.applicationServer = QStringLiteral("sap.example.com");
-    c.systemNumber = QStringLiteral("00");
-    c.systemId = QStringLiteral("DEV");
-    c.client = QStringLiteral("100");
-    c.user = QStringLiteral("DEVELOPER");
-    c.password = QStringLiteral("secret");
-    c.webguiUrl = QStringLiteral("https://sap.example.com/webgui");
-    c.internetExplorer = false;
-    c.tCodeParameter = QStringLiteral("-command=SE38\r\n-maxgui");
-    return c;
-}
 
 // A signed-in session on a scripted gateway; log lines are kept without their time stamp.
 class ScreenFixture : public ::testing::Test
