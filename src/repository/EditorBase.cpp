@@ -151,8 +151,12 @@ void EditorBase::bSaveClick()
         focusFileName();
         return;
     }
-    storeObject(location, m_kind.folder, m_kind.extension, name, prepareFile());
+    const QString reply = storeObject(location, m_kind.folder, m_kind.extension, name, prepareFile());
     m_location = location;
+    // Nothing stored (cancelled, refused, no answer): reading the attributes back would only
+    // replace what the user typed with the stored values, or with nothing.
+    if (reply.isEmpty())
+        return;
     if (!loadData(name, false))
         return;
     setTabCaption(screenCaption() + QStringLiteral(" : ") + name);

@@ -34,6 +34,7 @@ public:
     QString chosenName;
     QString chosenLocation;
     QString deleteReply = QStringLiteral("succeed");
+    QString storeReply = QStringLiteral("succeed");
     QStringList calls;
     QStringList tabCaptions;
     EditorTab frontTab = EditorTab::Attributes;
@@ -85,8 +86,10 @@ protected:
     {
         calls << QStringLiteral("store ") + loc + QLatin1Char(' ') + folder + QLatin1Char(' ') + extension
                 + QLatin1Char(' ') + objectName;
+        if (storeReply.isEmpty())
+            return {};
         stored.insert(loc + QLatin1Char('/') + repository::repositoryFileName(objectName, extension), text);
-        return QStringLiteral("succeed");
+        return storeReply;
     }
     QString removeObject(const QString &loc, const QString &, const QString &extension,
                          const QString &objectName) override
@@ -145,6 +148,19 @@ TEST_F(EditorBaseTest, NewScreenIsLockedButNameAndKeysStillSaveANewObject)
     EXPECT_FALSE(editor.gvLock);
     EXPECT_EQ(editor.uiState().info, QStringLiteral("Open"));
     EXPECT_EQ(editor.tabCaptions.last(), QStringLiteral("SQL Connection : NEWCON"));
+}
+
+TEST_F(EditorBaseTest, SaveThatStoresNothingKeepsWhatWasTyped)
+{
+    editor.name = QStringLiteral("NEWCON");
+    editor.shownAttributes.description = QStringLiteral("typed");
+    editor.shownAttributes.longText = QStringLiteral("notes");
+    editor.storeReply.clear(); // cancelled location, refused overwrite or no answer
+    editor.bSaveClick();
+    EXPECT_EQ(editor.calls, QStringList{QStringLiteral("store private sql\\connection .ODBC NEWCON")});
+    EXPECT_EQ(editor.shownAttributes.description, QStringLiteral("typed"));
+    EXPECT_EQ(editor.shownAttributes.longText, QStringLiteral("notes"));
+    EXPECT_TRUE(prompter.messages.isEmpty());
 }
 
 TEST_F(EditorBaseTest, SaveWithoutNameAsksForOneAndStoresNothing)
