@@ -73,7 +73,8 @@ void TfrmSQLConnection1::bTestConClick()
 {
     log(QStringLiteral("Login to Database"));
     const QString reply = gateway::sqlLogon(session().transport(), session().sqlEndpoint(), memoText(mConString));
-    log(reply);
+    // Driver diagnostics may quote the connection string: its password stays out of the log.
+    log(repository::SqlConnectionDocument::maskConnectionString(reply));
 }
 
 } // namespace kivo

@@ -51,6 +51,14 @@ TEST_F(SqlConnectionScreen, EmptyConnectionStringStillWritesBothLogLines)
     EXPECT_EQ(logLines, (QStringList{"[SQL Connection] : Login to Database", "[SQL Connection] : "}));
 }
 
+TEST_F(SqlConnectionScreen, ReplyQuotingThePasswordIsLoggedMasked)
+{
+    screen.mConString->setPlainText(QStringLiteral("Driver={PostgreSQL Unicode};UID=me;PWD=topsecret"));
+    transport.replyWith("Error: cannot connect with UID=me;PWD=topsecret");
+    screen.bTestConClick();
+    EXPECT_EQ(logLines.last(), QStringLiteral("[SQL Connection] : Error: cannot connect with UID=me;PWD=********"));
+}
+
 TEST_F(SqlConnectionScreen, PublicConnectionOfAnotherUserIsHidden)
 {
     screen.gvLocation = QStringLiteral("public");
