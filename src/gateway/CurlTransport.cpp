@@ -70,10 +70,12 @@ HttpReply CurlTransport::post(const HttpRequest &request)
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &reply.body);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    if (request.connectTimeoutMs > 0)
-        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(request.connectTimeoutMs));
-    if (request.totalTimeoutMs > 0)
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(request.totalTimeoutMs));
+    const int connectMs = request.connectTimeoutMs > 0 ? request.connectTimeoutMs : m_defaults.connectMs;
+    const int totalMs = request.totalTimeoutMs > 0 ? request.totalTimeoutMs : m_defaults.totalMs;
+    if (connectMs > 0)
+        curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(connectMs));
+    if (totalMs > 0)
+        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(totalMs));
 
     const CURLcode rc = curl_easy_perform(h);
     if (rc != CURLE_OK) {

@@ -9,7 +9,21 @@ namespace kivo::gateway {
 class CurlTransport final : public Transport
 {
 public:
+    // Limits for requests that set none of their own (gateway requests): a gateway that
+    // never answers must not hold the calling thread for good. 0 means no limit.
+    struct Defaults
+    {
+        int connectMs = 60000;
+        int totalMs = 300000;
+    };
+
+    CurlTransport() = default;
+    explicit CurlTransport(Defaults defaults) : m_defaults(defaults) {}
+
     HttpReply post(const HttpRequest &request) override;
+
+private:
+    Defaults m_defaults;
 };
 
 } // namespace kivo::gateway

@@ -5,14 +5,9 @@
 
 #include <QStringDecoder>
 
-#include <atomic>
-
 namespace kivo::gateway {
 
 namespace {
-
-std::atomic<int> g_connectMs{GatewayTimeouts{}.connectMs};
-std::atomic<int> g_totalMs{GatewayTimeouts{}.totalMs};
 
 const QString kCrLf = QStringLiteral("\r\n");
 
@@ -83,17 +78,6 @@ QString webSiteUrl(const QString &url)
 
 } // namespace
 
-GatewayTimeouts gatewayTimeouts()
-{
-    return {g_connectMs.load(), g_totalMs.load()};
-}
-
-void setGatewayTimeouts(const GatewayTimeouts &timeouts)
-{
-    g_connectMs.store(qMax(0, timeouts.connectMs));
-    g_totalMs.store(qMax(0, timeouts.totalMs));
-}
-
 QString decodeReplyBody(const QByteArray &body, const QByteArray &contentType)
 {
     const QByteArray charset = charsetOf(contentType);
@@ -159,7 +143,7 @@ QString postGateway(Transport &transport, const Endpoint &endpoint, const QStrin
         return {};
     const QString body =
         QStringLiteral("qor_data/") + operation + QLatin1Char('/') + endpoint.argument + kCrLf + payloadText;
-    const GatewayTimeouts timeouts = gatewayTimeouts();
+    // Gateway requests set no limits of their own: the transport's defaults apply.
     HttpRequest request;
     request.url = endpoint.url;
     request.headers = {{"Content-Type", "text/plain;charset=utf-8;"},
@@ -167,8 +151,6 @@ QString postGateway(Transport &transport, const Endpoint &endpoint, const QStrin
                        {"Accept-Encoding", "UTF-8"},
                        {"Authorization", basicAuthorization(endpoint.user, endpoint.password)}};
     request.body = body.toUtf8();
-    request.connectTimeoutMs = timeouts.connectMs;
-    request.totalTimeoutMs = timeouts.totalMs;
     const HttpReply reply = transport.post(request);
     if (!reply.ok())
         return {};

@@ -33,17 +33,6 @@ using FormFields = QList<QPair<QString, QString>>;
 
 // --- request layer -------------------------------------------------------------------------
 
-// Time limits of gateway requests, one setting for the whole process (kivo.ini may change
-// it at start-up). A gateway that never answers would otherwise hold the calling thread
-// for good. 0 means no limit of that kind.
-struct GatewayTimeouts
-{
-    int connectMs = 60000;
-    int totalMs = 300000;
-};
-GatewayTimeouts gatewayTimeouts();
-void setGatewayTimeouts(const GatewayTimeouts &timeouts);
-
 // Form posts and web-site fetches: 5000 ms to connect and 5000 ms more for the response.
 constexpr int kFormConnectTimeoutMs = 5000;
 constexpr int kFormResponseTimeoutMs = 5000;

@@ -250,15 +250,12 @@ TEST(RequestLayer, HttpErrorStatusBodyIsTheReply)
     EXPECT_EQ(gatewayLogon(transport, kGateway), QStringLiteral("failed"));
 }
 
-TEST(RequestLayer, GatewayTimeoutsAreASetting)
+TEST(RequestLayer, GatewayRequestsLeaveTheirLimitsToTheTransport)
 {
-    const GatewayTimeouts saved = gatewayTimeouts();
-    setGatewayTimeouts({1500, 9000});
     FakeTransport transport;
     gatewayLogon(transport, kGateway);
-    setGatewayTimeouts(saved);
-    EXPECT_EQ(transport.requests.first().connectTimeoutMs, 1500);
-    EXPECT_EQ(transport.requests.first().totalTimeoutMs, 9000);
+    EXPECT_EQ(transport.requests.first().connectTimeoutMs, 0);
+    EXPECT_EQ(transport.requests.first().totalTimeoutMs, 0);
 }
 
 TEST(FormPost, FieldsAreFormEncodedInOrderWithFormHeadersAndTimeouts)
