@@ -98,7 +98,7 @@ QString Site::render(const QString &templateName, const QString &siteUrl, QStrin
             return {};
         }
         page.replace(QLatin1String("{{SITE_URL}}"), siteUrl);
-        text.replace(m.capturedStart(), m.capturedLength(), QString::fromLatin1(page.toUtf8().toBase64()));
+        text.replace(m.capturedStart(), m.capturedLength(), gateway::encodeBase64Passes(page, 0));
     }
     const PublicReaderCredentials reader = readPublicReaderCredentials(m_settings.dataFolder);
     text.replace(QLatin1String("{{SITE_URL}}"), siteUrl);

@@ -1,5 +1,7 @@
 #include "repository/Document.h"
 
+#include "gateway/Encoders.h"
+
 #include <QRegularExpression>
 
 namespace kivo::repository {
@@ -75,9 +77,11 @@ QString oneLine(const QString &value)
 
 QString encodeBase64Line(const QString &text)
 {
-    return QString::fromLatin1(text.toUtf8().toBase64());
+    return gateway::encodeBase64Passes(text, 0);
 }
 
+// Stricter than the shared decoder on purpose: a line that is not Base64 marks the
+// document as damaged instead of decoding to noise.
 std::optional<QString> decodeBase64Line(const QString &line)
 {
     auto decoded = QByteArray::fromBase64Encoding(line.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
