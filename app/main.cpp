@@ -1,8 +1,9 @@
-#include "gateway/CurlTransport.h"
-#include "shell/Session.h"
-#include "shell/Settings.h"
-#include "shell/TfrmMain1.h"
-#include "ui/QtPrompter.h"
+#include "src/gateway/CurlTransport.h"
+#include "src/session/Session.h"
+#include "src/shell/Settings.h"
+#include "src/shell/TfrmMain1.h"
+#include "src/tools/ToolRegistry.h"
+#include "src/ui/QtPrompter.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -48,6 +49,7 @@ int main(int argc, char **argv)
         kivo::StartOptions options;
         options.applicationDir = QCoreApplication::applicationDirPath();
         options.settings = kivo::Settings::load(kivo::Settings::defaultIniPath(options.applicationDir));
+        kivo::registerTools(options.commands);
 
         kivo::TfrmMain1 window(session, options);
         prompter.setParent(&window);

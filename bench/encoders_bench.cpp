@@ -1,7 +1,7 @@
 // Throughput of the six-bit encoder and the section reader. scripts/bench-encoders runs
 // this next to coreutils base64 on the same input and prints the ratio per input byte.
-#include "gateway/Encoders.h"
-#include "gateway/Sections.h"
+#include "src/format/Encoders.h"
+#include "src/format/Sections.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -10,7 +10,7 @@
 
 #include <cstdlib>
 
-using namespace kivo::gateway;
+using namespace kivo::format;
 
 namespace {
 

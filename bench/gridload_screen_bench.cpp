@@ -1,7 +1,7 @@
 // Loading a 100 000 × 20 query result into the grid and painting it; memory of the table
 // against the size of the result text.
-#include "ui/TextTableView.h"
-#include "ui/UiUtilities.h"
+#include "src/ui/TextTableView.h"
+#include "src/ui/UiUtilities.h"
 
 #include <QApplication>
 #include <QFile>

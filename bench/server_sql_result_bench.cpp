@@ -1,7 +1,7 @@
 // How long the gateway takes to answer sql_exe with a result of 100 000 records (the size
 // the workbench's result grid is built for), and how large that reply is.
-#include "sql/OdbcConnection.h"
-#include "sql/SqlHandler.h"
+#include "server/sql/OdbcConnection.h"
+#include "server/sql/SqlHandler.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // Start-up of the main window up to the sign-in panel shown, without the 500 ms timer: the
 // window is built, the defaults and version files are read from an in-process site, the
 // logon file is read, and the panel appears on the first paint.
-#include "shell/Session.h"
-#include "shell/TfrmMain1.h"
-#include "util/Prompter.h"
+#include "src/session/Session.h"
+#include "src/shell/TfrmMain1.h"
+#include "src/util/Prompter.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

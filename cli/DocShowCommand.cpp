@@ -1,7 +1,8 @@
 // kivo-cli doc show FILE: a stored document's kind, attributes and decoded sections, secrets
 // masked. Exit 1 with the reason when the document is damaged or cannot be read.
-#include "CliCommand.h"
-#include "repository/DocumentCodec.h"
+#include "cli/CliCommand.h"
+#include "src/format/Sections.h"
+#include "src/repository/DocumentCodec.h"
 
 #include <QFile>
 
@@ -11,7 +12,7 @@ namespace {
 
 void appendValue(QString &out, const QString &label, const QString &value)
 {
-    const QStringList lines = repository::splitLines(value);
+    const QStringList lines = format::splitLines(value);
     if (lines.size() <= 1) {
         out += QStringLiteral("  ") + label + QStringLiteral(": ") + lines.value(0) + u'\n';
         return;

@@ -1,12 +1,12 @@
 // kivo-cli encode|decode: the text encoders over stdin.
-#include "CliCommand.h"
-#include "gateway/Encoders.h"
+#include "cli/CliCommand.h"
+#include "src/format/Encoders.h"
 
 namespace kivo::cli {
 
 namespace {
 
-using namespace kivo::gateway;
+using namespace kivo::format;
 
 int code(bool encode, const QStringList &args, CliIo &io)
 {

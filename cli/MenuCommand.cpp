@@ -1,9 +1,9 @@
 // kivo-cli menu FILE: what the workbench makes of a defaults file, for publishers to check
 // one before they publish it.
-#include "CliCommand.h"
-#include "shell/DefaultsFile.h"
-#include "shell/MenuTree.h"
-#include "shell/Session.h"
+#include "cli/CliCommand.h"
+#include "src/shell/DefaultsFile.h"
+#include "src/shell/MenuTree.h"
+#include "src/session/Session.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
 // kivo-cli section NAME: the text of a tagged section of stdin.
-#include "CliCommand.h"
-#include "gateway/Sections.h"
+#include "cli/CliCommand.h"
+#include "src/format/Sections.h"
 
 namespace kivo::cli {
 
@@ -12,7 +12,7 @@ const CommandRegistration sectionCommand(
      [](const QStringList &args, CliIo &io) {
          if (args.size() != 1 || args.first().isEmpty())
              throw UsageError{QStringLiteral("section needs one section name")};
-         writeText(io, gateway::readSection(args.first(), gateway::splitLines(inputText(io))));
+         writeText(io, format::readSection(args.first(), format::splitLines(inputText(io))));
          return 0;
      }});
 

@@ -1,14 +1,14 @@
 // decodeSixBit on any text, cross-checked against the decoding rule written out one
 // character at a time; and the round trip through encodeSixBit.
-#include "FuzzInput.h"
-#include "gateway/Encoders.h"
-#include "util/Codepage1252.h"
+#include "fuzz/FuzzInput.h"
+#include "src/format/Encoders.h"
+#include "src/format/Codepage1252.h"
 
 namespace {
 
 QByteArray literalDecodePass(const QByteArray &symbols)
 {
-    const QString alphabet = kivo::gateway::sixBitAlphabet();
+    const QString alphabet = kivo::format::sixBitAlphabet();
     QByteArray out;
     quint32 acc = 0;
     int bits = 0;
@@ -48,7 +48,7 @@ QString literalDecode(const QString &text, int level)
 
 QByteArray literalEncodePass(const QByteArray &input)
 {
-    const QString alphabet = kivo::gateway::sixBitAlphabet();
+    const QString alphabet = kivo::format::sixBitAlphabet();
     QByteArray out;
     quint32 acc = 0;
     int bits = 0;
@@ -95,8 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const int level = data[0] % 4;
     const QString text =
         (data[0] & 0x80) ? nearlyValid(data + 1, size - 1, level) : kivo::fuzz::utf16Text(data + 1, size - 1);
-    KIVO_FUZZ_CHECK(kivo::gateway::decodeSixBit(text, level) == literalDecode(text, level));
-    const QString reduced = kivo::reduceToCodepage1252(text);
-    KIVO_FUZZ_CHECK(kivo::gateway::decodeSixBit(kivo::gateway::encodeSixBit(text, level), level) == reduced);
+    KIVO_FUZZ_CHECK(kivo::format::decodeSixBit(text, level) == literalDecode(text, level));
+    const QString reduced = kivo::format::reduceToCodepage1252(text);
+    KIVO_FUZZ_CHECK(kivo::format::decodeSixBit(kivo::format::encodeSixBit(text, level), level) == reduced);
     return 0;
 }

@@ -1,7 +1,7 @@
 // hexToText on any text, cross-checked against the digit rule written out pair by pair;
 // and the round trip through textToHex.
-#include "FuzzInput.h"
-#include "gateway/Encoders.h"
+#include "fuzz/FuzzInput.h"
+#include "src/format/Encoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -14,8 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         bytes[k] = char(hi * 16 + lo);
     }
-    KIVO_FUZZ_CHECK(kivo::gateway::hexToText(hex) == QString::fromUtf8(bytes));
+    KIVO_FUZZ_CHECK(kivo::format::hexToText(hex) == QString::fromUtf8(bytes));
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    KIVO_FUZZ_CHECK(kivo::gateway::hexToText(kivo::gateway::textToHex(text)) == text);
+    KIVO_FUZZ_CHECK(kivo::format::hexToText(kivo::format::textToHex(text)) == text);
     return 0;
 }

@@ -1,8 +1,8 @@
 // The section readers on any text: the name is the first line, the rest is the text.
 // readSection over CR LF lines must agree with readSectionText, and the result is lines
 // each ended by CR LF.
-#include "FuzzInput.h"
-#include "gateway/Sections.h"
+#include "fuzz/FuzzInput.h"
+#include "src/format/Sections.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -14,14 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QStringList crLfLines = text.split(QStringLiteral("\r\n"));
     if (!crLfLines.isEmpty() && crLfLines.last().isEmpty())
         crLfLines.removeLast();
-    const QString fromText = kivo::gateway::readSectionText(name, text);
-    KIVO_FUZZ_CHECK(kivo::gateway::readSection(name, crLfLines) == fromText);
+    const QString fromText = kivo::format::readSectionText(name, text);
+    KIVO_FUZZ_CHECK(kivo::format::readSection(name, crLfLines) == fromText);
     KIVO_FUZZ_CHECK(fromText.isEmpty() || fromText.endsWith(QStringLiteral("\r\n")));
     KIVO_FUZZ_CHECK(fromText.size() <= text.size() + 2);
 
-    const QStringList lines = kivo::gateway::splitLines(text);
+    const QStringList lines = kivo::format::splitLines(text);
     for (const QString &line : lines)
         KIVO_FUZZ_CHECK(!line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')));
-    (void)kivo::gateway::readSection(name, lines);
+    (void)kivo::format::readSection(name, lines);
     return 0;
 }

@@ -1,9 +1,9 @@
-#include "GatewayServer.h"
+#include "server/GatewayServer.h"
 
-#include "core/Framing.h"
-#include "core/HttpFront.h"
-#include "sap/SapHandler.h"
-#include "sql/SqlHandler.h"
+#include "server/core/Framing.h"
+#include "server/core/HttpFront.h"
+#include "server/sap/SapHandler.h"
+#include "server/sql/SqlHandler.h"
 
 namespace kivo::server {
 

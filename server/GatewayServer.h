@@ -1,12 +1,12 @@
 #pragma once
 
-#include "auth/AccountStore.h"
-#include "auth/Outbox.h"
-#include "core/Counters.h"
-#include "core/MainOperations.h"
-#include "core/OperationHandler.h"
-#include "site/Site.h"
-#include "store/Repository.h"
+#include "server/auth/AccountStore.h"
+#include "server/auth/Outbox.h"
+#include "server/core/Counters.h"
+#include "server/core/MainOperations.h"
+#include "server/core/OperationHandler.h"
+#include "server/site/Site.h"
+#include "server/store/Repository.h"
 
 #include <QByteArray>
 #include <QString>

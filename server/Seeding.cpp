@@ -1,13 +1,13 @@
-#include "Seeding.h"
+#include "server/Seeding.h"
 
-#include "GatewayServer.h"
-#include "auth/Secrets.h"
-#include "core/AtomicFile.h"
-#include "demo/SapSqlDemo.h"
-#include "gateway/Encoders.h"
-#include "site/Site.h"
+#include "server/GatewayServer.h"
+#include "server/auth/Secrets.h"
+#include "server/core/AtomicFile.h"
+#include "server/demo/SapSqlDemo.h"
+#include "server/demo/SeedDocument.h"
+#include "src/format/Encoders.h"
+#include "server/site/Site.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,27 +16,9 @@ namespace kivo::server {
 
 namespace {
 
-const QString kCredentialsFile = QStringLiteral("/demo-credentials.txt");
 constexpr int kDemoPasswordLength = 16;
 
 } // namespace
-
-QList<DemoAccount> readDemoAccounts(const QString &dataFolder)
-{
-    QList<DemoAccount> accounts;
-    QFile file(dataFolder + kCredentialsFile);
-    if (!file.open(QIODevice::ReadOnly))
-        return accounts;
-    for (const QByteArray &raw : file.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList f = line.split(QLatin1Char('~'));
-        if (f.size() >= 4)
-            accounts.append(DemoAccount{f[0], f[1], f[2], f[3]});
-    }
-    return accounts;
-}
 
 bool installLibraryFiles(const QString &shareFolder, const QString &dataFolder, QString *error)
 {
@@ -61,7 +43,7 @@ namespace {
 bool seedAccounts(GatewayServer &gateway, QString *error)
 {
     const GatewayConfig &config = gateway.config();
-    if (QFileInfo::exists(config.dataFolder + kCredentialsFile))
+    if (QFileInfo::exists(demoCredentialsPath(config.dataFolder)))
         return true;
 
     const QList<DemoAccount> accounts = {
@@ -72,18 +54,14 @@ bool seedAccounts(GatewayServer &gateway, QString *error)
         {roleName(AccountRole::PublicReader), QStringLiteral("QOR"), QStringLiteral("qor-admin@kivo.example"),
          randomPassword(kDemoPasswordLength)},
     };
-    QByteArray text = "# kivo-gateway demo accounts: role~client~e-mail~password~\n";
     for (const DemoAccount &a : accounts) {
         if (!gateway.accounts().addOrReplace(*roleFromName(a.role), a.client, a.email, a.password, error))
             return false;
-        text += (a.role + QLatin1Char('~') + a.client + QLatin1Char('~') + a.email + QLatin1Char('~') + a.password +
-                 QStringLiteral("~\n"))
-                    .toUtf8();
     }
     if (!writePublicReaderCredentials(config.dataFolder, {accounts[2].email, accounts[2].password}, error))
         return false;
     // Written last: its presence means the seeding is complete.
-    return writeFileAtomically(config.dataFolder + kCredentialsFile, text, 0600, error);
+    return writeFileAtomically(demoCredentialsPath(config.dataFolder), demoCredentialsText(accounts), 0600, error);
 }
 
 } // namespace
@@ -112,16 +90,16 @@ bool uploadOrFail(Repository &repository, Location location, const QString &clie
 // An ABAP source document as the workbench writes one, for the shipped core programs.
 QString abapSourceDocument(const QString &source, const QString &description, const QString &creator)
 {
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    const QStringList lines = {
-        QStringLiteral("[SAP-SOURCE]"), QStringLiteral("SAP Report"), QStringLiteral("[ATTRIBUTES]"),
-        QStringLiteral("ABAP (Programming Language)"), description, QString(), QStringLiteral("0"), creator, now,
-        QString(), QString(), QStringLiteral("127.0.0.1~kivo-gateway~"), QString(), QString(),
-        QStringLiteral("[END-ATTRIBUTES]"), QStringLiteral("[CONNECTION]"), QString(), QString(),
-        QStringLiteral("[END-CONNECTION]"), QStringLiteral("[SOURCE]"), gateway::encodeSixBit(source, 0),
-        QStringLiteral("[END-SOURCE]"), QStringLiteral("[HTML-SELECTION]"), QString(),
-        QStringLiteral("[END-HTML-SELECTION]"), QStringLiteral("[END-SAP-SOURCE]")};
-    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    SeedDocument d;
+    d.kindTag = QStringLiteral("SAP-SOURCE");
+    d.headerLines = {QStringLiteral("SAP Report")};
+    d.group = QStringLiteral("ABAP (Programming Language)");
+    d.description = description;
+    d.creator = creator;
+    d.sections = {{QStringLiteral("CONNECTION"), {QString(), QString()}},
+                  {QStringLiteral("SOURCE"), {format::encodeSixBit(source, 0)}},
+                  {QStringLiteral("HTML-SELECTION"), {QString()}}};
+    return composeSeedDocument(d);
 }
 
 // The demo's objects: the SQL connection to the demo database in the demo client's private
@@ -184,9 +162,9 @@ QString demoInstructions(const GatewayConfig &config)
                     .arg(config.bindAddress, a.client, a.email, a.password);
     }
     text += QStringLiteral("kivo-gateway: verification codes are printed here and written to %1/outbox/\n"
-                           "kivo-gateway: all demo accounts (publisher included) are in %1%2\n"
+                           "kivo-gateway: all demo accounts (publisher included) are in %2\n"
                            "kivo-gateway: web site http://%3:%4/\n")
-                .arg(config.dataFolder, kCredentialsFile, config.bindAddress)
+                .arg(config.dataFolder, demoCredentialsPath(config.dataFolder), config.bindAddress)
                 .arg(config.sitePort);
     return text;
 }

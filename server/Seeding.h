@@ -1,23 +1,14 @@
 #pragma once
 
-#include <QList>
+#include "server/DemoAccounts.h"
+
 #include <QString>
+#include <QStringList>
 
 namespace kivo::server {
 
 class GatewayServer;
 struct GatewayConfig;
-
-// One demo account as written, owner-only, to DATA/demo-credentials.txt at the first --demo
-// start ("role~CLIENT~e-mail~password~" lines).
-struct DemoAccount
-{
-    QString role;
-    QString client;
-    QString email;
-    QString password;
-};
-QList<DemoAccount> readDemoAccounts(const QString &dataFolder);
 
 // Copies the shipped library files (<share>/lib) that DATA/lib lacks; never overwrites.
 bool installLibraryFiles(const QString &shareFolder, const QString &dataFolder, QString *error);

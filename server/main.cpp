@@ -1,6 +1,6 @@
-#include "GatewayServer.h"
-#include "Seeding.h"
-#include "core/AtomicFile.h"
+#include "server/GatewayServer.h"
+#include "server/Seeding.h"
+#include "server/core/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

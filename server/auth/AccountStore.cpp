@@ -1,7 +1,7 @@
-#include "auth/AccountStore.h"
+#include "server/auth/AccountStore.h"
 
-#include "auth/Secrets.h"
-#include "core/AtomicFile.h"
+#include "server/auth/Secrets.h"
+#include "server/core/AtomicFile.h"
 
 #include <QFile>
 #include <QFileInfo>

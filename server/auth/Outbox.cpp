@@ -1,6 +1,6 @@
-#include "auth/Outbox.h"
+#include "server/auth/Outbox.h"
 
-#include "core/AtomicFile.h"
+#include "server/core/AtomicFile.h"
 
 #include <QDateTime>
 #include <QDir>

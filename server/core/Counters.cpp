@@ -1,4 +1,4 @@
-#include "core/Counters.h"
+#include "server/core/Counters.h"
 
 namespace kivo::server {
 

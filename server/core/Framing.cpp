@@ -1,4 +1,4 @@
-#include "core/Framing.h"
+#include "server/core/Framing.h"
 
 #include <QRegularExpression>
 

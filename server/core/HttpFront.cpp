@@ -1,7 +1,7 @@
-#include "core/HttpFront.h"
+#include "server/core/HttpFront.h"
 
-#include "GatewayServer.h"
-#include "core/Framing.h"
+#include "server/GatewayServer.h"
+#include "server/core/Framing.h"
 
 #include <httplib.h>
 

@@ -1,10 +1,10 @@
-#include "core/MainOperations.h"
+#include "server/core/MainOperations.h"
 
-#include "auth/Outbox.h"
-#include "auth/Secrets.h"
-#include "gateway/Encoders.h"
-#include "store/Repository.h"
-#include "store/StoreRules.h"
+#include "server/auth/Outbox.h"
+#include "server/auth/Secrets.h"
+#include "src/format/Encoders.h"
+#include "server/store/Repository.h"
+#include "server/store/StoreRules.h"
 
 #include <QFile>
 
@@ -105,7 +105,7 @@ QString MainOperations::logon(const Account &account, const QString &authEmail)
                 qPrintable(account.email), qPrintable(path));
     std::fflush(stdout);
     // The workbench compares the typed e-mail with field 2 exactly, so echo it as typed.
-    return gateway::encodeSixBit(code + QLatin1Char('~') + authEmail + QLatin1Char('~') + account.client +
+    return format::encodeSixBit(code + QLatin1Char('~') + authEmail + QLatin1Char('~') + account.client +
                                      QLatin1Char('~'),
                                  1);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "auth/AccountStore.h"
-#include "core/Counters.h"
-#include "core/Framing.h"
+#include "server/auth/AccountStore.h"
+#include "server/core/Counters.h"
+#include "server/core/Framing.h"
 
 #include <QString>
 

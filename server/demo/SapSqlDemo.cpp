@@ -1,14 +1,13 @@
-#include "demo/SapSqlDemo.h"
+#include "server/demo/SapSqlDemo.h"
 
-#include "repository/SqlConnectionDocument.h"
-#include "sap/SapSystems.h"
-#include "sql/OdbcConnection.h"
+#include "server/demo/SeedDocument.h"
+#include "src/format/Encoders.h"
+#include "server/sap/SapSystems.h"
+#include "server/sql/OdbcConnection.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QSysInfo>
 
 #include <sodium.h>
 
@@ -245,14 +244,15 @@ QString seedDatabase(const QString &sqlFolder)
 
 QString connectionDocument(const QString &demoEmail)
 {
-    repository::DocumentAttributes attributes;
-    attributes.description = QStringLiteral("Demo database (SQLite)");
-    attributes.longText = QStringLiteral("SQLite demo database of the reference gateway: customers, orders, "
-                                         "order_items and materials.\r\nTry: select * from orders where "
-                                         "status = 'OPEN'");
-    const repository::SaveStamp stamp{demoEmail, QDateTime::currentDateTime(), QStringLiteral("127.0.0.1"),
-                                      QSysInfo::machineHostName()};
-    return repository::SqlConnectionDocument::prepareFile(attributes, stamp, demoConnectionString());
+    SeedDocument d;
+    d.kindTag = QStringLiteral("SQL-CONNECTION");
+    d.description = QStringLiteral("Demo database (SQLite)");
+    d.creator = demoEmail;
+    d.longText = QStringLiteral("SQLite demo database of the reference gateway: customers, orders, "
+                                "order_items and materials.\r\nTry: select * from orders where status = 'OPEN'");
+    // The connection block is the connection string through the six-bit encoder at level 2.
+    d.sections = {{QStringLiteral("CONNECTION"), {format::encodeSixBit(demoConnectionString(), 2)}}};
+    return composeSeedDocument(d);
 }
 
 } // namespace

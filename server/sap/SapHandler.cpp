@@ -1,4 +1,4 @@
-#include "sap/SapHandler.h"
+#include "server/sap/SapHandler.h"
 
 namespace kivo::server {
 

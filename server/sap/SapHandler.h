@@ -1,8 +1,8 @@
 #pragma once
 
-#include "core/OperationHandler.h"
-#include "sap/SapSystems.h"
-#include "sap/SapTokens.h"
+#include "server/core/OperationHandler.h"
+#include "server/sap/SapSystems.h"
+#include "server/sap/SapTokens.h"
 
 #include <functional>
 #include <memory>

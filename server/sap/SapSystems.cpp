@@ -1,4 +1,4 @@
-#include "sap/SapSystems.h"
+#include "server/sap/SapSystems.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "sap/SapTokens.h"
+#include "server/sap/SapTokens.h"
 
 #include <sodium.h>
 

@@ -1,9 +1,9 @@
-#include "site/Site.h"
+#include "server/site/Site.h"
 
-#include "core/AtomicFile.h"
-#include "core/Framing.h"
-#include "gateway/Encoders.h"
-#include "store/StoreRules.h"
+#include "server/core/AtomicFile.h"
+#include "server/core/Framing.h"
+#include "src/format/Encoders.h"
+#include "server/store/StoreRules.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -98,7 +98,7 @@ QString Site::render(const QString &templateName, const QString &siteUrl, QStrin
             return {};
         }
         page.replace(QLatin1String("{{SITE_URL}}"), siteUrl);
-        text.replace(m.capturedStart(), m.capturedLength(), gateway::encodeBase64Passes(page, 0));
+        text.replace(m.capturedStart(), m.capturedLength(), format::encodeBase64Passes(page, 0));
     }
     const PublicReaderCredentials reader = readPublicReaderCredentials(m_settings.dataFolder);
     text.replace(QLatin1String("{{SITE_URL}}"), siteUrl);
@@ -106,7 +106,7 @@ QString Site::render(const QString &templateName, const QString &siteUrl, QStrin
     text.replace(QLatin1String("{{DEMO_CLIENT}}"), m_settings.defaultClient);
     text.replace(QLatin1String("{{ADMIN_USER}}"), reader.email);
     text.replace(QLatin1String("{{ADMIN_PASSWORD}}"),
-                 reader.password.isEmpty() ? QString() : gateway::encodeSixBit(reader.password, 2));
+                 reader.password.isEmpty() ? QString() : format::encodeSixBit(reader.password, 2));
     return text;
 }
 

@@ -1,4 +1,4 @@
-#include "sql/OdbcConnection.h"
+#include "server/sql/OdbcConnection.h"
 
 #include <QHash>
 #include <QSet>

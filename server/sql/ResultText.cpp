@@ -1,4 +1,4 @@
-#include "sql/ResultText.h"
+#include "server/sql/ResultText.h"
 
 namespace kivo::server {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sql/OdbcConnection.h"
+#include "server/sql/OdbcConnection.h"
 
 #include <QChar>
 #include <QList>

@@ -1,8 +1,8 @@
-#include "sql/SqlHandler.h"
+#include "server/sql/SqlHandler.h"
 
-#include "gateway/Encoders.h"
-#include "sql/OdbcConnection.h"
-#include "sql/ResultText.h"
+#include "src/format/Encoders.h"
+#include "server/sql/OdbcConnection.h"
+#include "server/sql/ResultText.h"
 
 namespace kivo::server {
 
@@ -33,11 +33,11 @@ QString SqlHandler::handle(const OperationRequest &request)
 {
     if (m_count)
         m_count(request.accountClient);
-    const QString connectionString = gateway::decodeSixBit(request.payloadLines.value(0), 1);
+    const QString connectionString = format::decodeSixBit(request.payloadLines.value(0), 1);
     if (request.operation == u"sql_logon")
         return logon(connectionString);
     if (request.operation == u"sql_exe")
-        return execute(connectionString, gateway::decodeSixBit(request.payloadLines.value(1), 0),
+        return execute(connectionString, format::decodeSixBit(request.payloadLines.value(1), 0),
                        request.payloadLines.value(2));
     return failure(QStringLiteral("unknown SQL operation ") + request.operation);
 }

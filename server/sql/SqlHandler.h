@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/OperationHandler.h"
-#include "sql/ConnectionPolicy.h"
+#include "server/core/OperationHandler.h"
+#include "server/sql/ConnectionPolicy.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
-#include "store/Repository.h"
+#include "server/store/Repository.h"
 
-#include "core/AtomicFile.h"
-#include "core/Framing.h"
+#include "server/core/AtomicFile.h"
+#include "server/core/Framing.h"
 
 #include <QDir>
 #include <QFile>

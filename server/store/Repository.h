@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/StoreRules.h"
+#include "server/store/StoreRules.h"
 
 #include <QString>
 

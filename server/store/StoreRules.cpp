@@ -1,4 +1,4 @@
-#include "store/StoreRules.h"
+#include "server/store/StoreRules.h"
 
 #include <QRegularExpression>
 

@@ -1,4 +1,4 @@
-#include "connections/ConnectionKinds.h"
+#include "src/connections/ConnectionKinds.h"
 
 namespace kivo::connections {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "repository/EditorBase.h"
+#include "src/repository/EditorBase.h"
 
 namespace kivo::connections {
 

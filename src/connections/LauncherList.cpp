@@ -1,7 +1,7 @@
-#include "connections/LauncherList.h"
+#include "src/connections/LauncherList.h"
 
-#include "gateway/Sections.h"
-#include "util/StrictSplit.h"
+#include "src/format/Sections.h"
+#include "src/format/StrictSplit.h"
 
 namespace kivo::connections {
 
@@ -13,7 +13,7 @@ QString launcherFolder(const QString &view)
 LauncherListing launcherEntries(const QString &reply, const QString &view, const QString &email)
 {
     LauncherListing listing;
-    const QStringList lines = gateway::splitLines(reply);
+    const QStringList lines = format::splitLines(reply);
     if (lines.size() == 1) {
         listing.notFound = true;
         return listing;
@@ -21,8 +21,8 @@ LauncherListing launcherEntries(const QString &reply, const QString &view, const
     const QString tag = (view == QLatin1String("SAP") ? QStringLiteral("SAP") : QStringLiteral("SQL"))
         + QStringLiteral("-CONNECTION");
     for (int i = 1; i < lines.size(); ++i) {
-        const QStringList fields = splitStrict(lines.at(i), QLatin1Char('~'));
-        const QStringList attributes = gateway::splitLines(gateway::readSection(tag, fields));
+        const QStringList fields = format::splitStrict(lines.at(i), QLatin1Char('~'));
+        const QStringList attributes = format::splitLines(format::readSection(tag, fields));
         if (attributes.size() < 5 || attributes.at(4) != email || fields.size() < 2)
             continue;
         QString name = fields.at(1);

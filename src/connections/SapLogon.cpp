@@ -1,6 +1,6 @@
-#include "connections/SapLogon.h"
+#include "src/connections/SapLogon.h"
 
-#include "repository/DocumentCodec.h"
+#include "src/repository/DocumentCodec.h"
 
 #include <QProcess>
 

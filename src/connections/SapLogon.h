@@ -1,7 +1,7 @@
 #pragma once
 
-#include "repository/SapConnectionDocument.h"
-#include "util/LogSink.h"
+#include "src/repository/SapConnectionDocument.h"
+#include "src/util/LogSink.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "connections/TfrmFTPConnection1.h"
+#include "src/connections/TfrmFTPConnection1.h"
 
-#include "connections/ConnectionKinds.h"
-#include "shell/Session.h"
+#include "src/connections/ConnectionKinds.h"
+#include "src/session/Session.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

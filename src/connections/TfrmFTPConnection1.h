@@ -1,7 +1,7 @@
 #pragma once
 
-#include "repository/FtpConnectionDocument.h"
-#include "repository/TfrmEditorBase.h"
+#include "src/repository/FtpConnectionDocument.h"
+#include "src/repository/TfrmEditorBase.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,9 +1,9 @@
-#include "connections/TfrmSAPConnection1.h"
+#include "src/connections/TfrmSAPConnection1.h"
 
-#include "connections/TfrmWebGui.h"
-#include "gateway/UtilitiesQOR_Client.h"
-#include "connections/ConnectionKinds.h"
-#include "shell/Session.h"
+#include "src/connections/WebGuiWindow.h"
+#include "src/gateway/UtilitiesQOR_Client.h"
+#include "src/connections/ConnectionKinds.h"
+#include "src/session/Session.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connections/SapLogon.h"
-#include "repository/TfrmEditorBase.h"
+#include "src/connections/SapLogon.h"
+#include "src/repository/TfrmEditorBase.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,13 +1,13 @@
-#include "connections/TfrmSGL1.h"
+#include "src/connections/TfrmSGL1.h"
 
-#include "connections/LauncherList.h"
-#include "connections/TfrmSAPConnection1.h"
-#include "connections/TfrmSQLConnection1.h"
-#include "connections/TfrmWebGui.h"
-#include "gateway/WebServicesQOR.h"
-#include "shell/Session.h"
-#include "ui/TextTableView.h"
-#include "util/Utilities.h"
+#include "src/connections/LauncherList.h"
+#include "src/connections/TfrmSAPConnection1.h"
+#include "src/connections/TfrmSQLConnection1.h"
+#include "src/connections/WebGuiWindow.h"
+#include "src/gateway/WebServicesQOR.h"
+#include "src/session/Session.h"
+#include "src/ui/TextTableView.h"
+#include "src/util/Utilities.h"
 
 #include <QEvent>
 #include <QEventLoop>

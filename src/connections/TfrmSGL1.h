@@ -1,7 +1,7 @@
 #pragma once
 
-#include "connections/SapLogon.h"
-#include "ui/ToolScreen.h"
+#include "src/connections/SapLogon.h"
+#include "src/ui/ToolScreen.h"
 
 #include <functional>
 

@@ -1,9 +1,9 @@
-#include "connections/TfrmSQLConnection1.h"
+#include "src/connections/TfrmSQLConnection1.h"
 
-#include "gateway/WebServicesQOR.h"
-#include "repository/SqlConnectionDocument.h"
-#include "connections/ConnectionKinds.h"
-#include "shell/Session.h"
+#include "src/gateway/WebServicesQOR.h"
+#include "src/repository/SqlConnectionDocument.h"
+#include "src/connections/ConnectionKinds.h"
+#include "src/session/Session.h"
 
 #include <QLabel>
 #include <QLineEdit>

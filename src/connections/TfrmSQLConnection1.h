@@ -1,6 +1,6 @@
 #pragma once
 
-#include "repository/TfrmEditorBase.h"
+#include "src/repository/TfrmEditorBase.h"
 
 class QPlainTextEdit;
 class QPushButton;

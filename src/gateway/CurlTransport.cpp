@@ -1,4 +1,4 @@
-#include "gateway/CurlTransport.h"
+#include "src/gateway/CurlTransport.h"
 
 #include <curl/curl.h>
 

@@ -1,7 +1,7 @@
-#include "gateway/UtilitiesQOR_Client.h"
+#include "src/gateway/UtilitiesQOR_Client.h"
 
-#include "gateway/Encoders.h"
-#include "gateway/Sections.h"
+#include "src/format/Encoders.h"
+#include "src/format/Sections.h"
 
 namespace kivo::gateway {
 
@@ -87,7 +87,7 @@ QString downloadPublicSource(Transport &transport, const Endpoint &publisher, co
         fileDownload(transport, owner, QStringLiteral("public"), QStringLiteral("sap/source"), fileName);
     if (reply.isEmpty())
         return {};
-    return decodeSixBit(readSection(QStringLiteral("SOURCE"), splitLines(reply)), 0);
+    return format::decodeSixBit(format::readSection(QStringLiteral("SOURCE"), format::splitLines(reply)), 0);
 }
 
 } // namespace kivo::gateway

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "gateway/Transport.h"
-#include "gateway/WebServicesQOR.h"
-#include "util/LogSink.h"
-#include "util/Prompter.h"
+#include "src/gateway/Transport.h"
+#include "src/gateway/WebServicesQOR.h"
+#include "src/util/LogSink.h"
+#include "src/util/Prompter.h"
 
 #include <QString>
 

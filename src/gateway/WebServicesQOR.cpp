@@ -1,7 +1,7 @@
-#include "gateway/WebServicesQOR.h"
+#include "src/gateway/WebServicesQOR.h"
 
-#include "gateway/Encoders.h"
-#include "util/Codepage1252.h"
+#include "src/format/Encoders.h"
+#include "src/format/Codepage1252.h"
 
 #include <QStringDecoder>
 
@@ -82,7 +82,7 @@ QString decodeReplyBody(const QByteArray &body, const QByteArray &contentType)
 {
     const QByteArray charset = charsetOf(contentType);
     if (charset == "windows-1252" || charset == "cp1252" || charset == "x-cp1252")
-        return fromCodepage1252(body);
+        return format::fromCodepage1252(body);
     if (!charset.isEmpty()) {
         QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
         if (decoder.isValid())
@@ -171,7 +171,7 @@ QString fetchWebText(Transport &transport, const QString &url)
 
 QString fetchWebRaw(Transport &transport, const QString &url)
 {
-    return fromCodepage1252(postFormRequest(transport, webSiteUrl(url), {}).body);
+    return format::fromCodepage1252(postFormRequest(transport, webSiteUrl(url), {}).body);
 }
 
 // --- operations ----------------------------------------------------------------------------
@@ -179,7 +179,7 @@ QString fetchWebRaw(Transport &transport, const QString &url)
 QString userChangePassword(Transport &t, const Endpoint &e, const QString &newPassword)
 {
     return postGateway(t, e, QStringLiteral("qor_user_change_password"),
-                       payload({QStringLiteral("KIVO"), encodeBase64Passes(newPassword, 1)}));
+                       payload({QStringLiteral("KIVO"), format::encodeBase64Passes(newPassword, 1)}));
 }
 
 QString getInfoHitsTotal(Transport &t, const Endpoint &e)
@@ -302,7 +302,7 @@ QString sqlLogon(Transport &t, const Endpoint &e, const QString &connectionStrin
 {
     if (missingAccount(e) || connectionString.isEmpty())
         return {};
-    return postGateway(t, e, QStringLiteral("sql_logon"), encodeSixBit(connectionString, 1));
+    return postGateway(t, e, QStringLiteral("sql_logon"), format::encodeSixBit(connectionString, 1));
 }
 
 QString sqlExe(Transport &t, const Endpoint &e, const QString &connectionString, const QString &statement,
@@ -312,7 +312,7 @@ QString sqlExe(Transport &t, const Endpoint &e, const QString &connectionString,
         return {};
     return postGateway(
         t, e, QStringLiteral("sql_exe"),
-        payload({encodeSixBit(connectionString, 1), encodeSixBit(statement, 0), columnSeparator}));
+        payload({format::encodeSixBit(connectionString, 1), format::encodeSixBit(statement, 0), columnSeparator}));
 }
 
 // --- report-page uploads -------------------------------------------------------------------
@@ -334,8 +334,8 @@ QString postSourceReport(Transport &t, const QString &url, const QString &hostNa
 {
     FormFields fields = reportTarget(hostName, clientFolder, objectName);
     fields << qMakePair(QStringLiteral("abap"), QStringLiteral("test"))
-           << qMakePair(QStringLiteral("sourcecode"), encodeBase64Passes(source, 0))
-           << qMakePair(QStringLiteral("selection"), encodeBase64Passes(selectionPage, 0));
+           << qMakePair(QStringLiteral("sourcecode"), format::encodeBase64Passes(source, 0))
+           << qMakePair(QStringLiteral("selection"), format::encodeBase64Passes(selectionPage, 0));
     return postForm(t, url, fields);
 }
 
@@ -343,7 +343,7 @@ QString postDesignReport(Transport &t, const QString &url, const QString &hostNa
                          const QString &fileName, const QString &content)
 {
     FormFields fields = reportTarget(hostName, folder, fileName);
-    fields << qMakePair(QStringLiteral("content"), encodeBase64Passes(content, 0));
+    fields << qMakePair(QStringLiteral("content"), format::encodeBase64Passes(content, 0));
     return postForm(t, url, fields);
 }
 

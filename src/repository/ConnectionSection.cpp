@@ -1,6 +1,6 @@
-#include "repository/ConnectionSection.h"
+#include "src/repository/ConnectionSection.h"
 
-#include "gateway/Encoders.h"
+#include "src/format/Encoders.h"
 
 namespace kivo::repository {
 
@@ -10,13 +10,13 @@ constexpr int connectionLevel = 2;
 
 DocumentSection encodeConnectionSection(const QString &blockText)
 {
-    return {connectionSectionName, {gateway::encodeSixBit(blockText, connectionLevel)}};
+    return {connectionSectionName, {format::encodeSixBit(blockText, connectionLevel)}};
 }
 
 std::optional<QStringList> readConnectionBlock(const DocumentText &document, int shortestRead, int fullLength,
                                                QString &damage)
 {
-    const QStringList block = splitLines(decodeConnectionSection(document));
+    const QStringList block = format::splitLines(decodeConnectionSection(document));
     if (block.size() < shortestRead)
         return std::nullopt;
     if (block.size() < fullLength) {
@@ -37,7 +37,7 @@ QString composeConnectionDocument(const DocumentKind &kind, const DocumentAttrib
 
 QString decodeConnectionSection(const DocumentText &document)
 {
-    return gateway::decodeSixBit(document.sectionText(connectionSectionName), connectionLevel);
+    return format::decodeSixBit(document.sectionText(connectionSectionName), connectionLevel);
 }
 
 } // namespace kivo::repository

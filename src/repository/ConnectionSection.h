@@ -1,7 +1,7 @@
 #pragma once
 
-#include "repository/Document.h"
-#include "repository/DocumentCodec.h"
+#include "src/repository/Document.h"
+#include "src/repository/DocumentCodec.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "repository/Document.h"
+#include "src/repository/Document.h"
 
-#include "gateway/Encoders.h"
+#include "src/format/Encoders.h"
 
 #include <QRegularExpression>
 
@@ -77,7 +77,7 @@ QString oneLine(const QString &value)
 
 QString encodeBase64Line(const QString &text)
 {
-    return gateway::encodeBase64Passes(text, 0);
+    return format::encodeBase64Passes(text, 0);
 }
 
 // Stricter than the shared decoder on purpose: a line that is not Base64 marks the
@@ -163,7 +163,7 @@ QString composeDocument(const QString &kindTag, const QStringList &headerLines,
 }
 
 DocumentText::DocumentText(const QString &text)
-    : m_lines(splitLines(text))
+    : m_lines(format::splitLines(text))
 {
 }
 
@@ -188,12 +188,12 @@ QStringList DocumentText::headerLines() const
 
 QString DocumentText::sectionText(const QString &name) const
 {
-    return gateway::readSection(name, m_lines);
+    return format::readSection(name, m_lines);
 }
 
 QStringList DocumentText::section(const QString &name) const
 {
-    return splitLines(sectionText(name));
+    return format::splitLines(sectionText(name));
 }
 
 AttributeReading DocumentText::attributes() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gateway/Sections.h"
+#include "src/format/Sections.h"
 
 #include <QDateTime>
 #include <QList>
@@ -9,8 +9,6 @@
 #include <optional>
 
 namespace kivo::repository {
-
-using gateway::splitLines;
 
 // What an editor shows before it closes on a document it cannot take apart.
 inline const QString damagedDocumentMessage = QStringLiteral("File Error !!\r\nPlease contact support.");

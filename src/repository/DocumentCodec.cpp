@@ -1,8 +1,8 @@
-#include "repository/DocumentCodec.h"
+#include "src/repository/DocumentCodec.h"
 
-#include "repository/FtpConnectionDocument.h"
-#include "repository/SapConnectionDocument.h"
-#include "repository/SqlConnectionDocument.h"
+#include "src/repository/FtpConnectionDocument.h"
+#include "src/repository/SapConnectionDocument.h"
+#include "src/repository/SqlConnectionDocument.h"
 
 namespace kivo::repository {
 

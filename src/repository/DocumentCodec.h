@@ -1,7 +1,7 @@
 #pragma once
 
-#include "repository/Document.h"
-#include "repository/DocumentKind.h"
+#include "src/repository/Document.h"
+#include "src/repository/DocumentKind.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "repository/DocumentKind.h"
+#include "src/repository/DocumentKind.h"
 
 namespace kivo::repository {
 

@@ -1,10 +1,10 @@
-#include "repository/EditorBase.h"
+#include "src/repository/EditorBase.h"
 
-#include "gateway/WebServicesQOR.h"
-#include "repository/AccessRules.h"
-#include "repository/DocumentKind.h"
-#include "repository/RepositoryClient.h"
-#include "shell/Session.h"
+#include "src/gateway/WebServicesQOR.h"
+#include "src/repository/AccessRules.h"
+#include "src/repository/DocumentKind.h"
+#include "src/repository/RepositoryClient.h"
+#include "src/session/Session.h"
 
 namespace kivo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "repository/Document.h"
+#include "src/repository/Document.h"
 
 #include <QString>
 #include <Qt>

@@ -1,6 +1,6 @@
-#include "repository/FtpConnectionDocument.h"
+#include "src/repository/FtpConnectionDocument.h"
 
-#include "repository/ConnectionSection.h"
+#include "src/repository/ConnectionSection.h"
 
 namespace kivo::repository {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "repository/DocumentCodec.h"
+#include "src/repository/DocumentCodec.h"
 
 namespace kivo::repository {
 

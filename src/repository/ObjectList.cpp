@@ -1,7 +1,7 @@
-#include "repository/ObjectList.h"
+#include "src/repository/ObjectList.h"
 
-#include "repository/Document.h"
-#include "util/StrictSplit.h"
+#include "src/repository/Document.h"
+#include "src/format/StrictSplit.h"
 
 namespace kivo::repository {
 
@@ -15,11 +15,11 @@ QString ObjectListEntry::objectName() const
 ObjectList parseObjectList(const QString &reply)
 {
     ObjectList list;
-    const QStringList lines = splitLines(reply);
+    const QStringList lines = format::splitLines(reply);
     list.noObjects = lines.size() == 1;
     for (qsizetype i = 1; i < lines.size(); ++i)
         if (!lines.at(i).trimmed().isEmpty())
-            list.entries << ObjectListEntry{splitStrict(lines.at(i), u'~')};
+            list.entries << ObjectListEntry{format::splitStrict(lines.at(i), u'~')};
     return list;
 }
 

@@ -1,8 +1,8 @@
-#include "repository/RepositoryClient.h"
+#include "src/repository/RepositoryClient.h"
 
-#include "repository/DocumentKind.h"
-#include "shell/Session.h"
-#include "util/StrictSplit.h"
+#include "src/repository/DocumentKind.h"
+#include "src/session/Session.h"
+#include "src/format/StrictSplit.h"
 
 namespace kivo::repository {
 
@@ -58,7 +58,7 @@ QString RepositoryClient::saveObject(QString &location, const QString &folder, c
     const QString tag = locationTag(m_session.gvClient, location);
     const gateway::Endpoint endpoint = m_session.gatewayEndpoint();
     const QString check = gateway::fileCheck(m_session.transport(), endpoint, location, folder, fileName);
-    const QStringList fields = splitStrict(check, u'~');
+    const QStringList fields = format::splitStrict(check, u'~');
     m_session.setLog(QStringLiteral("[FILE - Check] : ") + field(fields, 1));
 
     bool go = false;

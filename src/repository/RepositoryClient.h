@@ -1,6 +1,6 @@
 #pragma once
 
-#include "repository/RepositoryDialogs.h"
+#include "src/repository/RepositoryDialogs.h"
 
 #include <QString>
 

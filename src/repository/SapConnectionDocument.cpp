@@ -1,6 +1,6 @@
-#include "repository/SapConnectionDocument.h"
+#include "src/repository/SapConnectionDocument.h"
 
-#include "repository/ConnectionSection.h"
+#include "src/repository/ConnectionSection.h"
 
 namespace kivo::repository {
 

@@ -1,6 +1,6 @@
-#include "repository/SqlConnectionDocument.h"
+#include "src/repository/SqlConnectionDocument.h"
 
-#include "repository/ConnectionSection.h"
+#include "src/repository/ConnectionSection.h"
 
 #include <QRegularExpression>
 
@@ -10,7 +10,7 @@ namespace {
 
 void readString(const DocumentText &document, LoadedDocument<QString> &loaded)
 {
-    loaded.content = joinLines(splitLines(decodeConnectionSection(document)));
+    loaded.content = joinLines(format::splitLines(decodeConnectionSection(document)));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
-#include "repository/TfrmEditorBase.h"
+#include "src/repository/TfrmEditorBase.h"
 
-#include "shell/Session.h"
-#include "ui/RepositoryDialogsQt.h"
+#include "src/session/Session.h"
+#include "src/repository/RepositoryDialogsQt.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "repository/EditorBase.h"
-#include "ui/ToolScreen.h"
+#include "src/repository/EditorBase.h"
+#include "src/ui/ToolScreen.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
-#include "repository/TfrmFileBrowser1.h"
+#include "src/repository/TfrmFileBrowser1.h"
 
-#include "repository/ObjectList.h"
-#include "shell/Session.h"
-#include "ui/TextTableView.h"
-#include "util/TextTableModel.h"
-#include "util/Utilities.h"
+#include "src/repository/ObjectList.h"
+#include "src/session/Session.h"
+#include "src/ui/TextTableView.h"
+#include "src/util/TextTableModel.h"
+#include "src/util/Utilities.h"
 
 #include <QApplication>
 #include <QButtonGroup>

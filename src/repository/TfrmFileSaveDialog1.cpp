@@ -1,6 +1,6 @@
-#include "repository/TfrmFileSaveDialog1.h"
+#include "src/repository/TfrmFileSaveDialog1.h"
 
-#include "shell/Session.h"
+#include "src/session/Session.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

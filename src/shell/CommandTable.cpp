@@ -1,4 +1,4 @@
-#include "shell/CommandTable.h"
+#include "src/shell/CommandTable.h"
 
 #include <algorithm>
 

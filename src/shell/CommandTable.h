@@ -24,7 +24,7 @@ struct ToolEntry
 
 // Maps a menu command ("SAP_CONNECTION" …) to its tool screen. A command without an entry
 // answers "Under Developement". Tools are registered in one place: registerTools()
-// (src/ui/ToolRegistry.cpp).
+// (src/tools/ToolRegistry.cpp).
 class CommandTable
 {
 public:

@@ -1,9 +1,9 @@
-#include "shell/DefaultsFile.h"
+#include "src/shell/DefaultsFile.h"
 
-#include "gateway/Encoders.h"
-#include "gateway/Sections.h"
-#include "gateway/WebServicesQOR.h"
-#include "shell/Session.h"
+#include "src/format/Encoders.h"
+#include "src/format/Sections.h"
+#include "src/gateway/WebServicesQOR.h"
+#include "src/session/Session.h"
 
 namespace kivo {
 
@@ -11,7 +11,7 @@ namespace {
 
 QStringList sectionLines(const QStringList &lines, const QString &name)
 {
-    const QString text = gateway::readSection(name, lines);
+    const QString text = format::readSection(name, lines);
     if (text.isEmpty())
         return {};
     QStringList result = text.split(QStringLiteral("\r\n"));
@@ -28,7 +28,7 @@ QString shortSection(const QString &name, qsizetype have, qsizetype need)
 
 QString applyDefaults(Session &s, const QString &text, bool signInShowing)
 {
-    const QStringList lines = gateway::splitLines(text);
+    const QStringList lines = format::splitLines(text);
 
     const QStringList swf = sectionLines(lines, QStringLiteral("SWF"));
     QString *const swfTargets[] = {&s.gvSWFURL,   &s.gvReportURL, &s.gvSWFToken, &s.gvSWFLayout,
@@ -39,8 +39,8 @@ QString applyDefaults(Session &s, const QString &text, bool signInShowing)
         *swfTargets[i] = swf.at(i);
     }
 
-    s.gvHTMLHome = gateway::readSection(QStringLiteral("HTML-HOME"), lines);
-    s.gvHTMLLogin = gateway::readSection(QStringLiteral("HTML-LOGIN"), lines);
+    s.gvHTMLHome = format::readSection(QStringLiteral("HTML-HOME"), lines);
+    s.gvHTMLLogin = format::readSection(QStringLiteral("HTML-LOGIN"), lines);
     s.gvMenu = sectionLines(lines, QStringLiteral("MENU"));
     s.gvMenuData = sectionLines(lines, QStringLiteral("MENU-DATA"));
 
@@ -49,7 +49,7 @@ QString applyDefaults(Session &s, const QString &text, bool signInShowing)
         s.gvPublisherUser = admin.at(0);
     if (admin.size() < 2)
         return shortSection(QStringLiteral("QOR-ADMIN"), admin.size(), 2);
-    s.gvPublisherPassword = gateway::decodeSixBit(admin.at(1), 2);
+    s.gvPublisherPassword = format::decodeSixBit(admin.at(1), 2);
 
     const QStringList info = sectionLines(lines, QStringLiteral("INFO"));
     if (info.isEmpty())

@@ -1,21 +1,21 @@
-#include "shell/HitCounter.h"
+#include "src/shell/HitCounter.h"
 
-#include "gateway/Sections.h"
-#include "shell/Session.h"
+#include "src/format/Sections.h"
+#include "src/session/Session.h"
 
 namespace kivo {
 
 namespace {
 QString counter(const QStringList &lines, const QString &name)
 {
-    const QString text = gateway::readSection(name, lines).trimmed();
+    const QString text = format::readSection(name, lines).trimmed();
     return text.isEmpty() ? QStringLiteral("0") : text;
 }
 } // namespace
 
 HitCounts parseHits(const QString &reply)
 {
-    const QStringList lines = gateway::splitLines(reply);
+    const QStringList lines = format::splitLines(reply);
     return {counter(lines, QStringLiteral("SAP-TOTAL")), counter(lines, QStringLiteral("SQL-TOTAL")),
             counter(lines, QStringLiteral("FTP-TOTAL"))};
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gateway/WebServicesQOR.h"
+#include "src/gateway/WebServicesQOR.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "shell/LocalFiles.h"
+#include "src/shell/LocalFiles.h"
 
-#include "gateway/Sections.h"
-#include "util/Codepage1252.h"
+#include "src/format/Sections.h"
+#include "src/format/Codepage1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +39,7 @@ std::optional<LogonData> loadLogonData(const QString &filePath)
     }
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QStringList lines = gateway::splitLines(fromCodepage1252(file.readAll()));
+    const QStringList lines = format::splitLines(format::fromCodepage1252(file.readAll()));
     if (lines.size() < 3)
         return std::nullopt;
     return LogonData{lines.at(0), lines.at(1), lines.at(2)};
@@ -48,7 +48,7 @@ std::optional<LogonData> loadLogonData(const QString &filePath)
 bool saveLogonData(const QString &filePath, const LogonData &d)
 {
     const QString crlf = QStringLiteral("\r\n");
-    return writeOwnerOnly(filePath, toCodepage1252(d.gateway + crlf + d.client + crlf + d.email + crlf));
+    return writeOwnerOnly(filePath, format::toCodepage1252(d.gateway + crlf + d.client + crlf + d.email + crlf));
 }
 
 QString WebPageFiles::write(const QString &tmpFolder, const QString &command, const QString &page)
@@ -58,7 +58,7 @@ QString WebPageFiles::write(const QString &tmpFolder, const QString &command, co
     if (tmpFolder.isEmpty() || !plainName.match(command).hasMatch() || command.contains(QLatin1String("..")))
         return {};
     const QString path = QDir(tmpFolder).filePath(command + QStringLiteral(".html"));
-    if (!writeOwnerOnly(path, toCodepage1252(page)))
+    if (!writeOwnerOnly(path, format::toCodepage1252(page)))
         return {};
     if (!m_files.contains(path))
         m_files << path;

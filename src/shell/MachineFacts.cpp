@@ -1,4 +1,4 @@
-#include "shell/MachineFacts.h"
+#include "src/shell/MachineFacts.h"
 
 #include <QHostInfo>
 #include <QNetworkInterface>

@@ -1,7 +1,7 @@
-#include "shell/MenuTree.h"
+#include "src/shell/MenuTree.h"
 
-#include "gateway/Encoders.h"
-#include "util/StrictSplit.h"
+#include "src/format/Encoders.h"
+#include "src/format/StrictSplit.h"
 
 #include <functional>
 #include <optional>
@@ -43,7 +43,7 @@ MenuTree createMenuTree(const QStringList &menu, const QStringList &menuData)
         tree.error = why;
     };
     for (qsizetype i = 0; i < menu.size(); ++i) {
-        const QStringList fields = splitStrict(menu.at(i), kSep);
+        const QStringList fields = format::splitStrict(menu.at(i), kSep);
         if (fields.size() < 2) {
             fail(i, QStringLiteral("menu line has fewer than two fields"));
             break;
@@ -58,7 +58,7 @@ MenuTree createMenuTree(const QStringList &menu, const QStringList &menuData)
             fail(i, QStringLiteral("no MENU-DATA line for this menu line"));
             break;
         }
-        const QStringList record = splitStrict(menuData.at(i), kSep);
+        const QStringList record = format::splitStrict(menuData.at(i), kSep);
         if (record.size() >= 7) {
             const auto hidden = parseFlag(record.at(6));
             if (!hidden) {
@@ -118,7 +118,7 @@ MenuAction menuActionFor(const MenuTree &tree, int node, const QStringList &menu
         for (qsizetype i = 0; i < menu.size(); ++i) {
             if (menu.at(i).contains(n.caption)) {
                 if (i < menuData.size())
-                    record = splitStrict(menuData.at(i), kSep);
+                    record = format::splitStrict(menuData.at(i), kSep);
                 break;
             }
         }
@@ -135,7 +135,7 @@ MenuAction menuActionFor(const MenuTree &tree, int node, const QStringList &menu
         action.kind = MenuAction::Kind::UnderDevelopment;
     } else {
         action.kind = MenuAction::Kind::WebPage;
-        action.pageTemplate = gateway::decodeBase64Passes(fieldOf(record, 6), 0);
+        action.pageTemplate = format::decodeBase64Passes(fieldOf(record, 6), 0);
     }
     return action;
 }

@@ -1,7 +1,7 @@
-#include "shell/PageParameters.h"
+#include "src/shell/PageParameters.h"
 
-#include "gateway/Encoders.h"
-#include "shell/Session.h"
+#include "src/format/Encoders.h"
+#include "src/session/Session.h"
 
 #include <QRandomGenerator>
 
@@ -37,7 +37,7 @@ QString loadQORParameter(const QString &page, const Session &s, const RandomInt 
 {
     const QString value = credentials(s) + QStringLiteral("~KIVO~") + QString::number(random(1000));
     auto build = [&](int level) {
-        return QStringLiteral("dac_auth=") + gateway::encodeBase64Passes(value, level) + QStringLiteral("&deep=")
+        return QStringLiteral("dac_auth=") + format::encodeBase64Passes(value, level) + QStringLiteral("&deep=")
                + QString::number(level);
     };
     const QString auth = withoutPlus(build(random(10)), build);
@@ -67,7 +67,7 @@ QString loadCLSParameter(const QString &page, const Session &s, const QString &c
                          const QString &fileName, const QDate &today)
 {
     const QString value = credentials(s) + kSep + folder + kSep + fileName + kSep + QLatin1Char('0') + kSep;
-    auto build = [&](int level) { return gateway::encodeBase64Passes(value, level); };
+    auto build = [&](int level) { return format::encodeBase64Passes(value, level); };
     const QString command = withoutPlus(build(getDeep(today)), build);
 
     QString out = page;

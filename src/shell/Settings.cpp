@@ -1,6 +1,6 @@
-#include "shell/Settings.h"
+#include "src/shell/Settings.h"
 
-#include "shell/Session.h"
+#include "src/session/Session.h"
 
 #include <QDir>
 #include <QFileInfo>

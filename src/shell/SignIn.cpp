@@ -1,9 +1,9 @@
-#include "shell/SignIn.h"
+#include "src/shell/SignIn.h"
 
-#include "gateway/Encoders.h"
-#include "gateway/WebServicesQOR.h"
-#include "shell/Session.h"
-#include "util/StrictSplit.h"
+#include "src/format/Encoders.h"
+#include "src/gateway/WebServicesQOR.h"
+#include "src/session/Session.h"
+#include "src/format/StrictSplit.h"
 
 namespace kivo {
 
@@ -30,7 +30,7 @@ bool SignInFlow::getCode(const SignInFields &f)
     log(QStringLiteral("Get Verification Code"));
     const gateway::Endpoint endpoint{gatewayAddress(f.gateway, 9900), f.client, f.email, f.password};
     const QString reply = gateway::gatewayLogon(m_session.transport(), endpoint);
-    const QStringList fields = splitStrict(gateway::decodeSixBit(reply, 1), QLatin1Char('~'));
+    const QStringList fields = format::splitStrict(format::decodeSixBit(reply, 1), QLatin1Char('~'));
     if (fields.size() < 3) {
         m_session.prompter().pause(3000);
         m_session.prompter().info(QStringLiteral("Failed !!"));

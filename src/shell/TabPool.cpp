@@ -1,4 +1,4 @@
-#include "shell/TabPool.h"
+#include "src/shell/TabPool.h"
 
 #include <algorithm>
 

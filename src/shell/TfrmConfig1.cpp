@@ -1,8 +1,8 @@
-#include "shell/TfrmConfig1.h"
+#include "src/shell/TfrmConfig1.h"
 
-#include "gateway/WebServicesQOR.h"
-#include "shell/Session.h"
-#include "ui/MaskedEdit.h"
+#include "src/gateway/WebServicesQOR.h"
+#include "src/session/Session.h"
+#include "src/ui/MaskedEdit.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

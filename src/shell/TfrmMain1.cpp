@@ -1,13 +1,12 @@
-#include "shell/TfrmMain1.h"
+#include "src/shell/TfrmMain1.h"
 
-#include "shell/DefaultsFile.h"
-#include "shell/MachineFacts.h"
-#include "shell/Session.h"
-#include "shell/UpdateCheck.h"
-#include "ui/MaskedEdit.h"
-#include "ui/ToolRegistry.h"
-#include "ui/UiUtilities.h"
-#include "ui/WebPageView.h"
+#include "src/shell/DefaultsFile.h"
+#include "src/shell/MachineFacts.h"
+#include "src/session/Session.h"
+#include "src/shell/UpdateCheck.h"
+#include "src/ui/MaskedEdit.h"
+#include "src/ui/UiUtilities.h"
+#include "src/ui/WebPageView.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -58,6 +57,7 @@ TfrmMain1::TfrmMain1(Session &session, StartOptions options, QWidget *parent)
     : QWidget(parent)
     , m_session(session)
     , m_options(std::move(options))
+    , m_commands(std::move(m_options.commands))
     , m_signIn(session, kCaption)
     , m_hits(session)
 {
@@ -67,7 +67,6 @@ TfrmMain1::TfrmMain1(Session &session, StartOptions options, QWidget *parent)
     resize(1280, 800);
     if (!m_options.random)
         m_options.random = systemRandom();
-    registerTools(m_commands);
 
     // FormCreate
     buildWorkspace();

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "shell/CommandTable.h"
-#include "shell/HitCounter.h"
-#include "shell/LocalFiles.h"
-#include "shell/MenuTree.h"
-#include "shell/PageParameters.h"
-#include "shell/Settings.h"
-#include "shell/SignIn.h"
-#include "shell/TabPool.h"
+#include "src/shell/CommandTable.h"
+#include "src/shell/HitCounter.h"
+#include "src/shell/LocalFiles.h"
+#include "src/shell/MenuTree.h"
+#include "src/shell/PageParameters.h"
+#include "src/shell/Settings.h"
+#include "src/shell/SignIn.h"
+#include "src/shell/TabPool.h"
 
 #include <QList>
 #include <QSize>
@@ -32,11 +32,13 @@ class Session;
 class ToolScreen;
 class WebPageView;
 
-// How the workbench starts: local settings, the application folder, and how to open a
-// program or address (runProgram; tests record instead of opening).
+// How the workbench starts: local settings, the application folder, what the menu's tool
+// commands open (the program fills it with registerTools), and how to open a program or address
+// (runProgram; tests record instead of opening).
 struct StartOptions
 {
     Settings settings;
+    CommandTable commands;
     QString applicationDir;
     std::function<void(const QString &)> runProgram;
     RandomInt random;

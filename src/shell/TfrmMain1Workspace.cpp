@@ -1,12 +1,13 @@
 // The workspace half of the main window: tool menu, tab pool, counters, Lite Display.
-#include "shell/TfrmMain1.h"
+#include "src/shell/TfrmMain1.h"
 
-#include "shell/DefaultsFile.h"
-#include "shell/Session.h"
-#include "shell/TfrmBrowser.h"
-#include "shell/TfrmConfig1.h"
-#include "ui/ToolScreen.h"
-#include "ui/WebPageView.h"
+#include "src/shell/DefaultsFile.h"
+#include "src/session/Session.h"
+#include "src/pages/TfrmBrowser1.h"
+#include "src/pages/TfrmBrowser2.h"
+#include "src/shell/TfrmConfig1.h"
+#include "src/ui/ToolScreen.h"
+#include "src/ui/WebPageView.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

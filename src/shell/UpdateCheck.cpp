@@ -1,7 +1,7 @@
-#include "shell/UpdateCheck.h"
+#include "src/shell/UpdateCheck.h"
 
-#include "gateway/WebServicesQOR.h"
-#include "shell/Session.h"
+#include "src/gateway/WebServicesQOR.h"
+#include "src/session/Session.h"
 
 namespace kivo {
 

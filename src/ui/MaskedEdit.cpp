@@ -1,4 +1,4 @@
-#include "ui/MaskedEdit.h"
+#include "src/ui/MaskedEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "ui/QtPrompter.h"
+#include "src/ui/QtPrompter.h"
 
 #include <QApplication>
 #include <QEventLoop>

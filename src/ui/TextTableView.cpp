@@ -1,4 +1,4 @@
-#include "ui/TextTableView.h"
+#include "src/ui/TextTableView.h"
 
 #include <QHeaderView>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/TextTableModel.h"
+#include "src/util/TextTableModel.h"
 
 #include <QColor>
 #include <QStyledItemDelegate>

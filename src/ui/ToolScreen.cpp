@@ -1,4 +1,4 @@
-#include "ui/ToolScreen.h"
+#include "src/ui/ToolScreen.h"
 
 #include <QVBoxLayout>
 

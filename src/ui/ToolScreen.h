@@ -27,7 +27,7 @@ class Session;
 //    which the workspace turns into the window-size switch;
 //  - `gvLocation` is set to "private" by the workspace before `afterOpen` runs.
 //
-// Register a new tool with one line in src/ui/ToolRegistry.cpp:
+// Register a new tool with one line in src/tools/ToolRegistry.cpp:
 //     table.add(QStringLiteral("SAP_CONNECTION"), toolEntry<TfrmSAPConnection1>());
 class ToolScreen : public QWidget
 {

@@ -1,6 +1,6 @@
-#include "ui/UiUtilities.h"
+#include "src/ui/UiUtilities.h"
 
-#include "ui/TextTableView.h"
+#include "src/ui/TextTableView.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/Utilities.h"
+#include "src/util/Utilities.h"
 
 #include <QFont>
 #include <QString>

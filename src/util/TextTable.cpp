@@ -1,4 +1,4 @@
-#include "util/TextTable.h"
+#include "src/util/TextTable.h"
 
 #include <QVarLengthArray>
 

@@ -1,4 +1,4 @@
-#include "util/TextTableModel.h"
+#include "src/util/TextTableModel.h"
 
 namespace kivo {
 

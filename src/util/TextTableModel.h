@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/TextTable.h"
+#include "src/util/TextTable.h"
 
 #include <QAbstractTableModel>
 

@@ -1,6 +1,6 @@
-#include "util/Utilities.h"
+#include "src/util/Utilities.h"
 
-#include "util/StrictSplit.h"
+#include "src/format/StrictSplit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -21,7 +21,7 @@ QList<QStringView> splitFields(const QString &line, QChar delimiter, QStringList
         return views;
     if (!line.contains(u'"'))
         return QStringView(line).split(delimiter);
-    quoted = splitStrict(line, delimiter);
+    quoted = format::splitStrict(line, delimiter);
     views.reserve(quoted.size());
     for (const QString &f : quoted)
         views << QStringView(f);

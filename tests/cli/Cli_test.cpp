@@ -1,4 +1,4 @@
-#include "gateway/Encoders.h"
+#include "src/format/Encoders.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -32,10 +32,10 @@ TEST(Cli, EncodersMatchTheLibraryAndRoundTrip)
         QString expected;
     };
     const Case cases[] = {
-        {{"encode", "hex"}, kivo::gateway::textToHex(q)},
-        {{"encode", "base64", "2"}, kivo::gateway::encodeBase64Passes(q, 2)},
-        {{"encode", "sixbit", "1"}, kivo::gateway::encodeSixBit(q, 1)},
-        {{"encode", "filter"}, kivo::gateway::filterPlainText(q)},
+        {{"encode", "hex"}, kivo::format::textToHex(q)},
+        {{"encode", "base64", "2"}, kivo::format::encodeBase64Passes(q, 2)},
+        {{"encode", "sixbit", "1"}, kivo::format::encodeSixBit(q, 1)},
+        {{"encode", "filter"}, kivo::format::filterPlainText(q)},
     };
     for (const Case &c : cases) {
         const CliRun r = cli(c.args, text);

@@ -1,6 +1,6 @@
-#include "ScreenFixture.h"
-#include "connections/LauncherList.h"
-#include "connections/SapLogon.h"
+#include "tests/connections/ScreenFixture.h"
+#include "src/connections/LauncherList.h"
+#include "src/connections/SapLogon.h"
 
 #include <gtest/gtest.h>
 

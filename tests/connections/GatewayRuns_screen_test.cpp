@@ -1,11 +1,11 @@
-#include "FixedClock.h"
-#include "GatewayProcess.h"
-#include "ScriptedPrompter.h"
-#include "connections/TfrmSAPConnection1.h"
-#include "connections/TfrmSGL1.h"
-#include "connections/TfrmSQLConnection1.h"
-#include "gateway/CurlTransport.h"
-#include "shell/Session.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/GatewayProcess.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "src/connections/TfrmSAPConnection1.h"
+#include "src/connections/TfrmSGL1.h"
+#include "src/connections/TfrmSQLConnection1.h"
+#include "src/gateway/CurlTransport.h"
+#include "src/session/Session.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include "ui/TextTableView.h"
+#include "src/ui/TextTableView.h"
 #include <gtest/gtest.h>
 
 using namespace kivo;

@@ -1,12 +1,12 @@
-#include "ScreenFixture.h"
-#include "connections/TfrmSGL1.h"
-#include "repository/SapConnectionDocument.h"
+#include "tests/connections/ScreenFixture.h"
+#include "src/connections/TfrmSGL1.h"
+#include "src/repository/SapConnectionDocument.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include "ui/TextTableView.h"
+#include "src/ui/TextTableView.h"
 #include <QTimer>
 
 using namespace kivo;

@@ -1,5 +1,5 @@
-#include "ScreenFixture.h"
-#include "connections/TfrmSAPConnection1.h"
+#include "tests/connections/ScreenFixture.h"
+#include "src/connections/TfrmSAPConnection1.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "FakeTransport.h"
-#include "FixedClock.h"
-#include "ScriptedRepositoryDialogs.h"
-#include "ScriptedPrompter.h"
-#include "../repository/SampleConnections.h"
-#include "repository/Document.h"
-#include "repository/SapConnectionDocument.h"
-#include "shell/Session.h"
+#include "tests/support/FakeTransport.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/ScriptedRepositoryDialogs.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "tests/repository/SampleConnections.h"
+#include "src/repository/Document.h"
+#include "src/repository/SapConnectionDocument.h"
+#include "src/session/Session.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,8 +1,8 @@
-#include "ScreenFixture.h"
-#include "connections/TfrmFTPConnection1.h"
-#include "connections/TfrmSQLConnection1.h"
-#include "repository/FtpConnectionDocument.h"
-#include "repository/SqlConnectionDocument.h"
+#include "tests/connections/ScreenFixture.h"
+#include "src/connections/TfrmFTPConnection1.h"
+#include "src/connections/TfrmSQLConnection1.h"
+#include "src/repository/FtpConnectionDocument.h"
+#include "src/repository/SqlConnectionDocument.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,10 +1,10 @@
 // The workbench's gateway client against a real kivo-gateway on 127.0.0.2.
-#include "GatewayProcess.h"
-#include "gateway/CurlTransport.h"
-#include "gateway/Encoders.h"
-#include "gateway/Sections.h"
-#include "gateway/UtilitiesQOR_Client.h"
-#include "gateway/WebServicesQOR.h"
+#include "tests/support/GatewayProcess.h"
+#include "src/gateway/CurlTransport.h"
+#include "src/format/Encoders.h"
+#include "src/format/Sections.h"
+#include "src/gateway/UtilitiesQOR_Client.h"
+#include "src/gateway/WebServicesQOR.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,6 +14,7 @@
 
 using namespace kivo;
 using namespace kivo::gateway;
+using namespace kivo::format;
 using kivo::test::GatewayAccount;
 using kivo::test::GatewayProcess;
 

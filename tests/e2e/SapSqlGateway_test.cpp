@@ -1,8 +1,9 @@
-#include "GatewayProcess.h"
-#include "gateway/CurlTransport.h"
-#include "gateway/Encoders.h"
-#include "gateway/Sections.h"
-#include "gateway/WebServicesQOR.h"
+#include "tests/support/GatewayProcess.h"
+#include "src/gateway/CurlTransport.h"
+#include "src/format/Encoders.h"
+#include "src/format/Sections.h"
+#include "src/gateway/WebServicesQOR.h"
+#include "src/repository/SqlConnectionDocument.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@
 namespace {
 
 using namespace kivo::gateway;
+using namespace kivo::format;
 using kivo::test::GatewayProcess;
 
 // One demo gateway for the suite on this program's own loopback address.
@@ -88,7 +90,11 @@ TEST_F(SapSqlGateway, SelectOnTheDemoDatabaseThroughItsStoredConnection)
     // The connection object --demo put into the demo client's private repository.
     const QString document = fileDownload(m_transport, endpoint(s_gateway->gatewayUrl()), QStringLiteral("private"),
                                           QStringLiteral("sql\\connection"), QStringLiteral("DEMO_DB.odbc"));
-    const QString connection = decodeSixBit(readSectionText(QStringLiteral("CONNECTION"), document).trimmed(), 2);
+    const auto loaded = kivo::repository::SqlConnectionDocument::loadData(document, true);
+    ASSERT_FALSE(loaded.damaged()) << loaded.damage.toStdString();
+    EXPECT_EQ(loaded.attributes.createdBy, s_gateway->demoUser().email);
+    EXPECT_EQ(loaded.attributes.description, QStringLiteral("Demo database (SQLite)"));
+    const QString connection = loaded.content.value_or(QString()).trimmed();
     EXPECT_EQ(connection, demoConnectionString()) << document.toStdString();
 
     const Endpoint sql = endpoint(s_gateway->sqlUrl());

@@ -1,5 +1,5 @@
-#include "gateway/CurlTransport.h"
-#include "gateway/WebServicesQOR.h"
+#include "src/gateway/CurlTransport.h"
+#include "src/gateway/WebServicesQOR.h"
 
 #include <httplib.h>
 

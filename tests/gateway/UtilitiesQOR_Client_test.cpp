@@ -1,11 +1,12 @@
-#include "FakeTransport.h"
-#include "ScriptedPrompter.h"
-#include "gateway/Encoders.h"
-#include "gateway/UtilitiesQOR_Client.h"
+#include "tests/support/FakeTransport.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "src/format/Encoders.h"
+#include "src/gateway/UtilitiesQOR_Client.h"
 
 #include <gtest/gtest.h>
 
 using namespace kivo::gateway;
+using namespace kivo::format;
 using kivo::test::FakeTransport;
 using kivo::test::ScriptedPrompter;
 

@@ -1,11 +1,12 @@
-#include "FakeTransport.h"
-#include "gateway/Encoders.h"
-#include "gateway/WebServicesQOR.h"
+#include "tests/support/FakeTransport.h"
+#include "src/format/Encoders.h"
+#include "src/gateway/WebServicesQOR.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
 using namespace kivo::gateway;
+using namespace kivo::format;
 using kivo::test::FakeTransport;
 
 namespace {

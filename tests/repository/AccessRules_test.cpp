@@ -1,4 +1,4 @@
-#include "repository/AccessRules.h"
+#include "src/repository/AccessRules.h"
 
 #include <gtest/gtest.h>
 

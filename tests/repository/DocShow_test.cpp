@@ -1,6 +1,6 @@
 // kivo-cli doc show, run as a program.
-#include "repository/SapConnectionDocument.h"
-#include "repository/SqlConnectionDocument.h"
+#include "src/repository/SapConnectionDocument.h"
+#include "src/repository/SqlConnectionDocument.h"
 
 #include <QFile>
 #include <QProcess>

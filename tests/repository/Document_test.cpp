@@ -1,14 +1,16 @@
-#include "SampleConnections.h"
-#include "repository/ConnectionSection.h"
-#include "repository/Document.h"
-#include "repository/DocumentCodec.h"
-#include "repository/FtpConnectionDocument.h"
-#include "repository/SapConnectionDocument.h"
-#include "repository/SqlConnectionDocument.h"
+#include "tests/repository/SampleConnections.h"
+#include "src/repository/ConnectionSection.h"
+#include "src/format/Sections.h"
+#include "src/repository/Document.h"
+#include "src/repository/DocumentCodec.h"
+#include "src/repository/FtpConnectionDocument.h"
+#include "src/repository/SapConnectionDocument.h"
+#include "src/repository/SqlConnectionDocument.h"
 
 #include <gtest/gtest.h>
 
 using namespace kivo::repository;
+using kivo::format::splitLines;
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "FakeTransport.h"
-#include "FixedClock.h"
-#include "ScriptedPrompter.h"
-#include "connections/ConnectionKinds.h"
-#include "repository/EditorBase.h"
-#include "repository/SqlConnectionDocument.h"
-#include "shell/Session.h"
+#include "tests/support/FakeTransport.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "src/connections/ConnectionKinds.h"
+#include "src/repository/EditorBase.h"
+#include "src/repository/SqlConnectionDocument.h"
+#include "src/session/Session.h"
 
 #include <QHash>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "FakeTransport.h"
-#include "FixedClock.h"
-#include "ScriptedPrompter.h"
-#include "repository/TfrmFileBrowser1.h"
-#include "repository/TfrmFileSaveDialog1.h"
-#include "shell/Session.h"
-#include "ui/RepositoryDialogsQt.h"
-#include "util/TextTableModel.h"
+#include "tests/support/FakeTransport.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "src/repository/TfrmFileBrowser1.h"
+#include "src/repository/TfrmFileSaveDialog1.h"
+#include "src/session/Session.h"
+#include "src/repository/RepositoryDialogsQt.h"
+#include "src/util/TextTableModel.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "repository/ObjectList.h"
+#include "src/repository/ObjectList.h"
 
 #include <gtest/gtest.h>
 

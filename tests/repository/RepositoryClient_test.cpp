@@ -1,9 +1,9 @@
-#include "FakeTransport.h"
-#include "FixedClock.h"
-#include "ScriptedPrompter.h"
-#include "ScriptedRepositoryDialogs.h"
-#include "repository/RepositoryClient.h"
-#include "shell/Session.h"
+#include "tests/support/FakeTransport.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "tests/support/ScriptedRepositoryDialogs.h"
+#include "src/repository/RepositoryClient.h"
+#include "src/session/Session.h"
 
 #include <gtest/gtest.h>
 

@@ -1,16 +1,16 @@
 // The repository flows against a real kivo-gateway on 127.0.0.6.
-#include "FixedClock.h"
-#include "GatewayProcess.h"
-#include "SampleConnections.h"
-#include "ScriptedPrompter.h"
-#include "ScriptedRepositoryDialogs.h"
-#include "gateway/CurlTransport.h"
-#include "repository/AccessRules.h"
-#include "repository/ObjectList.h"
-#include "repository/RepositoryClient.h"
-#include "repository/SapConnectionDocument.h"
-#include "repository/SqlConnectionDocument.h"
-#include "shell/Session.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/GatewayProcess.h"
+#include "tests/repository/SampleConnections.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "tests/support/ScriptedRepositoryDialogs.h"
+#include "src/gateway/CurlTransport.h"
+#include "src/repository/AccessRules.h"
+#include "src/repository/ObjectList.h"
+#include "src/repository/RepositoryClient.h"
+#include "src/repository/SapConnectionDocument.h"
+#include "src/repository/SqlConnectionDocument.h"
+#include "src/session/Session.h"
 
 #include <gtest/gtest.h>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "repository/SapConnectionDocument.h"
+#include "src/repository/SapConnectionDocument.h"
 
 namespace kivo::test {
 

@@ -1,5 +1,5 @@
-#include "auth/AccountStore.h"
-#include "auth/Outbox.h"
+#include "server/auth/AccountStore.h"
+#include "server/auth/Outbox.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "GatewayServer.h"
-#include "gateway/Encoders.h"
+#include "server/GatewayServer.h"
+#include "src/format/Encoders.h"
 
 #include <QTemporaryDir>
 
@@ -71,7 +71,7 @@ TEST_F(GatewayServerTest, SignInMailsACodeAndAnswersItSixBitEncoded)
     const GatewayReply reply =
         gateway.handleRequest(GatewayPort::Main, "qor_data/qor_logon/DEMO\r\nKIVO", basic("Ann@X.example", "ann-password"));
     ASSERT_EQ(reply.status, 200);
-    const QStringList fields = kivo::gateway::decodeSixBit(reply.text, 1).split('~');
+    const QStringList fields = kivo::format::decodeSixBit(reply.text, 1).split('~');
     ASSERT_EQ(fields.size(), 4) << reply.text.toStdString();
     EXPECT_EQ(fields[0], Outbox::latestCodeFor(dir.path() + "/outbox", "ann@x.example"));
     EXPECT_EQ(fields[0].size(), 6);

@@ -1,5 +1,5 @@
-#include "core/AtomicFile.h"
-#include "store/Repository.h"
+#include "server/core/AtomicFile.h"
+#include "server/store/Repository.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,7 +1,8 @@
-#include "demo/SapSqlDemo.h"
-#include "repository/SqlConnectionDocument.h"
-#include "sap/SapHandler.h"
-#include "sql/SqlHandler.h"
+#include "server/demo/SapSqlDemo.h"
+#include "src/format/Encoders.h"
+#include "src/format/Sections.h"
+#include "server/sap/SapHandler.h"
+#include "server/sql/SqlHandler.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -39,11 +40,11 @@ TEST(SapSqlDemo, SeedsOnceAndWhatItPrintsWorks)
     // The stored connection object points at the demo database, whose tables join up.
     EXPECT_EQ(demo.connectionFolder, QStringLiteral("sql\\connection"));
     EXPECT_EQ(demo.connectionFileName, QStringLiteral("DEMO_DB.odbc"));
-    const auto loaded = kivo::repository::SqlConnectionDocument::loadData(demo.connectionDocument, true);
-    ASSERT_FALSE(loaded.damaged()) << loaded.damage.toStdString();
-    EXPECT_EQ(loaded.attributes.createdBy, QStringLiteral("demo@kivo.local"));
-    const QString connection = loaded.content.value_or(QString()).trimmed();
+    // (The end-to-end tests read the object with the workbench's own codec.)
+    const QString connection = kivo::format::decodeSixBit(
+        kivo::format::readSectionText(QStringLiteral("CONNECTION"), demo.connectionDocument).trimmed(), 2);
     EXPECT_EQ(connection, demoConnectionString());
+    EXPECT_TRUE(demo.connectionDocument.contains(QStringLiteral("\r\ndemo@kivo.local\r\n")));
 
     SqlHandler sql(data.filePath(QStringLiteral("sql")), {});
     const QString reply =

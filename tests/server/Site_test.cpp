@@ -1,6 +1,6 @@
-#include "site/Site.h"
+#include "server/site/Site.h"
 
-#include "gateway/Encoders.h"
+#include "src/format/Encoders.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +63,7 @@ TEST_F(SiteTest, DefaultsFileHasEverySectionTheWorkbenchReads)
     const QStringList admin = section(text, "QOR-ADMIN");
     ASSERT_EQ(admin.size(), 2);
     EXPECT_EQ(admin[0], QStringLiteral("reader@x.example"));
-    EXPECT_EQ(kivo::gateway::decodeSixBit(admin[1], 2), QStringLiteral("Reader~Pass 1"));
+    EXPECT_EQ(kivo::format::decodeSixBit(admin[1], 2), QStringLiteral("Reader~Pass 1"));
 }
 
 TEST_F(SiteTest, MenuRecordsFollowTheRecordRulesAndCoverEveryToolCommand)

@@ -1,4 +1,4 @@
-#include "sql/ConnectionPolicy.h"
+#include "server/sql/ConnectionPolicy.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "gateway/Encoders.h"
-#include "sql/OdbcConnection.h"
-#include "sql/ResultText.h"
-#include "sql/SqlHandler.h"
-#include "util/StrictSplit.h"
+#include "src/format/Encoders.h"
+#include "server/sql/OdbcConnection.h"
+#include "server/sql/ResultText.h"
+#include "server/sql/SqlHandler.h"
+#include "src/format/StrictSplit.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -36,7 +36,7 @@ TEST(ResultLayout, FieldsComeBackThroughStrictSplitting)
     QStringList expected = values;
     expected[5] = QStringLiteral("two lines and three");
     expected << QString(); // after the closing separator
-    EXPECT_EQ(kivo::splitStrict(line, u';'), expected);
+    EXPECT_EQ(kivo::format::splitStrict(line, u';'), expected);
 }
 
 TEST(ResultLayout, HeaderHasFiveLinesAndUsableSizes)
@@ -87,10 +87,10 @@ TEST_F(SqlRun, SelectAnswersStatusLineAndResultSection)
     EXPECT_EQ(section[1], QStringLiteral("X;X;;;"));
     EXPECT_EQ(section[2], QStringLiteral("order_id;pos;name;note;"));
     EXPECT_EQ(section[3].toUpper(), QStringLiteral("INTEGER;INTEGER;VARCHAR;TEXT;"));
-    for (const QString &size : kivo::splitStrict(section[4], u';').mid(0, 4))
+    for (const QString &size : kivo::format::splitStrict(section[4], u';').mid(0, 4))
         EXPECT_GT(size.toInt(), 0) << section[4].toStdString();
     EXPECT_EQ(section[5], QStringLiteral("1;10;Bolt;;"));
-    EXPECT_EQ(kivo::splitStrict(section[6], u';'),
+    EXPECT_EQ(kivo::format::splitStrict(section[6], u';'),
               (QStringList{"1", "20", "Nut;M8", "say \"hi\"", ""}));
     EXPECT_EQ(section[7], QStringLiteral("2;10;Über;line one line two;"));
 }
@@ -171,7 +171,7 @@ TEST_F(SqlRun, RunawayStatementsAreCancelledAtTheTimeLimit)
 
 TEST_F(SqlRun, GatewayRequestsAreDecodedCountedAndAnswered)
 {
-    using kivo::gateway::encodeSixBit;
+    using kivo::format::encodeSixBit;
     OperationRequest request;
     request.operation = QStringLiteral("sql_exe");
     request.accountClient = QStringLiteral("DEMO");

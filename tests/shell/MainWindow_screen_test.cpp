@@ -1,9 +1,10 @@
-#include "ShellTestSupport.h"
-#include "gateway/Encoders.h"
-#include "shell/TfrmBrowser.h"
-#include "shell/TfrmMain1.h"
-#include "ui/ToolRegistry.h"
-#include "ui/WebPageView.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "src/format/Encoders.h"
+#include "src/pages/TfrmBrowser1.h"
+#include "src/pages/TfrmBrowser2.h"
+#include "src/shell/TfrmMain1.h"
+#include "src/tools/ToolRegistry.h"
+#include "src/ui/WebPageView.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -38,7 +39,7 @@ QByteArray defaultsFile(const QString &menu, const QString &menuData)
         .toUtf8();
 }
 
-const QString kPage = gateway::encodeBase64Passes(QStringLiteral("<p>[qor_client] [qor_password]</p>"), 0);
+const QString kPage = format::encodeBase64Passes(QStringLiteral("<p>[qor_client] [qor_password]</p>"), 0);
 const QString kMenu = QStringLiteral("Tools~0\r\nNote~1\r\nSoon~1\r\nPage~1\r\nEmpty~1");
 const QString kMenuData = QStringLiteral("0~~~~~~0~HOME\r\n0~~~~~~0~NOTE\r\n0~~~~~~0~NOT_THERE\r\n1~~~~~")
                           + kPage + QStringLiteral("~0~COLLECTIONS_ITEMS\r\n1~~~~~~0~EMPTY");
@@ -79,7 +80,7 @@ struct MainFixture : test::SessionFixture
         type("eClient", QStringLiteral("demo"));
         type("eEmail", QStringLiteral("a@b"));
         type("ePassword", QStringLiteral("secret"));
-        transport.replyWith(gateway::encodeSixBit(reply, 1).toUtf8());
+        transport.replyWith(format::encodeSixBit(reply, 1).toUtf8());
         window->bGetCodeClick();
     }
     void signIn()

@@ -1,4 +1,4 @@
-#include "gateway/Encoders.h"
+#include "src/format/Encoders.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -31,7 +31,7 @@ QByteArray defaults(const QByteArray &menu, const QByteArray &data)
 {
     return "[SWF]\n1\n2\n3\n4\n5\n6\n7\n8\n[END-SWF]\n[MENU]\n" + menu + "[END-MENU]\n[MENU-DATA]\n" + data
            + "[END-MENU-DATA]\n[QOR-ADMIN]\npublisher@kivo\n"
-           + kivo::gateway::encodeSixBit(QStringLiteral("top-secret"), 2).toUtf8()
+           + kivo::format::encodeSixBit(QStringLiteral("top-secret"), 2).toUtf8()
            + "\n[END-QOR-ADMIN]\n[INFO]\nhttp://home/\n[END-INFO]\n[QOR-LOGON]\ngw\nDEMO\n[END-QOR-LOGON]\n";
 }
 

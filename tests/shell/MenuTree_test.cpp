@@ -1,5 +1,5 @@
-#include "gateway/Encoders.h"
-#include "shell/MenuTree.h"
+#include "src/format/Encoders.h"
+#include "src/shell/MenuTree.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ TEST(MenuTree, BadRecordsStopTheBuildAndKeepWhatCameBefore)
 
 TEST(MenuTree, DoubleClickActions)
 {
-    const QString page = kivo::gateway::encodeBase64Passes(QStringLiteral("<p>[qor_client]</p>"), 0);
+    const QString page = kivo::format::encodeBase64Passes(QStringLiteral("<p>[qor_client]</p>"), 0);
     const QStringList menu = {"Tools~0", "SAP~1", "Soon~1", "Page~1", "Bare~1", "Short~0"};
     const QStringList data = {"0~~~~~~0~HOME",
                               "0~~~~~~0~SAP_CONNECTION",

@@ -1,12 +1,12 @@
-#include "ShellTestSupport.h"
-#include "shell/DefaultsFile.h"
-#include "shell/LocalFiles.h"
-#include "shell/MachineFacts.h"
-#include "shell/PageParameters.h"
-#include "shell/Settings.h"
-#include "shell/TabPool.h"
-#include "shell/UpdateCheck.h"
-#include "gateway/Encoders.h"
+#include "tests/shell/ShellTestSupport.h"
+#include "src/shell/DefaultsFile.h"
+#include "src/shell/LocalFiles.h"
+#include "src/shell/MachineFacts.h"
+#include "src/shell/PageParameters.h"
+#include "src/shell/Settings.h"
+#include "src/shell/TabPool.h"
+#include "src/shell/UpdateCheck.h"
+#include "src/format/Encoders.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,7 +23,7 @@ QString defaultsText(const QString &swf = QStringLiteral("swf\r\nrep\r\ntok\r\nl
                                                              "[MENU]\r\nTools~0\r\n[END-MENU]\r\n"
                                                              "[MENU-DATA]\r\n0~~~~~~0~HOME\r\n[END-MENU-DATA]\r\n"
                                                              "[QOR-ADMIN]\r\npublisher@x\r\n")
-           + gateway::encodeSixBit(QStringLiteral("pub-pass"), 2)
+           + format::encodeSixBit(QStringLiteral("pub-pass"), 2)
            + QStringLiteral("\r\n[END-QOR-ADMIN]\r\n[INFO]\r\nhttp://home/\r\n[END-INFO]\r\n"
                             "[QOR-LOGON]\r\ngw.example\r\nDEMO\r\n[END-QOR-LOGON]\r\n");
 }
@@ -131,7 +131,7 @@ TEST(PageParameters, QorParametersFilledAndAuthWithoutPlus)
         ASSERT_TRUE(auth.startsWith(QStringLiteral("dac_auth="))) << auth.toStdString();
         const int level = auth.section(QStringLiteral("&deep="), 1).toInt();
         const QString encoded = auth.mid(9).section(QStringLiteral("&deep="), 0, 0);
-        const QString value = gateway::decodeBase64Passes(encoded, level);
+        const QString value = format::decodeBase64Passes(encoded, level);
         EXPECT_TRUE(value.startsWith(QStringLiteral("http://gw:9900~DEMO~a@b~pw>?~~KIVO~"))) << value.toStdString();
         EXPECT_FALSE(auth.contains(QLatin1Char('+')));
     }
@@ -149,7 +149,7 @@ TEST(PageParameters, CollectionParameters)
     EXPECT_EQ(parts.at(0), QStringLiteral("items"));
     EXPECT_EQ(parts.at(1), QStringLiteral("http://gw:9090/collections"));
     // Day 9: level 1 (two passes) unless that one carries a "+".
-    const QString expected = gateway::encodeBase64Passes(QStringLiteral("http://gw:9900~DEMO~~~~~0~"), 1);
+    const QString expected = format::encodeBase64Passes(QStringLiteral("http://gw:9900~DEMO~~~~~0~"), 1);
     if (!expected.contains(QLatin1Char('+'))) {
         EXPECT_EQ(parts.at(2), expected);
     }

@@ -1,10 +1,11 @@
 // Sign-in, menu, counters and password change against a real kivo-gateway on 127.0.0.4.
-#include "GatewayProcess.h"
-#include "ScriptedPrompter.h"
-#include "gateway/CurlTransport.h"
-#include "shell/Session.h"
-#include "shell/TfrmConfig1.h"
-#include "shell/TfrmMain1.h"
+#include "tests/support/GatewayProcess.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "src/gateway/CurlTransport.h"
+#include "src/session/Session.h"
+#include "src/shell/TfrmConfig1.h"
+#include "src/shell/TfrmMain1.h"
+#include "src/tools/ToolRegistry.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -33,6 +34,7 @@ TEST(SignInGatewayScreen, SignInWithTheMailedCodeThenChangePassword)
     StartOptions options;
     options.settings.webUrl = gateway.siteUrl();
     options.applicationDir = appDir.path();
+    registerTools(options.commands);
     QStringList opened;
     options.runProgram = [&](const QString &t) { opened << t; };
     TfrmMain1 window(session, options);

@@ -1,7 +1,7 @@
-#include "FakeTransport.h"
-#include "ScriptedPrompter.h"
-#include "shell/Session.h"
-#include "ui/ToolRegistry.h"
+#include "tests/support/FakeTransport.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "src/session/Session.h"
+#include "src/tools/ToolRegistry.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

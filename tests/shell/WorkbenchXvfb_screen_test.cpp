@@ -1,6 +1,6 @@
 // The workbench program itself under a virtual X display, against a real gateway: it starts,
 // shows the sign-in panel and leaves a screenshot in the build folder.
-#include "GatewayProcess.h"
+#include "tests/support/GatewayProcess.h"
 
 #include <QFileInfo>
 #include <QImage>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gateway/Transport.h"
+#include "src/gateway/Transport.h"
 
 #include <QList>
 #include <QMutex>

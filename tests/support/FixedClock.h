@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/Clock.h"
+#include "src/util/Clock.h"
 
 namespace kivo::test {
 

@@ -1,7 +1,7 @@
-#include "GatewayProcess.h"
+#include "tests/support/GatewayProcess.h"
 
-#include "Seeding.h"
-#include "auth/Outbox.h"
+#include "server/DemoAccounts.h"
+#include "server/auth/Outbox.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

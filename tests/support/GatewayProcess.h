@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gateway/WebServicesQOR.h"
+#include "src/gateway/WebServicesQOR.h"
 
 #include <QProcess>
 #include <QString>

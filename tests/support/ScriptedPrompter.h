@@ -1,6 +1,6 @@
 #pragma once
 
-#include "util/Prompter.h"
+#include "src/util/Prompter.h"
 
 #include <QList>
 #include <QQueue>

@@ -1,5 +1,5 @@
-#include "ui/TextTableView.h"
-#include "ui/UiUtilities.h"
+#include "src/ui/TextTableView.h"
+#include "src/ui/UiUtilities.h"
 
 #include <QAbstractItemModelTester>
 #include <QDesktopServices>

@@ -1,5 +1,5 @@
-#include "util/TextTableModel.h"
-#include "util/Utilities.h"
+#include "src/util/TextTableModel.h"
+#include "src/util/Utilities.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "util/Utilities.h"
+#include "src/util/Utilities.h"
 
 #include <QDir>
 #include <QFile>

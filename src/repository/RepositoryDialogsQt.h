@@ -1,0 +1,28 @@
+#pragma once
+
+#include "src/repository/RepositoryDialogs.h"
+
+class QWidget;
+
+namespace kivo {
+class Session;
+}
+
+namespace kivo::repository {
+
+// Shows the object browser and the save-location dialog modally over `parent`.
+class RepositoryDialogsQt final : public RepositoryDialogs
+{
+  public:
+    RepositoryDialogsQt(Session &session, QWidget *parent);
+
+    QString browseObject(QString &location, const QString &folder, bool lockLocation,
+                         bool ownObjectsOnly) override;
+    QString chooseSaveLocation(const QString &preselected) override;
+
+  private:
+    Session &m_session;
+    QWidget *m_parent;
+};
+
+} // namespace kivo::repository

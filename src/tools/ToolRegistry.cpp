@@ -1,0 +1,28 @@
+#include "src/tools/ToolRegistry.h"
+
+#include "src/connections/TfrmFTPConnection1.h"
+#include "src/connections/TfrmSAPConnection1.h"
+#include "src/connections/TfrmSGL1.h"
+#include "src/connections/TfrmSQLConnection1.h"
+
+namespace kivo {
+
+void registerTools(CommandTable &table)
+{
+    // One line per tool, e.g.
+    //   table.add(QStringLiteral("SAP_CONNECTION"), toolEntry<TfrmSAPConnection1>());
+    //   table.add(QStringLiteral("SAP_GUI_LAUNCHER"), toolEntry<TfrmSGL1>([](TfrmSGL1 &s) {
+    //       s.gvView = QStringLiteral("SAP");
+    //       s.bRefreshClick();
+    //   }));
+    // A command without a line here answers "Under Developement".
+    table.add(QStringLiteral("SAP_CONNECTION"), toolEntry<TfrmSAPConnection1>());
+    table.add(QStringLiteral("DB_CONNECTION"), toolEntry<TfrmSQLConnection1>());
+    table.add(QStringLiteral("FTP_CONNECTION"), toolEntry<TfrmFTPConnection1>());
+    table.add(QStringLiteral("SAP_GUI_LAUNCHER"), toolEntry<TfrmSGL1>([](TfrmSGL1 &s) {
+        s.gvView = QStringLiteral("SAP");
+        s.bRefreshClick();
+    }));
+}
+
+} // namespace kivo
