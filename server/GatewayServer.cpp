@@ -1,9 +1,13 @@
 #include "server/GatewayServer.h"
 
+#include "server/core/AtomicFile.h"
 #include "server/core/Framing.h"
 #include "server/core/HttpFront.h"
 #include "server/sap/SapHandler.h"
+#include "server/site/SiteRoutes.h"
 #include "server/sql/SqlHandler.h"
+
+#include <cstdio>
 
 namespace kivo::server {
 
@@ -15,6 +19,11 @@ GatewayServer::GatewayServer(GatewayConfig config)
     , m_main(m_accounts, m_repository, m_counters, m_outbox, m_config.dataFolder + QStringLiteral("/lib"))
     , m_site(SiteSettings{m_config.shareFolder, m_config.dataFolder, m_config.bindAddress, m_config.defaultClient})
 {
+    // Left by a gateway that was killed while writing; a running write holds its file.
+    if (const int swept = sweepTemporaryFiles(m_config.dataFolder); swept > 0)
+        std::fprintf(stderr, "kivo-gateway: removed %d unfinished temporary file(s)\n", swept);
+    // Accounts, SAP logons, databases and customers' objects: nobody else reads them.
+    restrictToOwner(m_config.dataFolder);
     registerHandlers();
 }
 
@@ -53,46 +62,73 @@ QString GatewayServer::dispatchToHandlers(GatewayPort port, const OperationReque
     return errorText(QStringLiteral("unknown %1 operation %2").arg(side, request.operation));
 }
 
-GatewayReply GatewayServer::handleRequest(GatewayPort port, const QByteArray &body, const QByteArray &authorization)
+GatewayReply GatewayServer::handleRequest(GatewayPort port, QByteArray body, const QByteArray &authorization,
+                                          const QString &peer)
 {
-    const FramingResult framing = parseFraming(body);
+    const auto refuse = [](int status, const QString &text) { return GatewayReply{status, text.toUtf8()}; };
+    FramingResult framing = parseFraming(body);
+    body = QByteArray(); // the framed request shares it
     if (!framing.request)
-        return {400, framing.error};
-    const FramedRequest &request = *framing.request;
+        return refuse(400, framing.error);
+    FramedRequest &request = *framing.request;
 
     const auto credentials = parseBasicAuthorization(authorization);
     if (!credentials)
-        return {401, errorText(QStringLiteral("sign-in required (Basic authorization)"))};
+        return refuse(401, errorText(QStringLiteral("sign-in required (Basic authorization)")));
+    if (const int wait = m_throttle.secondsToWait(credentials->user, peer); wait > 0)
+        return refuse(429, errorText(QStringLiteral("too many attempts, retry in %1 s").arg(wait)));
     const auto account = m_accounts.authenticate(credentials->user, credentials->password);
-    if (!account)
-        return {401, errorText(QStringLiteral("wrong e-mail address or password"))};
+    if (!account) {
+        m_throttle.recordFailure(credentials->user, peer);
+        return refuse(401, errorText(QStringLiteral("wrong e-mail address or password")));
+    }
+    m_throttle.recordSuccess(credentials->user);
 
     QString refusal;
     if (port == GatewayPort::Main) {
         if (!MainOperations::mayCall(request, *account, &refusal))
-            return {403, refusal};
+            return refuse(403, refusal);
         return {200, m_main.handle(request, *account, credentials->user)};
     }
     if (account->role == AccountRole::PublicReader)
-        return {403, errorText(QStringLiteral("this account may only read the public location"))};
+        return refuse(403, errorText(QStringLiteral("this account may only read the public location")));
     if (request.argument.toUpper() != account->client)
-        return {403, errorText(QStringLiteral("the account does not belong to client %1").arg(request.argument.toUpper()))};
+        return refuse(403, errorText(QStringLiteral("the account does not belong to client %1")
+                                         .arg(request.argument.toUpper())));
 
     OperationRequest forward;
     forward.operation = request.operation;
     forward.argument = request.argument;
     forward.accountEmail = account->email;
     forward.accountClient = account->client;
-    forward.payloadText = request.payloadText;
-    forward.payloadLines = request.payloadLines;
-    return {200, dispatchToHandlers(port, forward)};
+    forward.payloadText = request.payloadText();
+    request.body = QByteArray(); // the handlers read text; the bytes are not needed any more
+    forward.payloadLines = forward.payloadText.split(QStringLiteral("\r\n"));
+    return {200, dispatchToHandlers(port, forward).toUtf8()};
+}
+
+HttpResponse GatewayServer::gatewayResponse(GatewayPort port, HttpRequest &&request)
+{
+    if (request.method != "POST")
+        return {405, "text/plain; charset=utf-8", errorText(QStringLiteral("the gateway takes POST requests")).toUtf8()};
+    GatewayReply reply = handleRequest(port, std::move(request.body), request.authorization, request.peer);
+    return {reply.status, "text/plain; charset=utf-8", std::move(reply.body)};
 }
 
 bool GatewayServer::start(QString *error)
 {
     if (m_http)
         return true;
-    auto http = std::make_unique<HttpFront>(*this);
+    const QString fallbackHost = QStringLiteral("%1:%2").arg(m_config.bindAddress).arg(m_config.sitePort);
+    std::vector<HttpEndpoint> endpoints;
+    const std::pair<int, GatewayPort> gatewayPorts[] = {
+        {m_config.gatewayPort, GatewayPort::Main}, {m_config.sapPort, GatewayPort::Sap}, {m_config.sqlPort, GatewayPort::Sql}};
+    for (const auto &[number, port] : gatewayPorts)
+        endpoints.push_back({number, [this, port](HttpRequest &&request) { return gatewayResponse(port, std::move(request)); }});
+    endpoints.push_back({m_config.sitePort, [this, fallbackHost](HttpRequest &&request) {
+                             return siteResponse(m_site, m_config.shareFolder, fallbackHost, request);
+                         }});
+    auto http = std::make_unique<HttpFront>(m_config.bindAddress, std::move(endpoints), m_config.http);
     if (!http->start(error))
         return false;
     m_http = std::move(http);

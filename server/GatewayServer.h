@@ -2,7 +2,9 @@
 
 #include "server/auth/AccountStore.h"
 #include "server/auth/Outbox.h"
+#include "server/auth/SignInThrottle.h"
 #include "server/core/Counters.h"
+#include "server/core/HttpMessage.h"
 #include "server/core/MainOperations.h"
 #include "server/core/OperationHandler.h"
 #include "server/site/Site.h"
@@ -25,7 +27,7 @@ struct GatewayConfig
     int sapPort = 9010;
     int sqlPort = 9020;
     int sitePort = 8080;
-    qsizetype maxBodyBytes = 32 * 1024 * 1024;
+    HttpLimits http = {};
     QString defaultClient = QStringLiteral("DEMO"); // named in the defaults file's QOR-LOGON
 };
 
@@ -34,7 +36,8 @@ enum class GatewayPort { Main, Sap, Sql };
 struct GatewayReply
 {
     int status = 200;
-    QString text;
+    QByteArray body; // UTF-8
+    QString text() const { return QString::fromUtf8(body); }
 };
 
 class HttpFront;
@@ -47,10 +50,12 @@ public:
     explicit GatewayServer(GatewayConfig config);
     ~GatewayServer();
 
-    GatewayReply handleRequest(GatewayPort port, const QByteArray &body, const QByteArray &authorization);
+    // peer: the sender's address, for the back-off after wrong passwords.
+    GatewayReply handleRequest(GatewayPort port, QByteArray body, const QByteArray &authorization,
+                               const QString &peer = QString());
 
-    // Binds every port, then serves on worker threads. False (error filled) when a port
-    // cannot be bound; nothing is served then.
+    // Binds every port, then serves. False (error filled) when a port cannot be bound;
+    // nothing is served then.
     bool start(QString *error);
     void stop();
 
@@ -64,8 +69,10 @@ public:
 private:
     void registerHandlers();
     QString dispatchToHandlers(GatewayPort port, const OperationRequest &request);
+    HttpResponse gatewayResponse(GatewayPort port, HttpRequest &&request);
 
     GatewayConfig m_config;
+    SignInThrottle m_throttle;
     Counters m_counters;
     AccountStore m_accounts;
     Repository m_repository;

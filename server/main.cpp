@@ -11,6 +11,8 @@
 #include <iostream>
 #include <pthread.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace kivo::server;
 
@@ -153,10 +155,23 @@ int serve(const QStringList &args, const char *argv0)
     return 0;
 }
 
+// Every connection holds a descriptor; the soft limit is often far below what is allowed.
+void raiseOpenFileLimit()
+{
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // What the gateway and its databases create holds accounts, logons and customer data.
+    ::umask(077);
+    raiseOpenFileLimit();
     QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() >= 2 && args[0] == QLatin1String("user") && args[1] == QLatin1String("add"))

@@ -24,6 +24,11 @@ QString roleName(AccountRole role)
     return {};
 }
 
+bool sameEmail(const QString &a, const QString &b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 std::optional<AccountRole> roleFromName(const QString &name)
 {
     for (AccountRole role : {AccountRole::User, AccountRole::Publisher, AccountRole::PublicReader}) {
@@ -44,7 +49,8 @@ AccountStore::AccountStore(QString filePath)
 
 bool AccountStore::isValidEmail(const QString &email)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9._%+-]{1,64}@[A-Za-z0-9.-]{1,190}$"));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9._%+-]{1,64}@[A-Za-z0-9.-]{1,190}")));
     return pattern.match(email).hasMatch();
 }
 
@@ -154,7 +160,8 @@ QList<Account> AccountStore::accounts()
 bool AccountStore::addOrReplace(AccountRole role, const QString &client, const QString &email,
                                 const QString &password, QString *error)
 {
-    static const QRegularExpression clientPattern(QStringLiteral("^[A-Za-z0-9_-]{1,32}$"));
+    static const QRegularExpression clientPattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,32}")));
     if (!clientPattern.match(client).hasMatch()) {
         *error = QStringLiteral("the client name may hold letters, digits, \"_\" and \"-\" (1 to 32)");
         return false;
@@ -168,8 +175,8 @@ bool AccountStore::addOrReplace(AccountRole role, const QString &client, const Q
         *error = QStringLiteral("publisher and public-reader accounts belong to client QOR");
         return false;
     }
-    if (password.isEmpty()) {
-        *error = QStringLiteral("the password is empty");
+    if (password.size() < kMinimumPasswordLength) {
+        *error = QStringLiteral("the password needs at least %1 characters").arg(kMinimumPasswordLength);
         return false;
     }
     const QByteArray hash = hashPassword(password);
@@ -186,6 +193,10 @@ bool AccountStore::addOrReplace(AccountRole role, const QString &client, const Q
 
 bool AccountStore::changePassword(const QString &email, const QString &newPassword, QString *error)
 {
+    if (newPassword.size() < kMinimumPasswordLength) {
+        *error = QStringLiteral("the password needs at least %1 characters").arg(kMinimumPasswordLength);
+        return false;
+    }
     const QByteArray hash = hashPassword(newPassword);
     if (hash.isEmpty()) {
         *error = QStringLiteral("the password could not be hashed");

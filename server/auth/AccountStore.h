@@ -18,6 +18,9 @@ enum class AccountRole {
 };
 
 QString roleName(AccountRole role);
+
+// E-mail addresses name the same account whatever their letter case.
+bool sameEmail(const QString &a, const QString &b);
 std::optional<AccountRole> roleFromName(const QString &name);
 
 struct Account
@@ -42,12 +45,14 @@ public:
     std::optional<Account> find(const QString &email);
     QList<Account> accounts();
 
-    // Adds the account or replaces the one with the same e-mail address.
+    // Adds the account or replaces the one with the same e-mail address. Passwords have at
+    // least kMinimumPasswordLength characters.
     bool addOrReplace(AccountRole role, const QString &client, const QString &email,
                       const QString &password, QString *error);
     bool changePassword(const QString &email, const QString &newPassword, QString *error);
 
     static bool isValidEmail(const QString &email);
+    static constexpr int kMinimumPasswordLength = 8;
 
 private:
     void reloadIfChangedLocked();

@@ -6,12 +6,14 @@ namespace kivo::server {
 
 namespace {
 
-const QString kPlainPrefix = QStringLiteral("qor_data/");
-const QString kEncodedPrefix = QStringLiteral("qor_data_enc/");
+const QByteArray kPlainPrefix = "qor_data/";
+const QByteArray kEncodedPrefix = "qor_data_enc/";
+// "qor_data/" + a 64-character operation + "/" + a 32-character client, with room to spare.
+constexpr qsizetype kMaxFramingLine = 256;
 
 bool isValidOperation(const QString &operation)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[a-z][a-z_-]{0,63}$"));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z_-]{0,63}")));
     return pattern.match(operation).hasMatch();
 }
 
@@ -24,28 +26,48 @@ QString errorText(const QString &message)
 
 bool isValidClientName(const QString &client)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,32}$"));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,32}")));
     return pattern.match(client).hasMatch();
+}
+
+qsizetype FramedRequest::lineOffset(int index) const
+{
+    qsizetype offset = payloadStart;
+    for (int i = 0; i < index; ++i) {
+        const qsizetype end = body.indexOf("\r\n", offset);
+        if (end < 0)
+            return body.size();
+        offset = end + 2;
+    }
+    return offset;
+}
+
+QString FramedRequest::payloadLine(int index) const
+{
+    const qsizetype start = lineOffset(index);
+    if (start >= body.size())
+        return {};
+    const qsizetype end = body.indexOf("\r\n", start);
+    return QString::fromUtf8(QByteArrayView(body).sliced(start, (end < 0 ? body.size() : end) - start));
 }
 
 FramingResult parseFraming(const QByteArray &body)
 {
     FramingResult result;
-    const QString text = QString::fromUtf8(body);
-    const qsizetype lineEnd = text.indexOf(QStringLiteral("\r\n"));
-    const QString firstLine = lineEnd < 0 ? text : text.left(lineEnd);
+    const qsizetype lineEnd = body.indexOf("\r\n");
+    const QByteArrayView firstLine = QByteArrayView(body).first(lineEnd < 0 ? body.size() : lineEnd);
 
     if (firstLine.startsWith(kEncodedPrefix)) {
         result.error = errorText(QStringLiteral("encoded requests (qor_data_enc) are not supported, "
                                                 "send the plain form"));
         return result;
     }
-    if (!firstLine.startsWith(kPlainPrefix)) {
+    if (!firstLine.startsWith(kPlainPrefix) || firstLine.size() > kMaxFramingLine) {
         result.error = errorText(QStringLiteral("malformed request: the first line must be "
                                                 "qor_data/<operation>/<argument>"));
         return result;
     }
-    const QString rest = firstLine.mid(kPlainPrefix.size());
+    const QString rest = QString::fromUtf8(firstLine.sliced(kPlainPrefix.size()));
     const qsizetype slash = rest.indexOf(QLatin1Char('/'));
     const QString operation = slash < 0 ? rest : rest.left(slash);
     const QString argument = slash < 0 ? QString() : rest.mid(slash + 1);
@@ -61,8 +83,8 @@ FramingResult parseFraming(const QByteArray &body)
     FramedRequest request;
     request.operation = operation;
     request.argument = argument;
-    request.payloadText = lineEnd < 0 ? QString() : text.mid(lineEnd + 2);
-    request.payloadLines = request.payloadText.split(QStringLiteral("\r\n"));
+    request.body = body;
+    request.payloadStart = lineEnd < 0 ? body.size() : lineEnd + 2;
     result.request = std::move(request);
     return result;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
@@ -9,12 +10,21 @@
 namespace kivo::server {
 
 // A gateway request body cut into its parts: "qor_data/<operation>/<argument>" CR LF payload.
+// The payload stays in the body's bytes (shared, not copied) until a line of it is asked for.
 struct FramedRequest
 {
     QString operation;
     QString argument;
-    QString payloadText;
-    QStringList payloadLines; // payloadText split at CR LF
+    QByteArray body;
+    qsizetype payloadStart = 0; // just past the framing line's CR LF
+
+    QByteArrayView payload() const { return QByteArrayView(body).sliced(payloadStart); }
+    QString payloadText() const { return QString::fromUtf8(payload()); }
+    QStringList payloadLines() const { return payloadText().split(QStringLiteral("\r\n")); }
+    // Payload line `index` (lines end with CR LF), decoded; empty past the last line.
+    QString payloadLine(int index) const;
+    // Offset in body where payload line `index` starts; body.size() past the last line.
+    qsizetype lineOffset(int index) const;
 };
 
 struct FramingResult

@@ -1,48 +1,494 @@
 #include "server/core/HttpFront.h"
 
-#include "server/GatewayServer.h"
 #include "server/core/Framing.h"
 
-#include <httplib.h>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/http.hpp>
 
-#include <QRegularExpression>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
 
 namespace kivo::server {
 
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = net::ip::tcp;
+
 namespace {
 
-const char kTextType[] = "text/plain; charset=utf-8";
-const char kHtmlType[] = "text/html; charset=utf-8";
-
-void reply(httplib::Response &res, int status, const QString &text, const char *type = kTextType)
+// A message body kept in one QByteArray: the bytes read from the socket are the bytes the
+// handler gets, and a reply is written from the handler's bytes, without further copies.
+struct ByteArrayBody
 {
-    res.status = status;
-    res.set_content(text.toStdString(), type);
+    using value_type = QByteArray;
+
+    static std::uint64_t size(const value_type &body) { return static_cast<std::uint64_t>(body.size()); }
+
+    class reader
+    {
+    public:
+        template <bool isRequest, class Fields>
+        reader(http::header<isRequest, Fields> &, value_type &body)
+            : m_body(body)
+        {
+        }
+        // The parser has checked a declared length against the body limit by now.
+        void init(const boost::optional<std::uint64_t> &length, beast::error_code &ec)
+        {
+            if (length)
+                m_body.reserve(static_cast<qsizetype>(*length));
+            ec = {};
+        }
+        template <class ConstBufferSequence>
+        std::size_t put(const ConstBufferSequence &buffers, beast::error_code &ec)
+        {
+            std::size_t taken = 0;
+            for (auto it = net::buffer_sequence_begin(buffers); it != net::buffer_sequence_end(buffers); ++it) {
+                const net::const_buffer buffer = *it;
+                m_body.append(static_cast<const char *>(buffer.data()), static_cast<qsizetype>(buffer.size()));
+                taken += buffer.size();
+            }
+            ec = {};
+            return taken;
+        }
+        void finish(beast::error_code &ec) { ec = {}; }
+
+    private:
+        value_type &m_body;
+    };
+
+    class writer
+    {
+    public:
+        using const_buffers_type = net::const_buffer;
+
+        template <bool isRequest, class Fields>
+        writer(const http::header<isRequest, Fields> &, const value_type &body)
+            : m_body(body)
+        {
+        }
+        void init(beast::error_code &ec) { ec = {}; }
+        boost::optional<std::pair<const_buffers_type, bool>> get(beast::error_code &ec)
+        {
+            ec = {};
+            if (m_body.isEmpty())
+                return boost::none;
+            return {{const_buffers_type(m_body.constData(), static_cast<std::size_t>(m_body.size())), false}};
+        }
+
+    private:
+        const value_type &m_body;
+    };
+};
+
+using RequestParser = http::request_parser<ByteArrayBody>;
+using Response = http::response<ByteArrayBody>;
+
+constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+constexpr std::chrono::milliseconds kLingerTime{2000};
+
+std::chrono::milliseconds transferTime(qsizetype bytes, const HttpLimits &limits)
+{
+    return limits.bodyTimeout +
+           std::chrono::milliseconds(bytes * 1000 / std::max<qsizetype>(1, limits.slowestBytesPerSecond));
 }
 
-// The site's own address as the asking browser reached it; the bind address when the Host
-// header is missing or odd.
-QString siteUrl(const httplib::Request &req, const GatewayConfig &config)
+std::vector<std::string> tokens(beast::string_view value)
 {
-    static const QRegularExpression hostPattern(QStringLiteral("^[A-Za-z0-9.:\\[\\]-]{1,255}$"));
-    QString host = QString::fromStdString(req.get_header_value("Host"));
-    if (!hostPattern.match(host).hasMatch())
-        host = QStringLiteral("%1:%2").arg(config.bindAddress).arg(config.sitePort);
-    return QStringLiteral("http://%1/").arg(host);
+    std::vector<std::string> list;
+    std::string token;
+    for (const char c : value) {
+        if (c == ',') {
+            list.push_back(token);
+            token.clear();
+        } else if (c != ' ' && c != '\t') {
+            token += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    list.push_back(token);
+    return list;
 }
 
-QMap<QString, QString> queryOf(const httplib::Request &req)
+// Request bodies are taken as sent: a compressed body could unpack far beyond the limit.
+QString refusedCoding(const RequestParser::value_type &request)
 {
-    QMap<QString, QString> query;
-    for (const auto &[key, value] : req.params)
-        query.insert(QString::fromStdString(key), QString::fromStdString(value));
-    return query;
+    for (const std::string &coding : tokens(request[http::field::content_encoding])) {
+        if (!coding.empty() && coding != "identity")
+            return QStringLiteral("compressed request bodies are not accepted (Content-Encoding %1)")
+                .arg(QString::fromStdString(coding));
+    }
+    if (request.count(http::field::transfer_encoding) == 0)
+        return {};
+    for (const std::string &coding : tokens(request[http::field::transfer_encoding])) {
+        if (coding != "chunked")
+            return QStringLiteral("transfer coding %1 is not accepted").arg(QString::fromStdString(coding));
+    }
+    return {};
+}
+
+bool isParseError(const beast::error_code &ec)
+{
+    return ec.category() == http::make_error_code(http::error::bad_method).category() &&
+           ec != http::error::end_of_stream && ec != http::error::partial_message;
+}
+
+int connectionCeiling(const HttpLimits &limits)
+{
+    if (limits.maxConnections > 0)
+        return limits.maxConnections;
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) != 0 || files.rlim_cur == RLIM_INFINITY)
+        return 4096;
+    // Leave room for the files, databases and engine pipes the handlers open.
+    return std::max(64, static_cast<int>(files.rlim_cur) - 256);
 }
 
 } // namespace
 
-HttpFront::HttpFront(GatewayServer &gateway)
-    : m_gateway(gateway)
+struct HttpFront::Impl
+{
+    struct Port
+    {
+        HttpEndpoint endpoint;
+        std::unique_ptr<tcp::acceptor> acceptor;
+        std::unique_ptr<net::steady_timer> retry;
+        std::unique_ptr<net::thread_pool> workers;
+        std::atomic<int> queued{0};
+    };
+
+    class Connection;
+
+    Impl(QString bind, std::vector<HttpEndpoint> endpoints, HttpLimits httpLimits)
+        : bindAddress(std::move(bind))
+        , limits(httpLimits)
+        , ceiling(connectionCeiling(httpLimits))
+    {
+        for (HttpEndpoint &endpoint : endpoints) {
+            auto port = std::make_unique<Port>();
+            port->endpoint = std::move(endpoint);
+            ports.push_back(std::move(port));
+        }
+    }
+
+    bool admit(const std::string &peer)
+    {
+        std::lock_guard lock(countMutex);
+        int &count = perAddress[peer];
+        if (count >= limits.maxConnectionsPerAddress || total >= ceiling) {
+            if (count == 0)
+                perAddress.erase(peer);
+            return false;
+        }
+        ++count;
+        ++total;
+        return true;
+    }
+
+    void release(const std::string &peer)
+    {
+        std::lock_guard lock(countMutex);
+        const auto it = perAddress.find(peer);
+        if (it != perAddress.end() && --it->second <= 0)
+            perAddress.erase(it);
+        --total;
+    }
+
+    bool reserveBody(qsizetype bytes)
+    {
+        qsizetype now = bodyBytesInFlight.load();
+        do {
+            if (now + bytes > limits.maxBodyBytesInFlight)
+                return false;
+        } while (!bodyBytesInFlight.compare_exchange_weak(now, now + bytes));
+        return true;
+    }
+
+    void accept(Port &port);
+    void accepted(Port &port, tcp::socket socket);
+
+    const QString bindAddress;
+    const HttpLimits limits;
+    const int ceiling;
+    std::mutex countMutex;
+    std::unordered_map<std::string, int> perAddress;
+    int total = 0;
+    std::atomic<qsizetype> bodyBytesInFlight{0};
+    // Declared after the counts: connections that die with the context still release theirs.
+    net::io_context io;
+    std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
+    std::vector<std::unique_ptr<Port>> ports;
+    std::vector<std::thread> threads;
+};
+
+// One client connection: reads a request within its deadlines, hands it to the port's
+// workers, writes the reply and waits for the next request on a kept-alive connection.
+// Everything but the handler runs on the connection's strand.
+class HttpFront::Impl::Connection : public std::enable_shared_from_this<Connection>
+{
+public:
+    Connection(Impl &front, Port &port, tcp::socket socket, std::string peer, bool counted)
+        : m_front(front)
+        , m_port(port)
+        , m_stream(std::move(socket))
+        , m_buffer(static_cast<std::size_t>(front.limits.maxHeaderBytes) + 64 * 1024)
+        , m_peer(std::move(peer))
+        , m_counted(counted)
+    {
+    }
+
+    ~Connection()
+    {
+        releaseBody();
+        if (m_counted)
+            m_front.release(m_peer);
+    }
+
+    void start()
+    {
+        if (m_counted)
+            readHeader(true);
+        else
+            refuse(503, QStringLiteral("too many connections from your address; retry later"));
+    }
+
+private:
+    const HttpLimits &limits() const { return m_front.limits; }
+
+    void readHeader(bool first)
+    {
+        m_parser.emplace();
+        m_parser->header_limit(static_cast<std::uint32_t>(limits().maxHeaderBytes));
+        m_parser->body_limit(static_cast<std::uint64_t>(limits().maxBodyBytes));
+        m_stream.expires_after(first ? limits().headerTimeout : limits().keepAliveTimeout);
+        http::async_read_header(m_stream, m_buffer, *m_parser,
+                                [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+    }
+
+    void onHeader(const beast::error_code &ec)
+    {
+        if (ec == http::error::body_limit)
+            return refuse(413, tooLarge());
+        if (ec == http::error::header_limit || ec == http::error::buffer_overflow)
+            return refuse(431, QStringLiteral("request header too large"));
+        if (isParseError(ec))
+            return refuse(400, QStringLiteral("bad request"));
+        if (ec)
+            return close(); // closed, reset or too slow: nobody to answer
+
+        const auto &request = m_parser->get();
+        if (const QString refusal = refusedCoding(request); !refusal.isEmpty())
+            return refuse(request[http::field::content_encoding].empty() ? 501 : 415, refusal);
+        if (!m_parser->is_done()) {
+            const auto declared = m_parser->content_length();
+            const qsizetype expected = declared ? static_cast<qsizetype>(*declared) : limits().maxBodyBytes;
+            if (!m_front.reserveBody(expected))
+                return refuse(503, QStringLiteral("the gateway is busy; retry later"));
+            m_reservedBody = expected;
+        }
+        if (beast::iequals(request[http::field::expect], "100-continue") && !m_parser->is_done()) {
+            m_stream.expires_after(limits().headerTimeout);
+            net::async_write(m_stream, net::buffer(kContinue, sizeof kContinue - 1),
+                             [self = shared_from_this()](beast::error_code error, std::size_t) {
+                                 if (error)
+                                     return self->close();
+                                 self->readBody();
+                             });
+            return;
+        }
+        readBody();
+    }
+
+    void readBody()
+    {
+        if (m_parser->is_done())
+            return dispatch();
+        m_stream.expires_after(transferTime(m_reservedBody, limits()));
+        http::async_read(m_stream, m_buffer, *m_parser, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec == http::error::body_limit)
+                return self->refuse(413, self->tooLarge());
+            if (isParseError(ec))
+                return self->refuse(400, QStringLiteral("bad request"));
+            if (ec)
+                return self->close();
+            self->dispatch();
+        });
+    }
+
+    void dispatch()
+    {
+        m_stream.expires_never();
+        auto message = m_parser->release();
+        m_parser.reset();
+        m_keepAlive = message.keep_alive() && ++m_served < limits().maxRequestsPerConnection;
+        m_head = message.method() == http::verb::head;
+        if (m_port.queued.load() >= limits().maxQueuedPerPort) {
+            releaseBody();
+            return write({503, "text/plain; charset=utf-8",
+                          errorText(QStringLiteral("the gateway is busy; retry later")).toUtf8()});
+        }
+        HttpRequest request;
+        request.method = std::string(message.method_string());
+        request.target = std::string(message.target());
+        request.authorization = QByteArray::fromStdString(std::string(message[http::field::authorization]));
+        request.host = QByteArray::fromStdString(std::string(message[http::field::host]));
+        request.peer = QString::fromStdString(m_peer);
+        request.body = std::move(message.body());
+        ++m_port.queued;
+        net::post(*m_port.workers, [self = shared_from_this(), request = std::move(request)]() mutable {
+            HttpResponse response;
+            {
+                // The body dies with the handler's work, before the reply is written.
+                HttpRequest owned = std::move(request);
+                try {
+                    response = self->m_port.endpoint.handler(std::move(owned));
+                } catch (...) {
+                    response = {500, "text/plain; charset=utf-8", errorText(QStringLiteral("internal error")).toUtf8()};
+                }
+            }
+            --self->m_port.queued;
+            self->releaseBody();
+            net::post(self->m_stream.get_executor(), [self, response = std::move(response)]() mutable {
+                self->write(std::move(response));
+            });
+        });
+    }
+
+    void write(HttpResponse response)
+    {
+        auto reply = std::make_shared<Response>();
+        reply->version(11);
+        reply->result(static_cast<unsigned>(response.status));
+        reply->set(http::field::content_type, beast::string_view(response.contentType.constData(),
+                                                                 static_cast<std::size_t>(response.contentType.size())));
+        reply->keep_alive(m_keepAlive);
+        reply->body() = std::move(response.body);
+        reply->prepare_payload();
+        if (m_head)
+            reply->body().clear();
+        m_stream.expires_after(transferTime(reply->body().size(), limits()));
+        http::async_write(m_stream, *reply, [self = shared_from_this(), reply](beast::error_code ec, std::size_t) {
+            if (ec)
+                return self->close();
+            if (reply->keep_alive())
+                return self->readHeader(false);
+            self->linger();
+        });
+    }
+
+    // Answers and closes without reading what is left of the request.
+    void refuse(int status, const QString &message)
+    {
+        releaseBody();
+        m_parser.reset();
+        m_keepAlive = false;
+        m_head = false;
+        write({status, "text/plain; charset=utf-8", errorText(message).toUtf8()});
+    }
+
+    // Closes our side first and reads what the client still sends for a moment, so that a
+    // client still sending its body gets to read the reply instead of a reset.
+    void linger()
+    {
+        beast::error_code ignored;
+        m_stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        m_stream.expires_after(kLingerTime);
+        drain();
+    }
+
+    void drain()
+    {
+        m_stream.async_read_some(net::buffer(m_discard), [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec)
+                return self->close();
+            self->drain();
+        });
+    }
+
+    void close()
+    {
+        beast::error_code ignored;
+        m_stream.socket().close(ignored);
+    }
+
+    void releaseBody()
+    {
+        const qsizetype reserved = m_reservedBody.exchange(0);
+        if (reserved > 0)
+            m_front.bodyBytesInFlight -= reserved;
+    }
+
+    QString tooLarge() const
+    {
+        return QStringLiteral("request too large (at most %1 bytes)").arg(limits().maxBodyBytes);
+    }
+
+    Impl &m_front;
+    Port &m_port;
+    beast::tcp_stream m_stream;
+    beast::flat_buffer m_buffer;
+    std::optional<RequestParser> m_parser;
+    std::array<char, 4096> m_discard{};
+    const std::string m_peer;
+    const bool m_counted;
+    std::atomic<qsizetype> m_reservedBody{0};
+    int m_served = 0;
+    bool m_keepAlive = false;
+    bool m_head = false;
+};
+
+void HttpFront::Impl::accept(Port &port)
+{
+    port.acceptor->async_accept(net::make_strand(io), [this, &port](beast::error_code ec, tcp::socket socket) {
+        if (ec == net::error::operation_aborted || !port.acceptor->is_open())
+            return;
+        if (ec) {
+            // Out of file descriptors or similar: try again shortly instead of spinning.
+            port.retry->expires_after(std::chrono::milliseconds(100));
+            port.retry->async_wait([this, &port](beast::error_code error) {
+                if (!error)
+                    accept(port);
+            });
+            return;
+        }
+        accepted(port, std::move(socket));
+        accept(port);
+    });
+}
+
+void HttpFront::Impl::accepted(Port &port, tcp::socket socket)
+{
+    beast::error_code ec;
+    const tcp::endpoint remote = socket.remote_endpoint(ec);
+    if (ec)
+        return;
+    // Replies go out in one write; without this a kept-alive connection waits for the
+    // peer's delayed acknowledgement after every reply.
+    socket.set_option(tcp::no_delay(true), ec);
+    std::string peer = remote.address().to_string();
+    const bool counted = admit(peer);
+    std::make_shared<Connection>(*this, port, std::move(socket), std::move(peer), counted)->start();
+}
+
+HttpFront::HttpFront(QString bindAddress, std::vector<HttpEndpoint> endpoints, HttpLimits limits)
+    : d(std::make_unique<Impl>(std::move(bindAddress), std::move(endpoints), limits))
 {
 }
 
@@ -51,127 +497,73 @@ HttpFront::~HttpFront()
     stop();
 }
 
-void HttpFront::setUpCommon(httplib::Server &server)
-{
-    server.set_payload_max_length(static_cast<size_t>(m_gateway.config().maxBodyBytes));
-    server.set_error_handler([this](const httplib::Request &, httplib::Response &res) {
-        if (!res.body.empty())
-            return;
-        QString text;
-        if (res.status == 413)
-            text = errorText(QStringLiteral("request too large (at most %1 bytes)").arg(m_gateway.config().maxBodyBytes));
-        else if (res.status == 404)
-            text = errorText(QStringLiteral("not found"));
-        else
-            text = errorText(QStringLiteral("bad request (HTTP %1)").arg(res.status));
-        res.set_content(text.toStdString(), kTextType);
-    });
-}
-
-void HttpFront::setUpGatewayPort(httplib::Server &server, int which)
-{
-    setUpCommon(server);
-    const auto port = static_cast<GatewayPort>(which);
-    server.Post(".*", [this, port](const httplib::Request &req, httplib::Response &res) {
-        const QByteArray body = QByteArray::fromStdString(req.body);
-        const QByteArray authorization = QByteArray::fromStdString(req.get_header_value("Authorization"));
-        const GatewayReply answer = m_gateway.handleRequest(port, body, authorization);
-        reply(res, answer.status, answer.text);
-    });
-    server.Get(".*", [](const httplib::Request &, httplib::Response &res) {
-        reply(res, 405, errorText(QStringLiteral("the gateway takes POST requests")));
-    });
-}
-
-void HttpFront::setUpSite(httplib::Server &server)
-{
-    setUpCommon(server);
-    Site *site = &m_gateway.site();
-    const GatewayConfig *config = &m_gateway.config();
-
-    // The workbench fetches these with an empty form POST; browsers use GET.
-    const auto rendered = [site, config](auto render, const char *type) {
-        return [site, config, render, type](const httplib::Request &req, httplib::Response &res) {
-            QString error;
-            const QString text = (site->*render)(siteUrl(req, *config), &error);
-            if (text.isEmpty())
-                reply(res, 500, errorText(error));
-            else
-                reply(res, 200, text, type);
-        };
-    };
-    const auto defaults = rendered(&Site::defaultsFile, kTextType);
-    const auto version = rendered(&Site::versionFile, kTextType);
-    const auto home = rendered(&Site::homePage, kHtmlType);
-    server.Get("/qor/config/kivo_default.txt", defaults);
-    server.Post("/qor/config/kivo_default.txt", defaults);
-    server.Get("/qor/config/kivo_last_version.qor", version);
-    server.Post("/qor/config/kivo_last_version.qor", version);
-    server.set_mount_point("/qor/img", (config->shareFolder + QStringLiteral("/site/img")).toStdString());
-    server.Get("/", home);
-    server.Get("/qor/home.html", home);
-
-    // Upload pages. Read the body ourselves: the library would refuse url-encoded bodies
-    // above 8 KiB, and sources are larger.
-    server.Post(R"(/(swf|report)/lib/write_file_model\.php)",
-                [site](const httplib::Request &req, httplib::Response &res, const httplib::ContentReader &read) {
-                    std::string body;
-                    read([&body](const char *data, size_t length) {
-                        body.append(data, length);
-                        return true;
-                    });
-                    const QString area = QString::fromStdString(req.matches[1].str());
-                    reply(res, 200, site->storeUpload(area, QByteArray::fromStdString(body)));
-                });
-    const auto show = [site](const httplib::Request &req, httplib::Response &res) {
-        const QString page = site->showUpload(QString::fromStdString(req.matches[1].str()), queryOf(req));
-        if (page.isEmpty())
-            reply(res, 404, errorText(QStringLiteral("nothing stored under that name")));
-        else
-            reply(res, 200, page, kHtmlType);
-    };
-    server.Get(R"(/(swf|report)/?(index\.html)?)", show);
-    server.Post(R"(/(swf|report)/?(index\.html)?)", show);
-}
-
 bool HttpFront::start(QString *error)
 {
-    const GatewayConfig &config = m_gateway.config();
-    const std::string host = config.bindAddress.toStdString();
-    const int ports[] = {config.gatewayPort, config.sapPort, config.sqlPort, config.sitePort};
-    for (int i = 0; i < 4; ++i) {
-        auto server = std::make_unique<httplib::Server>();
-        if (i < 3)
-            setUpGatewayPort(*server, i);
-        else
-            setUpSite(*server);
-        if (!server->bind_to_port(host, ports[i])) {
-            *error = QStringLiteral("cannot listen on %1:%2").arg(config.bindAddress).arg(ports[i]);
-            m_servers.clear();
+    if (!d->threads.empty())
+        return true;
+    const std::string host = d->bindAddress.toStdString();
+    for (auto &port : d->ports) {
+        beast::error_code ec;
+        tcp::resolver resolver(d->io);
+        const auto found = resolver.resolve(host, std::to_string(port->endpoint.port),
+                                            tcp::resolver::numeric_service | tcp::resolver::passive, ec);
+        auto acceptor = std::make_unique<tcp::acceptor>(d->io);
+        if (!ec && found.empty())
+            ec = net::error::host_not_found;
+        if (!ec) {
+            const tcp::endpoint where = found.begin()->endpoint();
+            acceptor->open(where.protocol(), ec);
+            if (!ec)
+                acceptor->set_option(net::socket_base::reuse_address(true), ec);
+            if (!ec)
+                acceptor->bind(where, ec);
+            if (!ec)
+                acceptor->listen(d->limits.listenBacklog, ec);
+        }
+        if (ec) {
+            *error = QStringLiteral("cannot listen on %1:%2 (%3)")
+                         .arg(d->bindAddress)
+                         .arg(port->endpoint.port)
+                         .arg(QString::fromStdString(ec.message()));
+            for (auto &opened : d->ports)
+                opened->acceptor.reset();
             return false;
         }
-        m_servers.push_back(std::move(server));
+        port->acceptor = std::move(acceptor);
     }
-    for (auto &server : m_servers)
-        m_threads.emplace_back([s = server.get()] { s->listen_after_bind(); });
-    // Answer only once every port runs, so "listening" is true when it is said.
-    for (auto &server : m_servers) {
-        while (!server->is_running())
-            std::this_thread::yield();
+    for (auto &port : d->ports) {
+        port->retry = std::make_unique<net::steady_timer>(d->io);
+        port->workers = std::make_unique<net::thread_pool>(static_cast<std::size_t>(d->limits.workersPerPort));
+        d->accept(*port);
     }
+    d->work.emplace(net::make_work_guard(d->io));
+    for (int i = 0; i < std::max(1, d->limits.networkThreads); ++i)
+        d->threads.emplace_back([this] { d->io.run(); });
     return true;
 }
 
 void HttpFront::stop()
 {
-    for (auto &server : m_servers)
-        server->stop();
-    for (auto &thread : m_threads) {
-        if (thread.joinable())
-            thread.join();
+    if (d->threads.empty())
+        return;
+    for (auto &port : d->ports) {
+        net::post(d->io, [&port] {
+            beast::error_code ignored;
+            port->acceptor->close(ignored);
+            port->retry->cancel();
+        });
     }
-    m_threads.clear();
-    m_servers.clear();
+    d->work.reset();
+    d->io.stop();
+    for (std::thread &thread : d->threads)
+        thread.join();
+    d->threads.clear();
+    // Running handlers finish; their replies are dropped with the connections.
+    for (auto &port : d->ports) {
+        port->workers->join();
+        beast::error_code ignored;
+        port->acceptor->close(ignored);
+    }
 }
 
 } // namespace kivo::server

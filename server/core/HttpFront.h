@@ -1,38 +1,43 @@
 #pragma once
 
+#include "server/core/HttpMessage.h"
+
 #include <QString>
 
 #include <memory>
-#include <thread>
 #include <vector>
-
-namespace httplib {
-class Server;
-}
 
 namespace kivo::server {
 
-class GatewayServer;
+struct HttpEndpoint
+{
+    int port = 0;
+    HttpHandler handler;
+};
 
-// cpp-httplib in front of a GatewayServer: the three gateway ports and the site port of the
-// bind address, each served by its own thread pool.
+// The HTTP side of the gateway: event-driven connection handling on a few network threads
+// (Boost.Beast), so idle and slow connections cost a socket and nothing else, and a pool of
+// workers per port that runs the handlers, which may block for seconds. Connections get
+// deadlines for the request header and body, bodies are limited after transfer decoding and
+// compressed bodies are refused, each address may hold a bounded number of connections,
+// and every reply goes out in one write with TCP_NODELAY set.
 class HttpFront final
 {
 public:
-    explicit HttpFront(GatewayServer &gateway);
+    HttpFront(QString bindAddress, std::vector<HttpEndpoint> endpoints, HttpLimits limits);
     ~HttpFront();
+    HttpFront(const HttpFront &) = delete;
+    HttpFront &operator=(const HttpFront &) = delete;
 
+    // Binds every port, then serves. False (error filled) when a port cannot be bound;
+    // nothing is served then.
     bool start(QString *error);
+    // Stops accepting, lets running handlers finish and closes every connection.
     void stop();
 
 private:
-    void setUpGatewayPort(httplib::Server &server, int which);
-    void setUpSite(httplib::Server &server);
-    void setUpCommon(httplib::Server &server);
-
-    GatewayServer &m_gateway;
-    std::vector<std::unique_ptr<httplib::Server>> m_servers;
-    std::vector<std::thread> m_threads;
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };
 
 } // namespace kivo::server

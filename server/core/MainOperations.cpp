@@ -15,7 +15,7 @@ namespace kivo::server {
 namespace {
 
 const QString kPublisherClient = QStringLiteral("QOR");
-constexpr int kMinimumPasswordLength = 8;
+constexpr int kMinimumPasswordLength = AccountStore::kMinimumPasswordLength;
 
 bool isRepositoryRead(const QString &verb)
 {
@@ -31,7 +31,7 @@ bool isRepositoryVerb(const QString &verb)
 
 QString line(const FramedRequest &request, int index)
 {
-    return index < request.payloadLines.size() ? request.payloadLines.at(index) : QString();
+    return request.payloadLine(index);
 }
 
 } // namespace
@@ -76,20 +76,20 @@ bool MainOperations::mayCall(const FramedRequest &request, const Account &accoun
     return true;
 }
 
-QString MainOperations::handle(const FramedRequest &request, const Account &account, const QString &authEmail)
+QByteArray MainOperations::handle(const FramedRequest &request, const Account &account, const QString &authEmail)
 {
     const QString &op = request.operation;
     if (op == QLatin1String("qor_logon"))
-        return logon(account, authEmail);
+        return logon(account, authEmail).toUtf8();
     if (op == QLatin1String("qor_get_info_hits_total"))
-        return m_counters.hitsReply(account.client);
+        return m_counters.hitsReply(account.client).toUtf8();
     if (op == QLatin1String("qor_user_change_password"))
-        return changePassword(request, account);
+        return changePassword(request, account).toUtf8();
     if (op == QLatin1String("qor_lib_download"))
-        return libraryFile(request);
+        return libraryFile(request).toUtf8();
     if (!splitRepositoryOperation(op).verb.isEmpty())
         return repositoryOperation(request, account);
-    return errorText(QStringLiteral("unknown operation %1").arg(op));
+    return errorText(QStringLiteral("unknown operation %1").arg(op)).toUtf8();
 }
 
 QString MainOperations::logon(const Account &account, const QString &authEmail)
@@ -140,34 +140,33 @@ QString MainOperations::libraryFile(const FramedRequest &request) const
     return QString::fromUtf8(file.readAll());
 }
 
-QString MainOperations::repositoryOperation(const FramedRequest &request, const Account &account)
+QByteArray MainOperations::repositoryOperation(const FramedRequest &request, const Account &account)
 {
     const RepositoryVerb repo = splitRepositoryOperation(request.operation);
     const Location location = *locationFromName(repo.location);
     const QString folder = line(request, 0);
     const QString fileName = line(request, 1);
     if (folder.isEmpty())
-        return errorText(QStringLiteral("the folder is missing"));
+        return errorText(QStringLiteral("the folder is missing")).toUtf8();
     if (repo.verb == QLatin1String("qor_file_list"))
-        return m_repository.list(location, account.client, folder);
+        return m_repository.list(location, account.client, folder).toUtf8();
     if (fileName.isEmpty())
-        return errorText(QStringLiteral("the file name is missing"));
+        return errorText(QStringLiteral("the file name is missing")).toUtf8();
 
     const Actor actor{account.email, account.role == AccountRole::Publisher};
     if (repo.verb == QLatin1String("qor_file_check"))
-        return m_repository.check(location, account.client, folder, fileName);
+        return m_repository.check(location, account.client, folder, fileName).toUtf8();
     if (repo.verb == QLatin1String("qor_file_download"))
-        return m_repository.download(location, account.client, folder, fileName);
+        return m_repository.downloadBytes(location, account.client, folder, fileName);
     if (repo.verb == QLatin1String("qor_file_delete"))
-        return m_repository.remove(location, account.client, folder, fileName, actor);
+        return m_repository.remove(location, account.client, folder, fileName, actor).toUtf8();
 
     // Upload: the document is everything after the second line, less the one CR LF the
-    // request adds after it.
-    const qsizetype start = folder.size() + 2 + fileName.size() + 2;
-    QString document = request.payloadText.mid(start);
-    if (document.endsWith(QLatin1String("\r\n")))
+    // request adds after it. It goes to the store from the request's own bytes.
+    QByteArrayView document = QByteArrayView(request.body).sliced(request.lineOffset(2));
+    if (document.endsWith("\r\n"))
         document.chop(2);
-    return m_repository.upload(location, account.client, folder, fileName, document, actor);
+    return m_repository.upload(location, account.client, folder, fileName, document, actor).toUtf8();
 }
 
 } // namespace kivo::server

@@ -20,8 +20,8 @@ public:
     MainOperations(AccountStore &accounts, Repository &repository, Counters &counters, const Outbox &outbox,
                    QString libraryFolder);
 
-    // authEmail is the e-mail address exactly as the sender typed it.
-    QString handle(const FramedRequest &request, const Account &account, const QString &authEmail);
+    // authEmail is the e-mail address exactly as the sender typed it. The reply's bytes (UTF-8).
+    QByteArray handle(const FramedRequest &request, const Account &account, const QString &authEmail);
 
     // Whether this account may send the operation with that argument. Fills *refusal when not.
     static bool mayCall(const FramedRequest &request, const Account &account, QString *refusal);
@@ -30,7 +30,7 @@ private:
     QString logon(const Account &account, const QString &authEmail);
     QString changePassword(const FramedRequest &request, const Account &account);
     QString libraryFile(const FramedRequest &request) const;
-    QString repositoryOperation(const FramedRequest &request, const Account &account);
+    QByteArray repositoryOperation(const FramedRequest &request, const Account &account);
 
     AccountStore &m_accounts;
     Repository &m_repository;

@@ -2,12 +2,15 @@
 
 #include "server/core/AtomicFile.h"
 #include "server/core/Framing.h"
-#include "src/format/Encoders.h"
+#include "server/core/TextChecks.h"
 #include "server/store/StoreRules.h"
+#include "src/format/Encoders.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <sys/stat.h>
 
 namespace kivo::server {
 
@@ -20,15 +23,15 @@ QString readFile(const QString &path, bool *ok)
     return *ok ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// Base64 travels in forms; a sender that did not escape "+" turned it into a blank.
-std::optional<QByteArray> decodeBase64Field(QString value)
+// Base64 travels in forms; a sender that did not escape "+" turned it into a blank. Only
+// text that decodes completely into UTF-8 is taken: anything else would be stored changed.
+std::optional<QByteArray> decodeTextField(QString value)
 {
     value.replace(QLatin1Char(' '), QLatin1Char('+'));
-    const auto decoded = QByteArray::fromBase64Encoding(value.trimmed().toLatin1(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
+    auto decoded = decodeBase64Strictly(value.trimmed().toLatin1());
+    if (!decoded || !isValidUtf8(*decoded))
         return std::nullopt;
-    return *decoded;
+    return decoded;
 }
 
 // The site speaks the system's text convention whatever editor wrote the templates.
@@ -78,9 +81,12 @@ Site::Site(SiteSettings settings)
 {
 }
 
-QString Site::render(const QString &templateName, const QString &siteUrl, QString *error) const
+QString Site::render(const QString &templateName, const QString &siteUrl, QStringList *sources,
+                    QString *error) const
 {
     const QString siteFolder = m_settings.shareFolder + QStringLiteral("/site/");
+    const QString adminFile = m_settings.dataFolder + QStringLiteral("/qor-admin.txt");
+    *sources = {siteFolder + templateName, adminFile};
     bool ok = false;
     QString text = withCrLf(readFile(siteFolder + templateName, &ok));
     if (!ok) {
@@ -92,6 +98,7 @@ QString Site::render(const QString &templateName, const QString &siteUrl, QStrin
     QRegularExpressionMatch m;
     while ((m = embedded.match(text)).hasMatch()) {
         const QString name = m.captured(1);
+        sources->append(siteFolder + name);
         QString page = name.contains(QLatin1String("..")) ? QString() : withCrLf(readFile(siteFolder + name, &ok));
         if (!ok || name.contains(QLatin1String(".."))) {
             *error = QStringLiteral("missing site template ") + name;
@@ -120,20 +127,70 @@ QString Site::gatewayHostFor(const QString &siteUrl) const
     return host.isEmpty() ? QStringLiteral("127.0.0.1") : host;
 }
 
+Site::FileStamp Site::stampOf(const QString &path)
+{
+    FileStamp stamp{path};
+    struct stat info{};
+    if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
+        stamp.size = info.st_size;
+        stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        stamp.inode = info.st_ino;
+    }
+    return stamp;
+}
+
+QByteArray Site::page(SitePage which, const QString &siteUrl, QString *error) const
+{
+    // The site's address comes from the asking browser, so the cache is bounded.
+    constexpr qsizetype kMaxCachedPages = 64;
+    const QString key = QString::number(int(which)) + QLatin1Char(' ') + siteUrl;
+    Rendered cached;
+    {
+        std::lock_guard lock(m_cacheMutex);
+        cached = m_cache.value(key);
+    }
+    if (!cached.sources.isEmpty() && std::all_of(cached.sources.cbegin(), cached.sources.cend(),
+                                                 [](const FileStamp &s) { return s == stampOf(s.path); }))
+        return cached.bytes;
+    static const QString templates[] = {QStringLiteral("kivo_default.txt"), QStringLiteral("kivo_last_version.qor"),
+                                        QStringLiteral("home.html")};
+    // The files are stamped before the text is made from them, so a change while rendering
+    // shows at the next request. Which files a page uses is known after a first rendering.
+    QStringList sources;
+    QString text = render(templates[int(which)], siteUrl, &sources, error);
+    Rendered rendered;
+    for (const QString &path : std::as_const(sources))
+        rendered.sources.append(stampOf(path));
+    QStringList usedNow;
+    text = render(templates[int(which)], siteUrl, &usedNow, error);
+    if (usedNow != sources)
+        rendered.sources.clear(); // changed meanwhile: serve it, keep nothing
+    if (text.isEmpty())
+        return {};
+    // The version file is one line: its third field is opened as it stands.
+    rendered.bytes = (which == SitePage::Version ? text.trimmed() : text).toUtf8();
+    if (rendered.sources.isEmpty())
+        return rendered.bytes;
+    std::lock_guard lock(m_cacheMutex);
+    if (m_cache.size() >= kMaxCachedPages && !m_cache.contains(key))
+        m_cache.clear();
+    m_cache.insert(key, rendered);
+    return rendered.bytes;
+}
+
 QString Site::defaultsFile(const QString &siteUrl, QString *error) const
 {
-    return render(QStringLiteral("kivo_default.txt"), siteUrl, error);
+    return QString::fromUtf8(page(SitePage::Defaults, siteUrl, error));
 }
 
 QString Site::versionFile(const QString &siteUrl, QString *error) const
 {
-    // One line: its third field is opened as it stands.
-    return render(QStringLiteral("kivo_last_version.qor"), siteUrl, error).trimmed();
+    return QString::fromUtf8(page(SitePage::Version, siteUrl, error));
 }
 
 QString Site::homePage(const QString &siteUrl, QString *error) const
 {
-    return render(QStringLiteral("home.html"), siteUrl, error);
+    return QString::fromUtf8(page(SitePage::Home, siteUrl, error));
 }
 
 QMap<QString, QString> Site::parseForm(const QByteArray &body)
@@ -166,7 +223,7 @@ QString designFileStem(const QString &id)
     QString stem = id;
     stem.replace(QLatin1Char('/'), QLatin1Char('_'));
     stem.replace(QLatin1Char('+'), QLatin1Char('-'));
-    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9_=-]{1,200}$"));
+    static const QRegularExpression safe(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_=-]{1,200}")));
     return safe.match(stem).hasMatch() ? stem : QString();
 }
 
@@ -184,11 +241,11 @@ QString Site::storeUpload(const QString &area, const QByteArray &formBody) const
 
     if (fields.contains(QStringLiteral("content"))) {
         const QString stem = designFileStem(name);
-        const auto content = decodeBase64Field(fields.value(QStringLiteral("content")));
+        const auto content = decodeTextField(fields.value(QStringLiteral("content")));
         if (stem.isEmpty())
             return QStringLiteral("failed : bad file name");
-        if (!content || content->isEmpty())
-            return QStringLiteral("failed : the content is empty or not Base64");
+        if (!content || content->trimmed().isEmpty())
+            return QStringLiteral("failed : the content is empty or not Base64 of UTF-8 text");
         if (!writeFileAtomically(target + QLatin1Char('/') + stem + QStringLiteral(".swf"), *content, 0600, &error))
             return QStringLiteral("failed : the design could not be stored");
         return QStringLiteral("succeed : design stored");
@@ -196,10 +253,12 @@ QString Site::storeUpload(const QString &area, const QByteArray &formBody) const
     if (fields.contains(QStringLiteral("sourcecode"))) {
         if (!isSafePlainFileName(name))
             return QStringLiteral("failed : bad file name");
-        const auto source = decodeBase64Field(fields.value(QStringLiteral("sourcecode")));
-        const auto selection = decodeBase64Field(fields.value(QStringLiteral("selection")));
+        const auto source = decodeTextField(fields.value(QStringLiteral("sourcecode")));
+        const auto selection = decodeTextField(fields.value(QStringLiteral("selection")));
         if (!source || !selection)
-            return QStringLiteral("failed : the source or the selection page is not Base64");
+            return QStringLiteral("failed : the source or the selection page is not Base64 of UTF-8 text");
+        if (source->trimmed().isEmpty() || selection->trimmed().isEmpty())
+            return QStringLiteral("failed : the source or the selection page is empty");
         const QString base = target + QLatin1Char('/') + name;
         if (!writeFileAtomically(base + QStringLiteral(".selection.html"), *selection, 0600, &error) ||
             !writeFileAtomically(base + QStringLiteral(".abap"), *source, 0600, &error))

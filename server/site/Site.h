@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QMap>
 #include <QString>
+
+#include <mutex>
 
 namespace kivo::server {
 
@@ -14,15 +18,18 @@ struct SiteSettings
     QString defaultClient;
 };
 
+enum class SitePage { Defaults, Version, Home };
+
 // The product web site and the upload pages of the report-page and web-framework servers.
-// Texts are rendered per request from the templates in <share>/site/, with the site's own
-// address (e.g. "http://127.0.0.2:8080/") filled in.
+// Texts are rendered from the templates in <share>/site/, with the site's own address (e.g.
+// "http://127.0.0.2:8080/") filled in, and kept until a file they were made from changes.
 class Site final
 {
 public:
     explicit Site(SiteSettings settings);
 
-    // Empty text and *error filled when a template is missing.
+    // The page's bytes (UTF-8). Empty and *error filled when a template is missing.
+    QByteArray page(SitePage which, const QString &siteUrl, QString *error) const;
     QString defaultsFile(const QString &siteUrl, QString *error) const;
     QString versionFile(const QString &siteUrl, QString *error) const;
     QString homePage(const QString &siteUrl, QString *error) const;
@@ -37,11 +44,27 @@ public:
     static QMap<QString, QString> parseForm(const QByteArray &body);
 
 private:
-    QString render(const QString &templateName, const QString &siteUrl, QString *error) const;
+    struct FileStamp
+    {
+        QString path;
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        quint64 inode = 0;
+        bool operator==(const FileStamp &) const = default;
+    };
+    struct Rendered
+    {
+        QByteArray bytes;
+        QList<FileStamp> sources;
+    };
+    static FileStamp stampOf(const QString &path);
+    QString render(const QString &templateName, const QString &siteUrl, QStringList *sources, QString *error) const;
     QString uploadFolder(const QString &area, const QString &clientFolder) const;
     QString gatewayHostFor(const QString &siteUrl) const;
 
     SiteSettings m_settings;
+    mutable std::mutex m_cacheMutex;
+    mutable QHash<QString, Rendered> m_cache; // key: page and site address
 };
 
 // The public-reader credentials the defaults file publishes (DATA/qor-admin.txt: e-mail line,

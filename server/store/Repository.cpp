@@ -1,7 +1,9 @@
 #include "server/store/Repository.h"
 
+#include "server/auth/AccountStore.h"
 #include "server/core/AtomicFile.h"
 #include "server/core/Framing.h"
+#include "server/core/TextChecks.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,10 +36,34 @@ QString readHead(const QString &path, bool *found)
     return QString::fromUtf8(head);
 }
 
-bool sameEmail(const QString &a, const QString &b)
+// The start of a document in memory, through its attribute section.
+QString headOf(QByteArrayView document)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    constexpr int kMaxHeadLines = 64;
+    qsizetype end = 0;
+    for (int i = 0; i < kMaxHeadLines && end < document.size(); ++i) {
+        const qsizetype lineEnd = document.indexOf('\n', end);
+        const qsizetype next = lineEnd < 0 ? document.size() : lineEnd + 1;
+        const bool closing = document.sliced(end, next - end).indexOf("[END-ATTRIBUTES]") >= 0;
+        end = next;
+        if (closing)
+            break;
+    }
+    return QString::fromUtf8(document.first(end));
 }
+
+// A field of a "~" line that reads back as it is: quoted when it holds the separator or
+// begins with a double quote, a quote inside doubled.
+QString listField(const QString &value)
+{
+    if (!value.contains(QLatin1Char('~')) && !value.startsWith(QLatin1Char('"')))
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+const QString kCreatorRecordPrefix = QStringLiteral(".creator-");
 
 } // namespace
 
@@ -106,11 +132,35 @@ QString Repository::list(Location location, const QString &client, const QString
         DocumentSummary summary = summarizeDocument(text);
         summary.attributes[2].clear(); // the object password never leaves the store
         const QString kind = summary.kindTag.isEmpty() ? target.kind.kindTag : summary.kindTag;
-        reply += QString::number(++row) + QLatin1Char('~') + name + QStringLiteral("~[") + kind +
-                 QStringLiteral("]~") + summary.attributes.join(QLatin1Char('~')) + QStringLiteral("~[END-") +
-                 kind + QStringLiteral("]~\r\n");
+        QStringList fields = {QString::number(++row), name, QLatin1Char('[') + kind + QLatin1Char(']')};
+        fields += summary.attributes;
+        fields << QStringLiteral("[END-") + kind + QLatin1Char(']') << QString();
+        for (QString &field : fields)
+            field = listField(field);
+        reply += fields.join(QLatin1Char('~')) + QStringLiteral("\r\n");
     }
     return reply;
+}
+
+QString Repository::creatorRecordPath(const Target &target)
+{
+    const qsizetype slash = target.filePath.lastIndexOf(QLatin1Char('/'));
+    return target.filePath.left(slash + 1) + kCreatorRecordPrefix + target.filePath.mid(slash + 1);
+}
+
+QString Repository::creatorOf(const Target &target, bool *exists) const
+{
+    bool found = false;
+    const QString head = readHead(target.filePath, &found);
+    *exists = found;
+    if (!found)
+        return {}; // a record left without its object names nobody
+    bool recorded = false;
+    const QString creator = readText(creatorRecordPath(target), &recorded).trimmed();
+    if (recorded)
+        return creator;
+    // Objects stored before the store kept records: their own line is all there is.
+    return summarizeDocument(head).createdBy().trimmed();
 }
 
 QString Repository::check(Location location, const QString &client, const QString &folderText,
@@ -119,46 +169,65 @@ QString Repository::check(Location location, const QString &client, const QStrin
     const Target target = resolve(location, client, folderText, fileName);
     if (!target.error.isEmpty())
         return target.error;
-    bool found = false;
-    const QString text = readHead(target.filePath, &found);
-    if (!found)
+    bool exists = false;
+    const QString creator = creatorOf(target, &exists);
+    if (!exists)
         return QStringLiteral("File not found~~~");
-    return QStringLiteral("File exist~") + fileName + QLatin1Char('~') + summarizeDocument(text).createdBy() +
-           QLatin1Char('~');
+    return QStringLiteral("File exist~") + fileName + QLatin1Char('~') + listField(creator) + QLatin1Char('~');
+}
+
+QByteArray Repository::downloadBytes(Location location, const QString &client, const QString &folderText,
+                                     const QString &fileName) const
+{
+    const Target target = resolve(location, client, folderText, fileName);
+    if (!target.error.isEmpty())
+        return target.error.toUtf8();
+    QFile file(target.filePath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString Repository::download(Location location, const QString &client, const QString &folderText,
                              const QString &fileName) const
 {
-    const Target target = resolve(location, client, folderText, fileName);
-    if (!target.error.isEmpty())
-        return target.error;
-    bool found = false;
-    return readText(target.filePath, &found);
+    return QString::fromUtf8(downloadBytes(location, client, folderText, fileName));
 }
 
 QString Repository::upload(Location location, const QString &client, const QString &folderText,
                            const QString &fileName, const QString &documentText, const Actor &actor)
+{
+    return upload(location, client, folderText, fileName, QByteArrayView(documentText.toUtf8()), actor);
+}
+
+QString Repository::upload(Location location, const QString &client, const QString &folderText,
+                           const QString &fileName, QByteArrayView document, const Actor &actor)
 {
     const Target target = resolve(location, client, folderText, fileName);
     if (!target.error.isEmpty())
         return target.error;
     if (location == Location::Public && !actor.publisher)
         return errorText(QStringLiteral("only the publisher saves objects in the public location"));
-    if (documentText.trimmed().isEmpty())
+    if (document.trimmed().isEmpty())
         return errorText(QStringLiteral("the document is empty"));
+    if (!isValidUtf8(document))
+        return errorText(QStringLiteral("the document is not UTF-8 text"));
+    const QString named = summarizeDocument(headOf(document)).createdBy().trimmed();
 
     std::lock_guard lock(m_writeMutex);
-    bool found = false;
-    const QString stored = readHead(target.filePath, &found);
-    if (found) {
-        const QString creator = summarizeDocument(stored).createdBy();
-        if (!creator.isEmpty() && !sameEmail(creator, actor.email))
-            return errorText(QStringLiteral("%1 was created by %2; only its creator may replace it")
-                                 .arg(fileName, creator));
-    }
+    bool exists = false;
+    const QString recorded = creatorOf(target, &exists);
+    if (exists && !recorded.isEmpty() && !sameEmail(recorded, actor.email))
+        return errorText(QStringLiteral("%1 was created by %2; only its creator may replace it")
+                             .arg(fileName, recorded));
+    const QString creator = exists && !recorded.isEmpty() ? recorded : actor.email;
+    if (!named.isEmpty() && !sameEmail(named, creator))
+        return errorText(QStringLiteral("the document names %1 as its creator, but %2 is the creator of %3")
+                             .arg(named, creator, fileName));
     QString error;
-    if (!writeFileAtomically(target.filePath, documentText.toUtf8(), 0600, &error))
+    // The record goes first: a document never stands without one.
+    bool recordOk = true;
+    if (!exists || !QFile::exists(creatorRecordPath(target)))
+        recordOk = writeFileAtomically(creatorRecordPath(target), creator.toUtf8() + '\n', 0600, &error);
+    if (!recordOk || !writeFileAtomically(target.filePath, document, 0600, &error))
         return errorText(QStringLiteral("the object could not be saved"));
     return QStringLiteral("File saved : ") + fileName;
 }
@@ -173,16 +242,16 @@ QString Repository::remove(Location location, const QString &client, const QStri
         return errorText(QStringLiteral("only the publisher deletes objects in the public location"));
 
     std::lock_guard lock(m_writeMutex);
-    bool found = false;
-    const QString stored = readHead(target.filePath, &found);
-    if (!found)
+    bool exists = false;
+    const QString creator = creatorOf(target, &exists);
+    if (!exists)
         return QStringLiteral("File not found");
-    const QString creator = summarizeDocument(stored).createdBy();
     if (!creator.isEmpty() && !sameEmail(creator, actor.email))
         return errorText(QStringLiteral("%1 was created by %2; only its creator may delete it")
                              .arg(fileName, creator));
     if (!QFile::remove(target.filePath))
         return errorText(QStringLiteral("the object could not be deleted"));
+    QFile::remove(creatorRecordPath(target));
     return QStringLiteral("succeed");
 }
 

@@ -25,13 +25,23 @@ class Repository final
 public:
     explicit Repository(QString root);
 
+    // A header line, then one row per object; fields are written so that a strict "~" split
+    // reads them back exactly.
     QString list(Location location, const QString &client, const QString &folderText) const;
-    // "File exist~<file>~<creator>~" or "File not found~~~" (no "exist" in it).
+    // "File exist~<file>~<creator>~" or "File not found~~~" (no "exist" in it). The creator is
+    // the account that first stored the object, as the store recorded it.
     QString check(Location location, const QString &client, const QString &folderText,
                   const QString &fileName) const;
     // The stored document; empty when there is none.
     QString download(Location location, const QString &client, const QString &folderText,
                      const QString &fileName) const;
+    QByteArray downloadBytes(Location location, const QString &client, const QString &folderText,
+                             const QString &fileName) const;
+    // Stores UTF-8 text. The first upload records the actor as the object's creator, beside
+    // the document; only that account replaces or deletes it later, and a document whose
+    // "created by" line names another account is refused.
+    QString upload(Location location, const QString &client, const QString &folderText,
+                   const QString &fileName, QByteArrayView document, const Actor &actor);
     QString upload(Location location, const QString &client, const QString &folderText,
                    const QString &fileName, const QString &documentText, const Actor &actor);
     // "succeed" when the object was removed.
@@ -51,6 +61,10 @@ private:
     Target resolve(Location location, const QString &client, const QString &folderText,
                    const QString &fileName) const;
     QString folderPath(Location location, const QString &client, const FolderKind &kind) const;
+    // The recorded creator of the object (empty when nobody is recorded); *exists tells
+    // whether the object itself is stored.
+    QString creatorOf(const Target &target, bool *exists) const;
+    static QString creatorRecordPath(const Target &target);
 
     QString m_root;
     std::mutex m_writeMutex; // check-then-write of one object must not interleave

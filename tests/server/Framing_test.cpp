@@ -10,12 +10,12 @@ TEST(Framing, CutsOperationArgumentAndPayload)
     ASSERT_TRUE(r.request.has_value()) << r.error.toStdString();
     EXPECT_EQ(r.request->operation, QStringLiteral("qor_file_check-private"));
     EXPECT_EQ(r.request->argument, QStringLiteral("DEMO"));
-    EXPECT_EQ(r.request->payloadText, QStringLiteral("sap\\connection\r\nTEST1.sapc\r\n"));
-    EXPECT_EQ(r.request->payloadLines, QStringList({"sap\\connection", "TEST1.sapc", ""}));
+    EXPECT_EQ(r.request->payloadText(), QStringLiteral("sap\\connection\r\nTEST1.sapc\r\n"));
+    EXPECT_EQ(r.request->payloadLines(), QStringList({"sap\\connection", "TEST1.sapc", ""}));
 
     const FramingResult bare = parseFraming("qor_data/qor_logon/DEMO");
     ASSERT_TRUE(bare.request.has_value());
-    EXPECT_TRUE(bare.request->payloadText.isEmpty());
+    EXPECT_TRUE(bare.request->payloadText().isEmpty());
 }
 
 TEST(Framing, RefusesWhatIsNotThePlainFraming)

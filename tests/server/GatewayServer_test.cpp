@@ -57,11 +57,11 @@ TEST_F(GatewayServerTest, EveryOperationNeedsTheRightAccountOfTheNamedClient)
     for (const auto &r : refusals) {
         const GatewayReply reply = gateway.handleRequest(GatewayPort::Main, list, r.authorization);
         EXPECT_EQ(reply.status, r.status);
-        EXPECT_TRUE(reply.text.startsWith("Error : "));
+        EXPECT_TRUE(reply.text().startsWith("Error : "));
     }
     const GatewayReply otherClient = ann(GatewayPort::Main, "qor_data/qor_file_list-private/OTHER\r\nsap\\connection\r\n");
     EXPECT_EQ(otherClient.status, 403);
-    EXPECT_TRUE(otherClient.text.contains("OTHER"));
+    EXPECT_TRUE(otherClient.text().contains("OTHER"));
     EXPECT_EQ(ann(GatewayPort::Sap, "qor_data/sap_logon/OTHER\r\nx").status, 403);
 }
 
@@ -71,8 +71,8 @@ TEST_F(GatewayServerTest, SignInMailsACodeAndAnswersItSixBitEncoded)
     const GatewayReply reply =
         gateway.handleRequest(GatewayPort::Main, "qor_data/qor_logon/DEMO\r\nKIVO", basic("Ann@X.example", "ann-password"));
     ASSERT_EQ(reply.status, 200);
-    const QStringList fields = kivo::format::decodeSixBit(reply.text, 1).split('~');
-    ASSERT_EQ(fields.size(), 4) << reply.text.toStdString();
+    const QStringList fields = kivo::format::decodeSixBit(reply.text(), 1).split('~');
+    ASSERT_EQ(fields.size(), 4) << reply.text().toStdString();
     EXPECT_EQ(fields[0], Outbox::latestCodeFor(dir.path() + "/outbox", "ann@x.example"));
     EXPECT_EQ(fields[0].size(), 6);
     EXPECT_EQ(fields[1], QStringLiteral("Ann@X.example"));
@@ -107,7 +107,7 @@ TEST_F(GatewayServerTest, PublicReaderOnlyReadsThePublicLocation)
 TEST_F(GatewayServerTest, PasswordChange)
 {
     const auto change = [&](const QByteArray &encoded) {
-        return ann(GatewayPort::Main, "qor_data/qor_user_change_password/DEMO\r\nKIVO\r\n" + encoded).text;
+        return ann(GatewayPort::Main, "qor_data/qor_user_change_password/DEMO\r\nKIVO\r\n" + encoded).text();
     };
     EXPECT_TRUE(change("").startsWith("Error"));                                        // empty new password
     EXPECT_TRUE(change(QByteArray("short").toBase64().toBase64()).startsWith("Error")); // too short
@@ -124,23 +124,23 @@ TEST_F(GatewayServerTest, CountersAndUnknownOperations)
     gateway.counters().increment("demo", CounterKind::Sql);
     gateway.counters().increment("DEMO", CounterKind::Sql);
     gateway.counters().increment("OTHER", CounterKind::Sap);
-    EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_get_info_hits_total/DEMO\r\nKIVO").text,
+    EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_get_info_hits_total/DEMO\r\nKIVO").text(),
               QStringLiteral("[SAP-TOTAL]\r\n0\r\n[END-SAP-TOTAL]\r\n[SQL-TOTAL]\r\n2\r\n[END-SQL-TOTAL]\r\n"
                              "[FTP-TOTAL]\r\n0\r\n[END-FTP-TOTAL]\r\n"));
 
-    EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_nonsense/DEMO\r\n").text, QStringLiteral("Error : unknown operation qor_nonsense"));
-    EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_file_list-secret/DEMO\r\netl\r\n").text,
+    EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_nonsense/DEMO\r\n").text(), QStringLiteral("Error : unknown operation qor_nonsense"));
+    EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_file_list-secret/DEMO\r\netl\r\n").text(),
               QStringLiteral("Error : unknown operation qor_file_list-secret"));
-    EXPECT_TRUE(ann(GatewayPort::Sap, "qor_data/sap_logon/DEMO\r\nx").text.startsWith("Error : "));
-    EXPECT_TRUE(ann(GatewayPort::Main, "qor_data/qor_lib_download/DEMO\r\n../accounts.txt").text.startsWith("Error"));
-    EXPECT_TRUE(ann(GatewayPort::Main, "qor_data/qor_lib_download/DEMO\r\nmissing.txt").text.isEmpty());
+    EXPECT_TRUE(ann(GatewayPort::Sap, "qor_data/sap_logon/DEMO\r\nx").text().startsWith("Error : "));
+    EXPECT_TRUE(ann(GatewayPort::Main, "qor_data/qor_lib_download/DEMO\r\n../accounts.txt").text().startsWith("Error"));
+    EXPECT_TRUE(ann(GatewayPort::Main, "qor_data/qor_lib_download/DEMO\r\nmissing.txt").text().isEmpty());
 }
 
 TEST_F(GatewayServerTest, UploadStoresTheDocumentWithoutTheFramingLineBreak)
 {
     const QByteArray doc = "[ETL]\r\n[ATTRIBUTES]\r\nOthers\r\n\r\n\r\n0\r\nann@x.example\r\n[END-ATTRIBUTES]\r\n[END-ETL]\r\n";
-    ASSERT_EQ(ann(GatewayPort::Main, "qor_data/qor_file_upload-private/DEMO\r\netl\r\nA.etl\r\n" + doc + "\r\n").text,
+    ASSERT_EQ(ann(GatewayPort::Main, "qor_data/qor_file_upload-private/DEMO\r\netl\r\nA.etl\r\n" + doc + "\r\n").text(),
               QStringLiteral("File saved : A.etl"));
-    EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_file_download-private/DEMO\r\netl\r\nA.etl\r\n").text,
+    EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_file_download-private/DEMO\r\netl\r\nA.etl\r\n").text(),
               QString::fromUtf8(doc));
 }

@@ -161,7 +161,10 @@ TEST_F(RepositoryTest, SimultaneousUploadsOfOneObjectLeaveOneCompleteDocument)
 
     const QString stored = repo.download(Location::Private, "DEMO", kFolder, "BIG.sapc");
     EXPECT_NE(std::find(docs.begin(), docs.end(), stored), docs.end());
-    EXPECT_EQ(allFiles(dir.path()), QStringList{"DEMO/private/sap/connection/BIG.sapc"}); // no temporary left
+    // No temporary file left; the creator record stands beside the object.
+    QStringList files = allFiles(dir.path());
+    files.sort();
+    EXPECT_EQ(files, QStringList({"DEMO/private/sap/connection/.creator-BIG.sapc", "DEMO/private/sap/connection/BIG.sapc"}));
 }
 
 TEST(AtomicFile, ReplacesContentAndKeepsOwnerOnlyMode)
