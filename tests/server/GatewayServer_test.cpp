@@ -1,6 +1,8 @@
 #include "server/GatewayServer.h"
 #include "src/format/Encoders.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -143,4 +145,42 @@ TEST_F(GatewayServerTest, UploadStoresTheDocumentWithoutTheFramingLineBreak)
               QStringLiteral("File saved : A.etl"));
     EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_file_download-private/DEMO\r\netl\r\nA.etl\r\n").text(),
               QString::fromUtf8(doc));
+}
+
+TEST_F(GatewayServerTest, WrongPasswordsAreThrottledWithAClearReply)
+{
+    const QByteArray list = "qor_data/qor_file_list-private/DEMO\r\nsap\\connection\r\n";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(gateway.handleRequest(GatewayPort::Main, list, basic("ann@x.example", "guess"), "10.1.1.1").status, 401);
+    gateway.handleRequest(GatewayPort::Main, list, basic("ann@x.example", "guess"), "10.1.1.1");
+    // Now even the right password waits, from any address, and is told how long.
+    const GatewayReply held = gateway.handleRequest(GatewayPort::Main, list, basic("Ann@x.example", "ann-password"), "10.1.1.2");
+    EXPECT_EQ(held.status, 429);
+    EXPECT_TRUE(held.text().startsWith("Error : too many attempts, retry in ")) << held.text().toStdString();
+    EXPECT_TRUE(held.text().endsWith(" s"));
+    // Other accounts are not held.
+    EXPECT_EQ(reader("qor_data/qor_file_list-public/QOR\r\nsap/source\r\n").status, 200);
+}
+
+TEST(GatewayDataFolder, StartUpLeavesNoUnfinishedWritesAndNothingReadableByOthers)
+{
+    QTemporaryDir dir;
+    const QString data = dir.path() + "/data";
+    for (const char *folder : {"/sap/systems", "/sql", "/repo/DEMO/private/etl"})
+        ASSERT_TRUE(QDir().mkpath(data + folder));
+    for (const char *file : {"/sql/demo.db", "/sap/systems/DEM.txt", "/repo/DEMO/private/etl/.tmp-x1"}) {
+        QFile f(data + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    }
+    for (const char *folder : {"", "/sap", "/sap/systems", "/sql"})
+        QFile::setPermissions(data + folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+
+    const GatewayServer gateway{GatewayConfig{data, QStringLiteral(KIVO_SOURCE_DIR "/data")}};
+    EXPECT_FALSE(QFile::exists(data + "/repo/DEMO/private/etl/.tmp-x1"));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                                      QFile::WriteOther | QFile::ExeOther;
+    for (const char *path : {"", "/sap", "/sap/systems", "/sql", "/sql/demo.db", "/sap/systems/DEM.txt"})
+        EXPECT_EQ(QFile::permissions(data + path) & others, QFile::Permissions()) << path;
 }

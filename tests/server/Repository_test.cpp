@@ -1,5 +1,6 @@
 #include "server/core/AtomicFile.h"
 #include "server/store/Repository.h"
+#include "src/format/StrictSplit.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <thread>
 #include <vector>
 
@@ -178,4 +180,98 @@ TEST(AtomicFile, ReplacesContentAndKeepsOwnerOnlyMode)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("two"));
     EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+}
+
+TEST_F(RepositoryTest, TheStoreRecordsTheCreatorInsteadOfBelievingTheDocument)
+{
+    const Actor aliceUpper{kAlice.email.toUpper(), false};
+    const struct
+    {
+        const char *what;
+        Actor actor;
+        QString createdBy; // the document's own line
+        bool stored;
+    } steps[] = {
+        {"a new object naming someone else", kBob, kAlice.email, false},
+        {"a new object without a creator line", kAlice, QString(), true},
+        {"the creator again, naming herself in other letter case", kAlice, kAlice.email.toUpper(), true},
+        {"the creator's address in other letter case", aliceUpper, kAlice.email, true},
+        {"another account naming itself", kBob, kBob.email, false},
+        {"another account naming the creator", kBob, kAlice.email, false},
+        {"another account with no creator line", kBob, QString(), false},
+        {"the creator naming another account", kAlice, kBob.email, false},
+    };
+    for (const auto &step : steps) {
+        const QString reply = repo.upload(Location::Private, "DEMO", kFolder, "R.sapc", document(step.createdBy, step.what), step.actor);
+        EXPECT_EQ(!reply.startsWith("Error"), step.stored) << step.what << ": " << reply.toStdString();
+    }
+    EXPECT_EQ(repo.check(Location::Private, "DEMO", kFolder, "R.sapc").split('~').value(2), kAlice.email);
+    EXPECT_TRUE(repo.remove(Location::Private, "DEMO", kFolder, "R.sapc", kBob).startsWith("Error"));
+    EXPECT_EQ(repo.remove(Location::Private, "DEMO", kFolder, "R.sapc", aliceUpper), QStringLiteral("succeed"));
+    // With the object gone its record goes too: the name is free for anyone.
+    EXPECT_EQ(repo.upload(Location::Private, "DEMO", kFolder, "R.sapc", document(kBob.email), kBob),
+              QStringLiteral("File saved : R.sapc"));
+    EXPECT_EQ(repo.check(Location::Private, "DEMO", kFolder, "R.sapc").split('~').value(2), kBob.email);
+}
+
+TEST_F(RepositoryTest, ObjectsStoredBeforeCreatorRecordsKeepTheirDocumentsCreator)
+{
+    QString error;
+    const QString path = dir.path() + "/DEMO/private/sap/connection/OLD.sapc";
+    ASSERT_TRUE(writeFileAtomically(path, document(kAlice.email).toUtf8(), 0600, &error));
+    EXPECT_TRUE(repo.upload(Location::Private, "DEMO", kFolder, "OLD.sapc", document(QString()), kBob).startsWith("Error"));
+    EXPECT_TRUE(repo.remove(Location::Private, "DEMO", kFolder, "OLD.sapc", kBob).startsWith("Error"));
+    EXPECT_EQ(repo.upload(Location::Private, "DEMO", kFolder, "OLD.sapc", document(kAlice.email, "new"), kAlice),
+              QStringLiteral("File saved : OLD.sapc"));
+}
+
+TEST_F(RepositoryTest, ListFieldsReadBackExactlyThroughTheStrictSplit)
+{
+    const QStringList descriptions = {"plain", "see ~ here", "\"quoted\" start", "mid \"quote\" only", "~", "\"", "a~\"b\"~c", ""};
+    for (int i = 0; i < descriptions.size(); ++i)
+        ASSERT_FALSE(repo.upload(Location::Private, "DEMO", kFolder, QStringLiteral("L%1.sapc").arg(i),
+                                 document(kAlice.email, descriptions[i]), kAlice)
+                         .startsWith("Error"));
+    const QStringList lines = repo.list(Location::Private, "DEMO", kFolder).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), descriptions.size() + 1);
+    for (int i = 0; i < descriptions.size(); ++i) {
+        const QStringList fields = kivo::format::splitStrict(lines[i + 1], u'~');
+        ASSERT_EQ(fields.size(), 13) << lines[i + 1].toStdString();
+        EXPECT_EQ(fields[1], QStringLiteral("L%1.sapc").arg(i));
+        EXPECT_EQ(fields[4], descriptions[i]) << lines[i + 1].toStdString();
+        EXPECT_EQ(fields[7], kAlice.email) << lines[i + 1].toStdString(); // created by stays in its column
+        EXPECT_EQ(fields[11], QStringLiteral("[END-SAP-CONNECTION]"));
+    }
+}
+
+TEST_F(RepositoryTest, DocumentsThatAreNotUtf8AreRefusedAndStoreNothing)
+{
+    for (const QByteArray &bad : {QByteArray("\xff\xfe"), QByteArray("caf\xe9"), QByteArray("\xc0\xaf"),
+                                  QByteArray("\xed\xa0\x80"), QByteArray("cut \xe2\x82")}) {
+        const QByteArray doc = document(kAlice.email).toUtf8() + bad;
+        EXPECT_TRUE(repo.upload(Location::Private, "DEMO", kFolder, "U.sapc", QByteArrayView(doc), kAlice).startsWith("Error"))
+            << bad.toHex().constData();
+    }
+    EXPECT_TRUE(allFiles(dir.path()).isEmpty());
+    const QByteArray good = document(kAlice.email, "caf\xc3\xa9 \xf0\x9f\x98\x80").toUtf8();
+    EXPECT_FALSE(repo.upload(Location::Private, "DEMO", kFolder, "U.sapc", QByteArrayView(good), kAlice).startsWith("Error"));
+}
+
+TEST(TemporaryFiles, SweepRemovesWhatNoRunningWriteHolds)
+{
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(writeFileAtomically(dir.path() + "/repo/DEMO/private/etl/A.etl", "doc", 0600, &error));
+    const QString left = dir.path() + "/repo/DEMO/private/etl/.tmp-left1";
+    const QString held = dir.path() + "/sql/.tmp-held1";
+    for (const QString &path : {left, held})
+        ASSERT_TRUE(writeFileAtomically(path, "partial", 0600, &error));
+    QFile holder(held);
+    ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(holder.handle(), LOCK_EX), 0); // a write still running
+
+    EXPECT_EQ(sweepTemporaryFiles(dir.path()), 1);
+    EXPECT_FALSE(QFile::exists(left));
+    EXPECT_TRUE(QFile::exists(held));
+    EXPECT_TRUE(QFile::exists(dir.path() + "/repo/DEMO/private/etl/A.etl"));
 }

@@ -129,6 +129,8 @@ TEST_F(SiteTest, UploadsAreStoredPerFolderOrAnsweredWithFailed)
     EXPECT_TRUE(site.storeUpload("report", report).startsWith("succeed"));
     EXPECT_TRUE(QFile::exists(dir.path() + "/site/report/DEMO/ZREP.abap"));
 
+    const QByteArray source = "&sourcecode=" + QByteArray("REPORT Z.").toBase64().toPercentEncoding();
+    const QByteArray selection = "&selection=" + QByteArray("<form></form>").toBase64().toPercentEncoding();
     const QByteArray failing[] = {
         "qor_folder=../x&qor_file_name=A&content=QQ==",
         "qor_folder=DEMO&qor_file_name=..%2F..%2Fx&sourcecode=QQ==&selection=QQ==",
@@ -136,6 +138,21 @@ TEST_F(SiteTest, UploadsAreStoredPerFolderOrAnsweredWithFailed)
         "qor_folder=DEMO&qor_file_name=A&content=",
         "qor_folder=DEMO&qor_file_name=A",
         "",
+        // names that end in a line break
+        "qor_folder=DEMO%0A&qor_file_name=A&content=QQ==",
+        "qor_folder=DEMO&qor_file_name=A%0A" + source + selection,
+        "qor_folder=DEMO&qor_file_name=A%0A&content=QQ==",
+        // empty parts of a report
+        "qor_folder=DEMO&qor_file_name=A&sourcecode=" + selection,
+        "qor_folder=DEMO&qor_file_name=A" + source + "&selection=",
+        "qor_folder=DEMO&qor_file_name=A" + source,
+        // Base64 that does not decode completely, or not into UTF-8 text
+        "qor_folder=DEMO&qor_file_name=A&content=QUJ",
+        "qor_folder=DEMO&qor_file_name=A&content=QUJD%3D",
+        "qor_folder=DEMO&qor_file_name=A&content=QQ%3D%3DQQ%3D%3D",
+        "qor_folder=DEMO&qor_file_name=A&content=QR%3D%3D",
+        "qor_folder=DEMO&qor_file_name=A&content=" + QByteArray("\xff\xfe[SWF]").toBase64().toPercentEncoding(),
+        "qor_folder=DEMO&qor_file_name=A&sourcecode=" + QByteArray("caf\xe9").toBase64().toPercentEncoding() + selection,
     };
     const int before = QDir(dir.path() + "/site", {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).count();
     for (const QByteArray &body : failing)
@@ -149,4 +166,32 @@ TEST_F(SiteTest, GatewayBoundToEveryInterfaceIsNamedAsTheBrowserReachedIt)
     QString error;
     const QString text = wildcard.defaultsFile("http://gw.example:8080/", &error);
     EXPECT_EQ(section(text, "QOR-LOGON"), QStringList({"gw.example", "DEMO"}));
+}
+
+TEST(SiteCache, ServesTheSameBytesUntilATemplateOrThePublishedAccountChanges)
+{
+    QTemporaryDir share, data;
+    ASSERT_TRUE(QDir().mkpath(share.path() + "/site/pages"));
+    for (const char *name : {"kivo_default.txt", "kivo_last_version.qor", "home.html", "pages/kivo_site.html",
+                             "pages/sap_ides_ecc6.html", "pages/collections.html", "pages/gateway_account.html"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KIVO_SOURCE_DIR "/data/site/") + name, share.path() + "/site/" + name)) << name;
+    const Site site(SiteSettings{share.path(), data.path(), "127.0.0.2", "DEMO"});
+    const QString url = QStringLiteral("http://127.0.0.2:18080/");
+    QString error;
+    const QByteArray first = site.page(SitePage::Defaults, url, &error);
+    ASSERT_FALSE(first.isEmpty()) << error.toStdString();
+    EXPECT_EQ(site.page(SitePage::Defaults, url, &error), first);
+    EXPECT_NE(site.page(SitePage::Defaults, "http://other.example:8080/", &error), first);
+
+    ASSERT_TRUE(writePublicReaderCredentials(data.path(), {"reader@x.example", "another password"}, &error));
+    const QByteArray withReader = site.page(SitePage::Defaults, url, &error);
+    EXPECT_TRUE(withReader.contains("reader@x.example"));
+
+    QFile page(share.path() + "/site/pages/kivo_site.html"); // embedded in a menu record
+    ASSERT_TRUE(page.open(QIODevice::Append));
+    page.write("<!-- changed -->\n");
+    page.close();
+    const QByteArray changed = site.page(SitePage::Defaults, url, &error);
+    EXPECT_NE(changed, withReader);
+    EXPECT_EQ(site.page(SitePage::Defaults, url, &error), changed);
 }

@@ -1,6 +1,10 @@
+#include "server/auth/AccountStore.h"
+#include "server/core/Framing.h"
 #include "server/store/StoreRules.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kivo::server;
 
@@ -72,4 +76,26 @@ TEST(StoreRules, SummaryReadsTheFirstEightAttributeLines)
     const DocumentSummary damaged = summarizeDocument(QStringLiteral("[ATTRIBUTES]\r\nOthers\r\n[END-ATTRIBUTES]"));
     EXPECT_EQ(damaged.attributes.size(), 8);
     EXPECT_TRUE(damaged.createdBy().isEmpty());
+}
+
+TEST(StoreRules, NameChecksEndAtTheTrueEndOfTheText)
+{
+    const FolderKind etl = *folderFromText("etl");
+    const struct
+    {
+        const char *what;
+        std::function<bool(const QString &)> accepts;
+        QString good;
+    } checks[] = {
+        {"client", isValidClientName, "DEMO"},
+        {"plain file", isSafePlainFileName, "sap_lib_common.src"},
+        {"object file", [&](const QString &n) { return isValidObjectFileName(n, etl); }, "A.etl"},
+        {"e-mail", AccountStore::isValidEmail, "ann@x.example"},
+    };
+    for (const auto &check : checks) {
+        EXPECT_TRUE(check.accepts(check.good)) << check.what;
+        for (const char *suffix : {"\n", "\r\n", "\r", "\n\n"})
+            EXPECT_FALSE(check.accepts(check.good + QString::fromLatin1(suffix))) << check.what << " with a line break at the end";
+        EXPECT_FALSE(check.accepts("\n" + check.good)) << check.what;
+    }
 }
