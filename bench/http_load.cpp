@@ -129,7 +129,8 @@ Outcome readReply(int fd, const Options &o, std::string &pending)
     int status = 0;
     std::sscanf(header.c_str(), "HTTP/1.%*d %d", &status);
     std::string lower = header;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     const auto lengthAt = lower.find("\r\ncontent-length:");
     if (lengthAt == std::string::npos)
         return Outcome::Wrong;
@@ -152,7 +153,8 @@ Outcome readReply(int fd, const Options &o, std::string &pending)
 
 std::string requestText(const Options &o)
 {
-    std::string text = o.method + " " + o.path + " HTTP/1.1\r\nHost: " + o.host + ":" + std::to_string(o.port) + "\r\n";
+    std::string text =
+        o.method + " " + o.path + " HTTP/1.1\r\nHost: " + o.host + ":" + std::to_string(o.port) + "\r\n";
     for (const std::string &h : o.headers)
         text += h + "\r\n";
     if (!o.body.empty() || o.method == "POST")
@@ -175,10 +177,11 @@ std::vector<std::string> split(const std::string &text, char sep)
 
 int usage()
 {
-    std::fputs("usage: kivo-httpload URL [--method M] [--body-file F] [--header 'K: V']... [--connections N]\n"
-               "       [--requests N] [--no-keep-alive] [--expect-status S] [--expect-file F] [--source ADDR]\n"
-               "       [--idle N] [--slow N] [--attack-source ADDR[,ADDR…]] [--timeout-ms MS]\n",
-               stderr);
+    std::fputs(
+        "usage: kivo-httpload URL [--method M] [--body-file F] [--header 'K: V']... [--connections N]\n"
+        "       [--requests N] [--no-keep-alive] [--expect-status S] [--expect-file F] [--source ADDR]\n"
+        "       [--idle N] [--slow N] [--attack-source ADDR[,ADDR…]] [--timeout-ms MS]\n",
+        stderr);
     return 2;
 }
 
@@ -265,7 +268,8 @@ int main(int argc, char **argv)
                     fd = connectTo(o, o.source);
                     pending.clear();
                 }
-                Outcome outcome = fd < 0 || !sendAll(fd, request) ? Outcome::Failed : readReply(fd, o, pending);
+                Outcome outcome =
+                    fd < 0 || !sendAll(fd, request) ? Outcome::Failed : readReply(fd, o, pending);
                 mine.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
                 const bool good = outcome == Outcome::Ok || outcome == Outcome::OkClosing;
                 (good ? ok : outcome == Outcome::Wrong ? wrong : failed)++;
@@ -302,12 +306,14 @@ int main(int argc, char **argv)
     std::sort(latencies.begin(), latencies.end());
     const auto pct = [&](double p) {
         return latencies.empty() ? 0.0
-                                 : latencies[std::min(latencies.size() - 1, static_cast<std::size_t>(p * latencies.size()))];
+                                 : latencies[std::min(latencies.size() - 1,
+                                                      static_cast<std::size_t>(p * latencies.size()))];
     };
-    std::printf("requests=%ld ok=%ld wrong=%ld failed=%ld seconds=%.3f rps=%.0f p50_ms=%.2f p99_ms=%.2f max_ms=%.2f "
-                "attack_connected=%zu attack_refused=%d idle_still_open=%d\n",
-                o.requests, ok.load(), wrong.load(), failed.load(), seconds, ok.load() / seconds, pct(0.50), pct(0.99),
-                latencies.empty() ? 0.0 : latencies.back(), idle.size() + slow.size(), refusedAttackers,
-                attackersOpen);
+    std::printf(
+        "requests=%ld ok=%ld wrong=%ld failed=%ld seconds=%.3f rps=%.0f p50_ms=%.2f p99_ms=%.2f max_ms=%.2f "
+        "attack_connected=%zu attack_refused=%d idle_still_open=%d\n",
+        o.requests, ok.load(), wrong.load(), failed.load(), seconds, ok.load() / seconds, pct(0.50),
+        pct(0.99), latencies.empty() ? 0.0 : latencies.back(), idle.size() + slow.size(), refusedAttackers,
+        attackersOpen);
     return wrong.load() == 0 && failed.load() == 0 ? 0 : 1;
 }

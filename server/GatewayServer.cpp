@@ -17,7 +17,8 @@ GatewayServer::GatewayServer(GatewayConfig config)
     , m_repository(m_config.dataFolder + QStringLiteral("/repo"))
     , m_outbox(m_config.dataFolder + QStringLiteral("/outbox"))
     , m_main(m_accounts, m_repository, m_counters, m_outbox, m_config.dataFolder + QStringLiteral("/lib"))
-    , m_site(SiteSettings{m_config.shareFolder, m_config.dataFolder, m_config.bindAddress, m_config.defaultClient})
+    , m_site(SiteSettings{m_config.shareFolder, m_config.dataFolder, m_config.bindAddress,
+                          m_config.defaultClient})
 {
     // Left by a gateway that was killed while writing; a running write holds its file.
     if (const int swept = sweepTemporaryFiles(m_config.dataFolder); swept > 0)
@@ -37,9 +38,11 @@ void GatewayServer::registerHandlers()
 {
     const QString data = m_config.dataFolder;
     addHandler(GatewayPort::Sap,
-               std::make_unique<SapHandler>(data + QStringLiteral("/sap/systems"), std::make_shared<SapTokenRegistry>(),
-                                            [this](const QString &client) { m_counters.increment(client, CounterKind::Sap); }));
-    addHandler(GatewayPort::Sql, std::make_unique<SqlHandler>(data + QStringLiteral("/sql"), [this](const QString &client) {
+               std::make_unique<SapHandler>(
+                   data + QStringLiteral("/sap/systems"), std::make_shared<SapTokenRegistry>(),
+                   [this](const QString &client) { m_counters.increment(client, CounterKind::Sap); }));
+    addHandler(GatewayPort::Sql,
+               std::make_unique<SqlHandler>(data + QStringLiteral("/sql"), [this](const QString &client) {
                    m_counters.increment(client, CounterKind::Sql);
                }));
 }
@@ -93,8 +96,10 @@ GatewayReply GatewayServer::handleRequest(GatewayPort port, QByteArray body, con
     if (account->role == AccountRole::PublicReader)
         return refuse(403, errorText(QStringLiteral("this account may only read the public location")));
     if (request.argument.toUpper() != account->client)
-        return refuse(403, errorText(QStringLiteral("the account does not belong to client %1")
-                                         .arg(request.argument.toUpper())));
+        return refuse(
+            403,
+            errorText(
+                QStringLiteral("the account does not belong to client %1").arg(request.argument.toUpper())));
 
     OperationRequest forward;
     forward.operation = request.operation;
@@ -110,7 +115,8 @@ GatewayReply GatewayServer::handleRequest(GatewayPort port, QByteArray body, con
 HttpResponse GatewayServer::gatewayResponse(GatewayPort port, HttpRequest &&request)
 {
     if (request.method != "POST")
-        return {405, "text/plain; charset=utf-8", errorText(QStringLiteral("the gateway takes POST requests")).toUtf8()};
+        return {405, "text/plain; charset=utf-8",
+                errorText(QStringLiteral("the gateway takes POST requests")).toUtf8()};
     GatewayReply reply = handleRequest(port, std::move(request.body), request.authorization, request.peer);
     return {reply.status, "text/plain; charset=utf-8", std::move(reply.body)};
 }
@@ -121,10 +127,13 @@ bool GatewayServer::start(QString *error)
         return true;
     const QString fallbackHost = QStringLiteral("%1:%2").arg(m_config.bindAddress).arg(m_config.sitePort);
     std::vector<HttpEndpoint> endpoints;
-    const std::pair<int, GatewayPort> gatewayPorts[] = {
-        {m_config.gatewayPort, GatewayPort::Main}, {m_config.sapPort, GatewayPort::Sap}, {m_config.sqlPort, GatewayPort::Sql}};
+    const std::pair<int, GatewayPort> gatewayPorts[] = {{m_config.gatewayPort, GatewayPort::Main},
+                                                        {m_config.sapPort, GatewayPort::Sap},
+                                                        {m_config.sqlPort, GatewayPort::Sql}};
     for (const auto &[number, port] : gatewayPorts)
-        endpoints.push_back({number, [this, port](HttpRequest &&request) { return gatewayResponse(port, std::move(request)); }});
+        endpoints.push_back({number, [this, port](HttpRequest &&request) {
+                                 return gatewayResponse(port, std::move(request));
+                             }});
     endpoints.push_back({m_config.sitePort, [this, fallbackHost](HttpRequest &&request) {
                              return siteResponse(m_site, m_config.shareFolder, fallbackHost, request);
                          }});

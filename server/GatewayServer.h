@@ -46,7 +46,7 @@ class HttpFront;
 // site. handleRequest is the whole protocol; start() puts it behind HTTP.
 class GatewayServer final
 {
-public:
+  public:
     explicit GatewayServer(GatewayConfig config);
     ~GatewayServer();
 
@@ -66,7 +66,7 @@ public:
     Repository &repository() { return m_repository; }
     void addHandler(GatewayPort port, std::unique_ptr<OperationHandler> handler);
 
-private:
+  private:
     void registerHandlers();
     QString dispatchToHandlers(GatewayPort port, const OperationRequest &request);
     HttpResponse gatewayResponse(GatewayPort port, HttpRequest &&request);

@@ -20,10 +20,11 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: kivo-gateway --data DIR [--bind ADDR] [--site-port N] [--demo] [--share DIR]\n"
-               "       kivo-gateway user add --data DIR --client C --email E [--publisher | --public-reader]\n"
-               "                  (the password is read from the first line of standard input)\n",
-               stderr);
+    std::fputs(
+        "usage: kivo-gateway --data DIR [--bind ADDR] [--site-port N] [--demo] [--share DIR]\n"
+        "       kivo-gateway user add --data DIR --client C --email E [--publisher | --public-reader]\n"
+        "                  (the password is read from the first line of standard input)\n",
+        stderr);
     return 2;
 }
 
@@ -77,8 +78,8 @@ int userAdd(const QStringList &args)
         std::fprintf(stderr, "kivo-gateway: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("kivo-gateway: account %s (%s, client %s) saved\n", qPrintable(email), qPrintable(roleName(role)),
-                qPrintable(client.toUpper()));
+    std::printf("kivo-gateway: account %s (%s, client %s) saved\n", qPrintable(email),
+                qPrintable(roleName(role)), qPrintable(client.toUpper()));
     return 0;
 }
 
@@ -131,8 +132,9 @@ int serve(const QStringList &args, const char *argv0)
         return 1;
     }
     if (gateway.accounts().accounts().isEmpty())
-        std::fputs("kivo-gateway: no accounts yet; add one with \"kivo-gateway user add\" or start with --demo\n",
-                   stderr);
+        std::fputs(
+            "kivo-gateway: no accounts yet; add one with \"kivo-gateway user add\" or start with --demo\n",
+            stderr);
     if (!gateway.start(&error)) {
         std::fprintf(stderr, "kivo-gateway: %s\n", qPrintable(error));
         return 1;

@@ -88,9 +88,10 @@ bool AccountStore::saveLocked(QString *error)
 {
     QByteArray text = "# kivo-gateway accounts: role~CLIENT~e-mail~Argon2id hash~\n";
     for (const Account &a : std::as_const(m_accounts)) {
-        text += (roleName(a.role) + QLatin1Char('~') + a.client + QLatin1Char('~') + a.email + QLatin1Char('~'))
-                    .toUtf8() +
-                a.passwordHash + "~\n";
+        text +=
+            (roleName(a.role) + QLatin1Char('~') + a.client + QLatin1Char('~') + a.email + QLatin1Char('~'))
+                .toUtf8() +
+            a.passwordHash + "~\n";
     }
     if (!writeFileAtomically(m_filePath, text, 0600, error))
         return false;

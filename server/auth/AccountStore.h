@@ -36,7 +36,7 @@ struct Account
 // process (kivo-gateway user add) changed it.
 class AccountStore final
 {
-public:
+  public:
     explicit AccountStore(QString filePath);
 
     // The account whose e-mail and password match, or nothing. A successful Argon2id check is
@@ -47,14 +47,14 @@ public:
 
     // Adds the account or replaces the one with the same e-mail address. Passwords have at
     // least kMinimumPasswordLength characters.
-    bool addOrReplace(AccountRole role, const QString &client, const QString &email,
-                      const QString &password, QString *error);
+    bool addOrReplace(AccountRole role, const QString &client, const QString &email, const QString &password,
+                      QString *error);
     bool changePassword(const QString &email, const QString &newPassword, QString *error);
 
     static bool isValidEmail(const QString &email);
     static constexpr int kMinimumPasswordLength = 8;
 
-private:
+  private:
     void reloadIfChangedLocked();
     bool saveLocked(QString *error);
     QByteArray digestLocked(const Account &account, const QString &password) const;

@@ -44,7 +44,8 @@ void SignInThrottle::fail(Table &table, const QString &key, int freeFailures,
     if (over <= 0)
         return;
     const int doublings = std::min(over - 1, 30);
-    const auto wait = std::min<std::chrono::seconds>(m_policy.firstWait * (1LL << doublings), m_policy.longestWait);
+    const auto wait =
+        std::min<std::chrono::seconds>(m_policy.firstWait * (1LL << doublings), m_policy.longestWait);
     entry.blockedUntil = now + wait;
 }
 

@@ -100,8 +100,8 @@ bool writeFileAtomically(const QString &path, QByteArrayView data, mode_t mode, 
 int sweepTemporaryFiles(const QString &folder)
 {
     int removed = 0;
-    QDirIterator it(folder, {QLatin1String(kTempFilePrefix) + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(folder, {QLatin1String(kTempFilePrefix) + QLatin1Char('*')},
+                    QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QByteArray path = QFile::encodeName(it.next());
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -119,7 +119,9 @@ void restrictToOwner(const QString &folder)
 {
     const auto restrict = [](const QString &path) {
         const QByteArray native = QFile::encodeName(path);
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::lstat(native.constData(), &info) == 0 && !S_ISLNK(info.st_mode) && (info.st_mode & 077) != 0)
             ::chmod(native.constData(), info.st_mode & 07700);
     };

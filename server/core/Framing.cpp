@@ -13,7 +13,8 @@ constexpr qsizetype kMaxFramingLine = 256;
 
 bool isValidOperation(const QString &operation)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z_-]{0,63}")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-z][a-z_-]{0,63}")));
     return pattern.match(operation).hasMatch();
 }
 
@@ -26,7 +27,8 @@ QString errorText(const QString &message)
 
 bool isValidClientName(const QString &client)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,32}")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-]{1,32}")));
     return pattern.match(client).hasMatch();
 }
 
@@ -94,8 +96,8 @@ std::optional<BasicCredentials> parseBasicAuthorization(const QByteArray &header
     const QByteArray value = headerValue.trimmed();
     if (!value.startsWith("Basic ") && !value.startsWith("basic "))
         return std::nullopt;
-    const auto decoded = QByteArray::fromBase64Encoding(value.mid(6).trimmed(),
-                                                        QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(value.mid(6).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     const QByteArray &pair = *decoded;

@@ -44,7 +44,7 @@ struct ByteArrayBody
 
     class reader
     {
-    public:
+      public:
         template <bool isRequest, class Fields>
         reader(http::header<isRequest, Fields> &, value_type &body)
             : m_body(body)
@@ -61,9 +61,11 @@ struct ByteArrayBody
         std::size_t put(const ConstBufferSequence &buffers, beast::error_code &ec)
         {
             std::size_t taken = 0;
-            for (auto it = net::buffer_sequence_begin(buffers); it != net::buffer_sequence_end(buffers); ++it) {
+            for (auto it = net::buffer_sequence_begin(buffers); it != net::buffer_sequence_end(buffers);
+                 ++it) {
                 const net::const_buffer buffer = *it;
-                m_body.append(static_cast<const char *>(buffer.data()), static_cast<qsizetype>(buffer.size()));
+                m_body.append(static_cast<const char *>(buffer.data()),
+                              static_cast<qsizetype>(buffer.size()));
                 taken += buffer.size();
             }
             ec = {};
@@ -71,13 +73,13 @@ struct ByteArrayBody
         }
         void finish(beast::error_code &ec) { ec = {}; }
 
-    private:
+      private:
         value_type &m_body;
     };
 
     class writer
     {
-    public:
+      public:
         using const_buffers_type = net::const_buffer;
 
         template <bool isRequest, class Fields>
@@ -94,7 +96,7 @@ struct ByteArrayBody
             return {{const_buffers_type(m_body.constData(), static_cast<std::size_t>(m_body.size())), false}};
         }
 
-    private:
+      private:
         const value_type &m_body;
     };
 };
@@ -243,7 +245,7 @@ struct HttpFront::Impl
 // Everything but the handler runs on the connection's strand.
 class HttpFront::Impl::Connection : public std::enable_shared_from_this<Connection>
 {
-public:
+  public:
     Connection(Impl &front, Port &port, tcp::socket socket, std::string peer, bool counted)
         : m_front(front)
         , m_port(port)
@@ -269,7 +271,7 @@ public:
             refuse(503, QStringLiteral("too many connections from your address; retry later"));
     }
 
-private:
+  private:
     const HttpLimits &limits() const { return m_front.limits; }
 
     void readHeader(bool first)
@@ -278,8 +280,9 @@ private:
         m_parser->header_limit(static_cast<std::uint32_t>(limits().maxHeaderBytes));
         m_parser->body_limit(static_cast<std::uint64_t>(limits().maxBodyBytes));
         m_stream.expires_after(first ? limits().headerTimeout : limits().keepAliveTimeout);
-        http::async_read_header(m_stream, m_buffer, *m_parser,
-                                [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
+        http::async_read_header(
+            m_stream, m_buffer, *m_parser,
+            [self = shared_from_this()](beast::error_code ec, std::size_t) { self->onHeader(ec); });
     }
 
     void onHeader(const beast::error_code &ec)
@@ -321,15 +324,16 @@ private:
         if (m_parser->is_done())
             return dispatch();
         m_stream.expires_after(transferTime(m_reservedBody, limits()));
-        http::async_read(m_stream, m_buffer, *m_parser, [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec == http::error::body_limit)
-                return self->refuse(413, self->tooLarge());
-            if (isParseError(ec))
-                return self->refuse(400, QStringLiteral("bad request"));
-            if (ec)
-                return self->close();
-            self->dispatch();
-        });
+        http::async_read(m_stream, m_buffer, *m_parser,
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                             if (ec == http::error::body_limit)
+                                 return self->refuse(413, self->tooLarge());
+                             if (isParseError(ec))
+                                 return self->refuse(400, QStringLiteral("bad request"));
+                             if (ec)
+                                 return self->close();
+                             self->dispatch();
+                         });
     }
 
     void dispatch()
@@ -360,14 +364,14 @@ private:
                 try {
                     response = self->m_port.endpoint.handler(std::move(owned));
                 } catch (...) {
-                    response = {500, "text/plain; charset=utf-8", errorText(QStringLiteral("internal error")).toUtf8()};
+                    response = {500, "text/plain; charset=utf-8",
+                                errorText(QStringLiteral("internal error")).toUtf8()};
                 }
             }
             --self->m_port.queued;
             self->releaseBody();
-            net::post(self->m_stream.get_executor(), [self, response = std::move(response)]() mutable {
-                self->write(std::move(response));
-            });
+            net::post(self->m_stream.get_executor(),
+                      [self, response = std::move(response)]() mutable { self->write(std::move(response)); });
         });
     }
 
@@ -376,21 +380,23 @@ private:
         auto reply = std::make_shared<Response>();
         reply->version(11);
         reply->result(static_cast<unsigned>(response.status));
-        reply->set(http::field::content_type, beast::string_view(response.contentType.constData(),
-                                                                 static_cast<std::size_t>(response.contentType.size())));
+        reply->set(http::field::content_type,
+                   beast::string_view(response.contentType.constData(),
+                                      static_cast<std::size_t>(response.contentType.size())));
         reply->keep_alive(m_keepAlive);
         reply->body() = std::move(response.body);
         reply->prepare_payload();
         if (m_head)
             reply->body().clear();
         m_stream.expires_after(transferTime(reply->body().size(), limits()));
-        http::async_write(m_stream, *reply, [self = shared_from_this(), reply](beast::error_code ec, std::size_t) {
-            if (ec)
-                return self->close();
-            if (reply->keep_alive())
-                return self->readHeader(false);
-            self->linger();
-        });
+        http::async_write(m_stream, *reply,
+                          [self = shared_from_this(), reply](beast::error_code ec, std::size_t) {
+                              if (ec)
+                                  return self->close();
+                              if (reply->keep_alive())
+                                  return self->readHeader(false);
+                              self->linger();
+                          });
     }
 
     // Answers and closes without reading what is left of the request.
@@ -415,11 +421,12 @@ private:
 
     void drain()
     {
-        m_stream.async_read_some(net::buffer(m_discard), [self = shared_from_this()](beast::error_code ec, std::size_t) {
-            if (ec)
-                return self->close();
-            self->drain();
-        });
+        m_stream.async_read_some(net::buffer(m_discard),
+                                 [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                                     if (ec)
+                                         return self->close();
+                                     self->drain();
+                                 });
     }
 
     void close()
@@ -456,21 +463,23 @@ private:
 
 void HttpFront::Impl::accept(Port &port)
 {
-    port.acceptor->async_accept(net::make_strand(io), [this, &port](beast::error_code ec, tcp::socket socket) {
-        if (ec == net::error::operation_aborted || !port.acceptor->is_open())
-            return;
-        if (ec) {
-            // Out of file descriptors or similar: try again shortly instead of spinning.
-            port.retry->expires_after(std::chrono::milliseconds(100));
-            port.retry->async_wait([this, &port](beast::error_code error) {
-                if (!error)
-                    accept(port);
-            });
-            return;
-        }
-        accepted(port, std::move(socket));
-        accept(port);
-    });
+    port.acceptor->async_accept(net::make_strand(io),
+                                [this, &port](beast::error_code ec, tcp::socket socket) {
+                                    if (ec == net::error::operation_aborted || !port.acceptor->is_open())
+                                        return;
+                                    if (ec) {
+                                        // Out of file descriptors or similar: try again shortly instead of
+                                        // spinning.
+                                        port.retry->expires_after(std::chrono::milliseconds(100));
+                                        port.retry->async_wait([this, &port](beast::error_code error) {
+                                            if (!error)
+                                                accept(port);
+                                        });
+                                        return;
+                                    }
+                                    accepted(port, std::move(socket));
+                                    accept(port);
+                                });
 }
 
 void HttpFront::Impl::accepted(Port &port, tcp::socket socket)
@@ -533,7 +542,8 @@ bool HttpFront::start(QString *error)
     }
     for (auto &port : d->ports) {
         port->retry = std::make_unique<net::steady_timer>(d->io);
-        port->workers = std::make_unique<net::thread_pool>(static_cast<std::size_t>(d->limits.workersPerPort));
+        port->workers =
+            std::make_unique<net::thread_pool>(static_cast<std::size_t>(d->limits.workersPerPort));
         d->accept(*port);
     }
     d->work.emplace(net::make_work_guard(d->io));

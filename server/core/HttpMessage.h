@@ -45,7 +45,7 @@ struct HttpLimits
     int listenBacklog = 1024;
     int networkThreads = 2;
     int workersPerPort = 16;
-    int maxQueuedPerPort = 512;                             // requests waiting for a worker
+    int maxQueuedPerPort = 512;                            // requests waiting for a worker
     qsizetype maxBodyBytesInFlight = 1024LL * 1024 * 1024; // bodies read but not yet answered
     int maxRequestsPerConnection = 1000;
 };

@@ -2,9 +2,9 @@
 
 #include "server/auth/Outbox.h"
 #include "server/auth/Secrets.h"
-#include "src/format/Encoders.h"
 #include "server/store/Repository.h"
 #include "server/store/StoreRules.h"
+#include "src/format/Encoders.h"
 
 #include <QFile>
 
@@ -76,7 +76,8 @@ bool MainOperations::mayCall(const FramedRequest &request, const Account &accoun
     return true;
 }
 
-QByteArray MainOperations::handle(const FramedRequest &request, const Account &account, const QString &authEmail)
+QByteArray MainOperations::handle(const FramedRequest &request, const Account &account,
+                                  const QString &authEmail)
 {
     const QString &op = request.operation;
     if (op == QLatin1String("qor_logon"))
@@ -105,9 +106,8 @@ QString MainOperations::logon(const Account &account, const QString &authEmail)
                 qPrintable(account.email), qPrintable(path));
     std::fflush(stdout);
     // The workbench compares the typed e-mail with field 2 exactly, so echo it as typed.
-    return format::encodeSixBit(code + QLatin1Char('~') + authEmail + QLatin1Char('~') + account.client +
-                                     QLatin1Char('~'),
-                                 1);
+    return format::encodeSixBit(
+        code + QLatin1Char('~') + authEmail + QLatin1Char('~') + account.client + QLatin1Char('~'), 1);
 }
 
 QString MainOperations::changePassword(const FramedRequest &request, const Account &account)
@@ -122,7 +122,8 @@ QString MainOperations::changePassword(const FramedRequest &request, const Accou
         return errorText(QStringLiteral("the new password is not encoded as expected"));
     const QString newPassword = QString::fromUtf8(*twice);
     if (newPassword.size() < kMinimumPasswordLength)
-        return errorText(QStringLiteral("the new password needs at least %1 characters").arg(kMinimumPasswordLength));
+        return errorText(
+            QStringLiteral("the new password needs at least %1 characters").arg(kMinimumPasswordLength));
     QString error;
     if (!m_accounts.changePassword(account.email, newPassword, &error))
         return errorText(QStringLiteral("the password could not be changed"));

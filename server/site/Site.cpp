@@ -82,7 +82,7 @@ Site::Site(SiteSettings settings)
 }
 
 QString Site::render(const QString &templateName, const QString &siteUrl, QStringList *sources,
-                    QString *error) const
+                     QString *error) const
 {
     const QString siteFolder = m_settings.shareFolder + QStringLiteral("/site/");
     const QString adminFile = m_settings.dataFolder + QStringLiteral("/qor-admin.txt");
@@ -99,7 +99,8 @@ QString Site::render(const QString &templateName, const QString &siteUrl, QStrin
     while ((m = embedded.match(text)).hasMatch()) {
         const QString name = m.captured(1);
         sources->append(siteFolder + name);
-        QString page = name.contains(QLatin1String("..")) ? QString() : withCrLf(readFile(siteFolder + name, &ok));
+        QString page =
+            name.contains(QLatin1String("..")) ? QString() : withCrLf(readFile(siteFolder + name, &ok));
         if (!ok || name.contains(QLatin1String(".."))) {
             *error = QStringLiteral("missing site template ") + name;
             return {};
@@ -130,7 +131,9 @@ QString Site::gatewayHostFor(const QString &siteUrl) const
 Site::FileStamp Site::stampOf(const QString &path)
 {
     FileStamp stamp{path};
-    struct stat info{};
+    struct stat info
+    {
+    };
     if (::stat(QFile::encodeName(path).constData(), &info) == 0) {
         stamp.size = info.st_size;
         stamp.modifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
@@ -152,8 +155,8 @@ QByteArray Site::page(SitePage which, const QString &siteUrl, QString *error) co
     if (!cached.sources.isEmpty() && std::all_of(cached.sources.cbegin(), cached.sources.cend(),
                                                  [](const FileStamp &s) { return s == stampOf(s.path); }))
         return cached.bytes;
-    static const QString templates[] = {QStringLiteral("kivo_default.txt"), QStringLiteral("kivo_last_version.qor"),
-                                        QStringLiteral("home.html")};
+    static const QString templates[] = {QStringLiteral("kivo_default.txt"),
+                                        QStringLiteral("kivo_last_version.qor"), QStringLiteral("home.html")};
     // The files are stamped before the text is made from them, so a change while rendering
     // shows at the next request. Which files a page uses is known after a first rendering.
     QStringList sources;
@@ -212,7 +215,8 @@ QMap<QString, QString> Site::parseForm(const QByteArray &body)
 
 QString Site::uploadFolder(const QString &area, const QString &clientFolder) const
 {
-    return m_settings.dataFolder + QStringLiteral("/site/") + area + QLatin1Char('/') + clientFolder.toUpper();
+    return m_settings.dataFolder + QStringLiteral("/site/") + area + QLatin1Char('/') +
+           clientFolder.toUpper();
 }
 
 namespace {
@@ -223,7 +227,8 @@ QString designFileStem(const QString &id)
     QString stem = id;
     stem.replace(QLatin1Char('/'), QLatin1Char('_'));
     stem.replace(QLatin1Char('+'), QLatin1Char('-'));
-    static const QRegularExpression safe(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_=-]{1,200}")));
+    static const QRegularExpression safe(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_=-]{1,200}")));
     return safe.match(stem).hasMatch() ? stem : QString();
 }
 
@@ -246,7 +251,8 @@ QString Site::storeUpload(const QString &area, const QByteArray &formBody) const
             return QStringLiteral("failed : bad file name");
         if (!content || content->trimmed().isEmpty())
             return QStringLiteral("failed : the content is empty or not Base64 of UTF-8 text");
-        if (!writeFileAtomically(target + QLatin1Char('/') + stem + QStringLiteral(".swf"), *content, 0600, &error))
+        if (!writeFileAtomically(target + QLatin1Char('/') + stem + QStringLiteral(".swf"), *content, 0600,
+                                 &error))
             return QStringLiteral("failed : the design could not be stored");
         return QStringLiteral("succeed : design stored");
     }
@@ -288,7 +294,8 @@ QString Site::showUpload(const QString &area, const QMap<QString, QString> &quer
     const QString name = query.value(QStringLiteral("qor_file_name"));
     if (!isValidClientName(folder) || !isSafePlainFileName(name))
         return {};
-    const QString source = readFile(uploadFolder(area, folder) + QLatin1Char('/') + name + QStringLiteral(".abap"), &ok);
+    const QString source =
+        readFile(uploadFolder(area, folder) + QLatin1Char('/') + name + QStringLiteral(".abap"), &ok);
     return ok ? textPage(QStringLiteral("Report ") + name, source) : QString();
 }
 

@@ -71,7 +71,8 @@ HttpResponse siteResponse(const Site &site, const QString &shareFolder, const QS
     const std::string &target = request.target;
     const std::size_t question = target.find('?');
     const QString path = QString::fromStdString(target.substr(0, question));
-    const QByteArray query = question == std::string::npos ? QByteArray() : QByteArray::fromStdString(target.substr(question + 1));
+    const QByteArray query =
+        question == std::string::npos ? QByteArray() : QByteArray::fromStdString(target.substr(question + 1));
     const QString url = siteUrl(request, fallbackHost);
 
     // The workbench fetches these with an empty form POST; browsers use GET.

@@ -173,7 +173,8 @@ QString Repository::check(Location location, const QString &client, const QStrin
     const QString creator = creatorOf(target, &exists);
     if (!exists)
         return QStringLiteral("File not found~~~");
-    return QStringLiteral("File exist~") + fileName + QLatin1Char('~') + listField(creator) + QLatin1Char('~');
+    return QStringLiteral("File exist~") + fileName + QLatin1Char('~') + listField(creator) +
+           QLatin1Char('~');
 }
 
 QByteArray Repository::downloadBytes(Location location, const QString &client, const QString &folderText,
@@ -216,8 +217,8 @@ QString Repository::upload(Location location, const QString &client, const QStri
     bool exists = false;
     const QString recorded = creatorOf(target, &exists);
     if (exists && !recorded.isEmpty() && !sameEmail(recorded, actor.email))
-        return errorText(QStringLiteral("%1 was created by %2; only its creator may replace it")
-                             .arg(fileName, recorded));
+        return errorText(
+            QStringLiteral("%1 was created by %2; only its creator may replace it").arg(fileName, recorded));
     const QString creator = exists && !recorded.isEmpty() ? recorded : actor.email;
     if (!named.isEmpty() && !sameEmail(named, creator))
         return errorText(QStringLiteral("the document names %1 as its creator, but %2 is the creator of %3")
@@ -247,8 +248,8 @@ QString Repository::remove(Location location, const QString &client, const QStri
     if (!exists)
         return QStringLiteral("File not found");
     if (!creator.isEmpty() && !sameEmail(creator, actor.email))
-        return errorText(QStringLiteral("%1 was created by %2; only its creator may delete it")
-                             .arg(fileName, creator));
+        return errorText(
+            QStringLiteral("%1 was created by %2; only its creator may delete it").arg(fileName, creator));
     if (!QFile::remove(target.filePath))
         return errorText(QStringLiteral("the object could not be deleted"));
     QFile::remove(creatorRecordPath(target));

@@ -40,7 +40,8 @@ std::optional<FolderKind> folderFromText(const QString &text)
 
 bool isSafePlainFileName(const QString &fileName)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_.-]{1,64}")));
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_.-]{1,64}")));
     return pattern.match(fileName).hasMatch() && !fileName.startsWith(QLatin1Char('.'));
 }
 
@@ -55,7 +56,8 @@ DocumentSummary summarizeDocument(const QString &documentText)
     DocumentSummary summary;
     const QStringList lines = documentText.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     if (!lines.isEmpty()) {
-        static const QRegularExpression tag(QRegularExpression::anchoredPattern(QStringLiteral("\\[([^\\]]+)\\]")));
+        static const QRegularExpression tag(
+            QRegularExpression::anchoredPattern(QStringLiteral("\\[([^\\]]+)\\]")));
         const auto m = tag.match(lines.first().trimmed());
         if (m.hasMatch())
             summary.kindTag = m.captured(1);

@@ -6,7 +6,8 @@ using namespace kivo::server;
 
 TEST(Framing, CutsOperationArgumentAndPayload)
 {
-    const FramingResult r = parseFraming("qor_data/qor_file_check-private/DEMO\r\nsap\\connection\r\nTEST1.sapc\r\n");
+    const FramingResult r =
+        parseFraming("qor_data/qor_file_check-private/DEMO\r\nsap\\connection\r\nTEST1.sapc\r\n");
     ASSERT_TRUE(r.request.has_value()) << r.error.toStdString();
     EXPECT_EQ(r.request->operation, QStringLiteral("qor_file_check-private"));
     EXPECT_EQ(r.request->argument, QStringLiteral("DEMO"));

@@ -18,11 +18,12 @@ QByteArray basic(const QString &user, const QString &password)
 
 class GatewayServerTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(gateway.accounts().addOrReplace(AccountRole::User, "DEMO", "ann@x.example", "ann-password", &error));
+        ASSERT_TRUE(gateway.accounts().addOrReplace(AccountRole::User, "DEMO", "ann@x.example",
+                                                    "ann-password", &error));
         ASSERT_TRUE(gateway.accounts().addOrReplace(AccountRole::PublicReader, "QOR", "reader@x.example",
                                                     "reader-password", &error));
     }
@@ -61,7 +62,8 @@ TEST_F(GatewayServerTest, EveryOperationNeedsTheRightAccountOfTheNamedClient)
         EXPECT_EQ(reply.status, r.status);
         EXPECT_TRUE(reply.text().startsWith("Error : "));
     }
-    const GatewayReply otherClient = ann(GatewayPort::Main, "qor_data/qor_file_list-private/OTHER\r\nsap\\connection\r\n");
+    const GatewayReply otherClient =
+        ann(GatewayPort::Main, "qor_data/qor_file_list-private/OTHER\r\nsap\\connection\r\n");
     EXPECT_EQ(otherClient.status, 403);
     EXPECT_TRUE(otherClient.text().contains("OTHER"));
     EXPECT_EQ(ann(GatewayPort::Sap, "qor_data/sap_logon/OTHER\r\nx").status, 403);
@@ -70,8 +72,8 @@ TEST_F(GatewayServerTest, EveryOperationNeedsTheRightAccountOfTheNamedClient)
 TEST_F(GatewayServerTest, SignInMailsACodeAndAnswersItSixBitEncoded)
 {
     // The address comes back as typed, since the workbench compares it exactly.
-    const GatewayReply reply =
-        gateway.handleRequest(GatewayPort::Main, "qor_data/qor_logon/DEMO\r\nKIVO", basic("Ann@X.example", "ann-password"));
+    const GatewayReply reply = gateway.handleRequest(GatewayPort::Main, "qor_data/qor_logon/DEMO\r\nKIVO",
+                                                     basic("Ann@X.example", "ann-password"));
     ASSERT_EQ(reply.status, 200);
     const QStringList fields = kivo::format::decodeSixBit(reply.text(), 1).split('~');
     ASSERT_EQ(fields.size(), 4) << reply.text().toStdString();
@@ -88,7 +90,8 @@ TEST_F(GatewayServerTest, PublicReaderOnlyReadsThePublicLocation)
     EXPECT_EQ(reader("qor_data/qor_file_download-public/QOR\r\nsap/source\r\nX.src\r\n").status, 200);
     const QByteArray refused[] = {
         "qor_data/qor_logon/QOR\r\nKIVO",
-        "qor_data/qor_user_change_password/QOR\r\nKIVO\r\n" + QByteArray("new-password").toBase64().toBase64(),
+        "qor_data/qor_user_change_password/QOR\r\nKIVO\r\n" +
+            QByteArray("new-password").toBase64().toBase64(),
         "qor_data/qor_file_list-private/QOR\r\nsap/source\r\n",
         "qor_data/qor_file_upload-public/QOR\r\nsap/source\r\nX.src\r\ndoc\r\n",
         "qor_data/qor_file_delete-public/QOR\r\nsap/source\r\nX.src\r\n",
@@ -97,13 +100,18 @@ TEST_F(GatewayServerTest, PublicReaderOnlyReadsThePublicLocation)
     };
     for (const QByteArray &body : refused)
         EXPECT_EQ(reader(body).status, 403) << body.constData();
-    EXPECT_EQ(gateway.handleRequest(GatewayPort::Sql, "qor_data/sql_logon/QOR\r\nx",
-                                    basic("reader@x.example", "reader-password"))
+    EXPECT_EQ(gateway
+                  .handleRequest(GatewayPort::Sql, "qor_data/sql_logon/QOR\r\nx",
+                                 basic("reader@x.example", "reader-password"))
                   .status,
               403);
     // Everybody reads the public location, also under the library owner "QOR".
-    EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_file_download-public/QOR\r\nsap/source\r\nX.src\r\n").status, 200);
-    EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_file_upload-private/QOR\r\nsap/source\r\nX.src\r\nd\r\n").status, 403);
+    EXPECT_EQ(
+        ann(GatewayPort::Main, "qor_data/qor_file_download-public/QOR\r\nsap/source\r\nX.src\r\n").status,
+        200);
+    EXPECT_EQ(
+        ann(GatewayPort::Main, "qor_data/qor_file_upload-private/QOR\r\nsap/source\r\nX.src\r\nd\r\n").status,
+        403);
 }
 
 TEST_F(GatewayServerTest, PasswordChange)
@@ -130,19 +138,25 @@ TEST_F(GatewayServerTest, CountersAndUnknownOperations)
               QStringLiteral("[SAP-TOTAL]\r\n0\r\n[END-SAP-TOTAL]\r\n[SQL-TOTAL]\r\n2\r\n[END-SQL-TOTAL]\r\n"
                              "[FTP-TOTAL]\r\n0\r\n[END-FTP-TOTAL]\r\n"));
 
-    EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_nonsense/DEMO\r\n").text(), QStringLiteral("Error : unknown operation qor_nonsense"));
+    EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_nonsense/DEMO\r\n").text(),
+              QStringLiteral("Error : unknown operation qor_nonsense"));
     EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_file_list-secret/DEMO\r\netl\r\n").text(),
               QStringLiteral("Error : unknown operation qor_file_list-secret"));
     EXPECT_TRUE(ann(GatewayPort::Sap, "qor_data/sap_logon/DEMO\r\nx").text().startsWith("Error : "));
-    EXPECT_TRUE(ann(GatewayPort::Main, "qor_data/qor_lib_download/DEMO\r\n../accounts.txt").text().startsWith("Error"));
+    EXPECT_TRUE(ann(GatewayPort::Main, "qor_data/qor_lib_download/DEMO\r\n../accounts.txt")
+                    .text()
+                    .startsWith("Error"));
     EXPECT_TRUE(ann(GatewayPort::Main, "qor_data/qor_lib_download/DEMO\r\nmissing.txt").text().isEmpty());
 }
 
 TEST_F(GatewayServerTest, UploadStoresTheDocumentWithoutTheFramingLineBreak)
 {
-    const QByteArray doc = "[ETL]\r\n[ATTRIBUTES]\r\nOthers\r\n\r\n\r\n0\r\nann@x.example\r\n[END-ATTRIBUTES]\r\n[END-ETL]\r\n";
-    ASSERT_EQ(ann(GatewayPort::Main, "qor_data/qor_file_upload-private/DEMO\r\netl\r\nA.etl\r\n" + doc + "\r\n").text(),
-              QStringLiteral("File saved : A.etl"));
+    const QByteArray doc =
+        "[ETL]\r\n[ATTRIBUTES]\r\nOthers\r\n\r\n\r\n0\r\nann@x.example\r\n[END-ATTRIBUTES]\r\n[END-ETL]\r\n";
+    ASSERT_EQ(
+        ann(GatewayPort::Main, "qor_data/qor_file_upload-private/DEMO\r\netl\r\nA.etl\r\n" + doc + "\r\n")
+            .text(),
+        QStringLiteral("File saved : A.etl"));
     EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_file_download-private/DEMO\r\netl\r\nA.etl\r\n").text(),
               QString::fromUtf8(doc));
 }
@@ -151,10 +165,13 @@ TEST_F(GatewayServerTest, WrongPasswordsAreThrottledWithAClearReply)
 {
     const QByteArray list = "qor_data/qor_file_list-private/DEMO\r\nsap\\connection\r\n";
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(gateway.handleRequest(GatewayPort::Main, list, basic("ann@x.example", "guess"), "10.1.1.1").status, 401);
+        EXPECT_EQ(gateway.handleRequest(GatewayPort::Main, list, basic("ann@x.example", "guess"), "10.1.1.1")
+                      .status,
+                  401);
     gateway.handleRequest(GatewayPort::Main, list, basic("ann@x.example", "guess"), "10.1.1.1");
     // Now even the right password waits, from any address, and is told how long.
-    const GatewayReply held = gateway.handleRequest(GatewayPort::Main, list, basic("Ann@x.example", "ann-password"), "10.1.1.2");
+    const GatewayReply held =
+        gateway.handleRequest(GatewayPort::Main, list, basic("Ann@x.example", "ann-password"), "10.1.1.2");
     EXPECT_EQ(held.status, 429);
     EXPECT_TRUE(held.text().startsWith("Error : too many attempts, retry in ")) << held.text().toStdString();
     EXPECT_TRUE(held.text().endsWith(" s"));
@@ -174,13 +191,14 @@ TEST(GatewayDataFolder, StartUpLeavesNoUnfinishedWritesAndNothingReadableByOther
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
     for (const char *folder : {"", "/sap", "/sap/systems", "/sql"})
-        QFile::setPermissions(data + folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(data + folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                 QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                                 QFile::ExeOther);
 
     const GatewayServer gateway{GatewayConfig{data, QStringLiteral(KIVO_SOURCE_DIR "/data")}};
     EXPECT_FALSE(QFile::exists(data + "/repo/DEMO/private/etl/.tmp-x1"));
-    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
-                                      QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
     for (const char *path : {"", "/sap", "/sap/systems", "/sql", "/sql/demo.db", "/sap/systems/DEM.txt"})
         EXPECT_EQ(QFile::permissions(data + path) & others, QFile::Permissions()) << path;
 }

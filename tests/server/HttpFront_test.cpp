@@ -27,7 +27,7 @@ constexpr qsizetype kBodyLimit = 64 * 1024;
 // One client connection from a chosen source address.
 class RawClient
 {
-public:
+  public:
     RawClient(int port, const char *source = "127.0.1.41")
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -50,7 +50,8 @@ public:
     {
         qsizetype sent = 0;
         while (sent < bytes.size()) {
-            const ssize_t n = ::send(m_fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent), MSG_NOSIGNAL);
+            const ssize_t n = ::send(m_fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent),
+                                     MSG_NOSIGNAL);
             if (n <= 0)
                 return false;
             sent += n;
@@ -68,8 +69,11 @@ public:
             if (headerEnd >= 0) {
                 const QByteArray header = m_pending.left(headerEnd).toLower();
                 const qsizetype at = header.indexOf("\r\ncontent-length:");
-                const qsizetype length =
-                    at < 0 ? 0 : header.mid(at + 17, header.indexOf("\r\n", at + 2) - at - 17).trimmed().toLongLong();
+                const qsizetype length = at < 0
+                                             ? 0
+                                             : header.mid(at + 17, header.indexOf("\r\n", at + 2) - at - 17)
+                                                   .trimmed()
+                                                   .toLongLong();
                 if (m_pending.size() >= headerEnd + 4 + length) {
                     const QByteArray reply = m_pending.left(headerEnd + 4 + length);
                     m_pending.remove(0, reply.size());
@@ -90,10 +94,11 @@ public:
         return m_ended;
     }
 
-private:
+  private:
     bool receive(std::chrono::steady_clock::time_point deadline)
     {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         pollfd p{m_fd, POLLIN, 0};
         if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
             return false;
@@ -141,11 +146,12 @@ QByteArray chunked(qsizetype total, qsizetype chunkSize)
 
 class HttpFrontTest : public ::testing::Test
 {
-protected:
+  protected:
     static void SetUpTestSuite()
     {
         s_dir = new QTemporaryDir;
-        GatewayConfig config{s_dir->path(), QStringLiteral(KIVO_SOURCE_DIR "/data"), QString::fromLatin1(kHost)};
+        GatewayConfig config{s_dir->path(), QStringLiteral(KIVO_SOURCE_DIR "/data"),
+                             QString::fromLatin1(kHost)};
         config.gatewayPort = kMainPort;
         config.sapPort = kSapPort;
         config.sqlPort = kSqlPort;
@@ -183,14 +189,15 @@ TEST_F(HttpFrontTest, BodyLimitHoldsOnTheDecodedSizeForEveryEncodingOnEveryPort)
     } cases[] = {
         {"declared length over the limit", post("", QByteArray(kBodyLimit + 1, 'x')), 413, tooLarge},
         {"chunked over the limit in small chunks",
-         "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(kBodyLimit + 10, 1000), 413,
-         tooLarge},
+         "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked(kBodyLimit + 10, 1000),
+         413, tooLarge},
         {"gzip body", post("Content-Encoding: gzip\r\n", QByteArray(100, 'x')), 415,
          "Error : compressed request bodies are not accepted"},
         {"deflate body", post("Content-Encoding: identity, deflate\r\n", "x"), 415,
          "Error : compressed request bodies are not accepted"},
-        {"gzip transfer coding", "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + chunked(10, 10),
-         501, "Error : transfer coding gzip is not accepted"},
+        {"gzip transfer coding",
+         "POST / HTTP/1.1\r\nHost: t\r\nTransfer-Encoding: gzip, chunked\r\n\r\n" + chunked(10, 10), 501,
+         "Error : transfer coding gzip is not accepted"},
     };
     for (const int port : {kMainPort, kSapPort, kSqlPort, kSitePort}) {
         for (const auto &c : cases) {
@@ -198,7 +205,8 @@ TEST_F(HttpFrontTest, BodyLimitHoldsOnTheDecodedSizeForEveryEncodingOnEveryPort)
             ASSERT_TRUE(client.connected());
             client.send(c.request);
             const QByteArray reply = client.readReply();
-            EXPECT_EQ(statusOf(reply), c.status) << c.what << " on " << port << ": " << reply.left(200).constData();
+            EXPECT_EQ(statusOf(reply), c.status)
+                << c.what << " on " << port << ": " << reply.left(200).constData();
             EXPECT_TRUE(bodyOf(reply).startsWith(c.bodyStart)) << c.what << " on " << port;
         }
     }
@@ -214,7 +222,8 @@ TEST_F(HttpFrontTest, KeptAliveConnectionAnswersEveryRequestWithItsOwnLength)
     RawClient client(kSitePort);
     QByteArray first;
     for (int i = 0; i < 30; ++i) {
-        ASSERT_TRUE(client.send("GET /qor/config/kivo_last_version.qor HTTP/1.1\r\nHost: a.example:8080\r\n\r\n"));
+        ASSERT_TRUE(
+            client.send("GET /qor/config/kivo_last_version.qor HTTP/1.1\r\nHost: a.example:8080\r\n\r\n"));
         const QByteArray reply = client.readReply();
         ASSERT_EQ(statusOf(reply), 200) << i;
         if (i == 0)

@@ -42,7 +42,7 @@ QStringList allFiles(const QString &root)
 
 class RepositoryTest : public ::testing::Test
 {
-protected:
+  protected:
     QTemporaryDir dir;
     Repository repo{dir.path()};
 };
@@ -72,7 +72,8 @@ TEST_F(RepositoryTest, UploadListCheckDownloadDeleteRoundTrip)
     EXPECT_EQ(repo.list(Location::Private, "DEMO", kFolder), Repository::listHeader() + "\r\n");
     EXPECT_FALSE(repo.check(Location::Private, "DEMO", kFolder, "T1.sapc").contains("exist"));
     EXPECT_TRUE(repo.download(Location::Private, "DEMO", kFolder, "T1.sapc").isEmpty());
-    EXPECT_EQ(repo.remove(Location::Private, "DEMO", kFolder, "T1.sapc", kAlice), QStringLiteral("File not found"));
+    EXPECT_EQ(repo.remove(Location::Private, "DEMO", kFolder, "T1.sapc", kAlice),
+              QStringLiteral("File not found"));
 }
 
 TEST_F(RepositoryTest, OnlyTheCreatorReplacesOrDeletes)
@@ -88,14 +89,16 @@ TEST_F(RepositoryTest, OnlyTheCreatorReplacesOrDeletes)
 
     // The creator may, whatever letter case the address arrives in.
     const Actor aliceUpper{kAlice.email.toUpper(), false};
-    EXPECT_EQ(repo.upload(Location::Private, "DEMO", kFolder, "T1.sapc", document(kAlice.email, "second"), aliceUpper),
+    EXPECT_EQ(repo.upload(Location::Private, "DEMO", kFolder, "T1.sapc", document(kAlice.email, "second"),
+                          aliceUpper),
               QStringLiteral("File saved : T1.sapc"));
     EXPECT_EQ(repo.download(Location::Private, "DEMO", kFolder, "T1.sapc"), document(kAlice.email, "second"));
 }
 
 TEST_F(RepositoryTest, PublicLocationIsWrittenOnlyByThePublisher)
 {
-    const QString refused = repo.upload(Location::Public, "DEMO", kFolder, "P.sapc", document(kAlice.email), kAlice);
+    const QString refused =
+        repo.upload(Location::Public, "DEMO", kFolder, "P.sapc", document(kAlice.email), kAlice);
     EXPECT_TRUE(refused.startsWith("Error"));
     EXPECT_TRUE(allFiles(dir.path()).isEmpty());
 
@@ -123,25 +126,25 @@ TEST_F(RepositoryTest, BadInputIsAnsweredWithAnErrorAndTouchesNothing)
         const char *folder;
         const char *name;
     } cases[] = {
-        {"DEMO", "sap\\connection", "../../x.sapc"},
-        {"DEMO", "sap\\connection", "..\\x.sapc"},
-        {"DEMO", "sap\\connection", "x.src"},
-        {"DEMO", "sap\\connection", "x y.sapc"},
-        {"DEMO", "../sap\\connection", "x.sapc"},
-        {"DEMO", "tmp", "x.sapc"},
+        {"DEMO", "sap\\connection", "../../x.sapc"}, {"DEMO", "sap\\connection", "..\\x.sapc"},
+        {"DEMO", "sap\\connection", "x.src"},        {"DEMO", "sap\\connection", "x y.sapc"},
+        {"DEMO", "../sap\\connection", "x.sapc"},    {"DEMO", "tmp", "x.sapc"},
         {"../DEMO", "sap\\connection", "x.sapc"},
     };
     for (const auto &c : cases) {
         const QString client = QString::fromUtf8(c.client), folder = QString::fromUtf8(c.folder),
                       name = QString::fromUtf8(c.name);
-        EXPECT_TRUE(repo.upload(Location::Private, client, folder, name, document(kAlice.email), kAlice).startsWith("Error"))
+        EXPECT_TRUE(repo.upload(Location::Private, client, folder, name, document(kAlice.email), kAlice)
+                        .startsWith("Error"))
             << c.folder << " " << c.name;
-        EXPECT_TRUE(repo.remove(Location::Private, client, folder, name, kAlice).startsWith("Error")) << c.name;
+        EXPECT_TRUE(repo.remove(Location::Private, client, folder, name, kAlice).startsWith("Error"))
+            << c.name;
         const QString check = repo.check(Location::Private, client, folder, name);
         EXPECT_TRUE(check.startsWith("Error")) << c.name;
         EXPECT_FALSE(check.contains("exist")) << c.name;
     }
-    EXPECT_TRUE(repo.upload(Location::Private, "DEMO", kFolder, "E.sapc", QStringLiteral(" \r\n"), kAlice).startsWith("Error"));
+    EXPECT_TRUE(repo.upload(Location::Private, "DEMO", kFolder, "E.sapc", QStringLiteral(" \r\n"), kAlice)
+                    .startsWith("Error"));
     EXPECT_TRUE(allFiles(dir.path()).isEmpty()) << allFiles(dir.path()).join(' ').toStdString();
 }
 
@@ -166,7 +169,8 @@ TEST_F(RepositoryTest, SimultaneousUploadsOfOneObjectLeaveOneCompleteDocument)
     // No temporary file left; the creator record stands beside the object.
     QStringList files = allFiles(dir.path());
     files.sort();
-    EXPECT_EQ(files, QStringList({"DEMO/private/sap/connection/.creator-BIG.sapc", "DEMO/private/sap/connection/BIG.sapc"}));
+    EXPECT_EQ(files, QStringList({"DEMO/private/sap/connection/.creator-BIG.sapc",
+                                  "DEMO/private/sap/connection/BIG.sapc"}));
 }
 
 TEST(AtomicFile, ReplacesContentAndKeepsOwnerOnlyMode)
@@ -179,7 +183,8 @@ TEST(AtomicFile, ReplacesContentAndKeepsOwnerOnlyMode)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("two"));
-    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), QFile::Permissions());
+    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+              QFile::Permissions());
 }
 
 TEST_F(RepositoryTest, TheStoreRecordsTheCreatorInsteadOfBelievingTheDocument)
@@ -202,12 +207,14 @@ TEST_F(RepositoryTest, TheStoreRecordsTheCreatorInsteadOfBelievingTheDocument)
         {"the creator naming another account", kAlice, kBob.email, false},
     };
     for (const auto &step : steps) {
-        const QString reply = repo.upload(Location::Private, "DEMO", kFolder, "R.sapc", document(step.createdBy, step.what), step.actor);
+        const QString reply = repo.upload(Location::Private, "DEMO", kFolder, "R.sapc",
+                                          document(step.createdBy, step.what), step.actor);
         EXPECT_EQ(!reply.startsWith("Error"), step.stored) << step.what << ": " << reply.toStdString();
     }
     EXPECT_EQ(repo.check(Location::Private, "DEMO", kFolder, "R.sapc").split('~').value(2), kAlice.email);
     EXPECT_TRUE(repo.remove(Location::Private, "DEMO", kFolder, "R.sapc", kBob).startsWith("Error"));
-    EXPECT_EQ(repo.remove(Location::Private, "DEMO", kFolder, "R.sapc", aliceUpper), QStringLiteral("succeed"));
+    EXPECT_EQ(repo.remove(Location::Private, "DEMO", kFolder, "R.sapc", aliceUpper),
+              QStringLiteral("succeed"));
     // With the object gone its record goes too: the name is free for anyone.
     EXPECT_EQ(repo.upload(Location::Private, "DEMO", kFolder, "R.sapc", document(kBob.email), kBob),
               QStringLiteral("File saved : R.sapc"));
@@ -219,15 +226,18 @@ TEST_F(RepositoryTest, ObjectsStoredBeforeCreatorRecordsKeepTheirDocumentsCreato
     QString error;
     const QString path = dir.path() + "/DEMO/private/sap/connection/OLD.sapc";
     ASSERT_TRUE(writeFileAtomically(path, document(kAlice.email).toUtf8(), 0600, &error));
-    EXPECT_TRUE(repo.upload(Location::Private, "DEMO", kFolder, "OLD.sapc", document(QString()), kBob).startsWith("Error"));
+    EXPECT_TRUE(repo.upload(Location::Private, "DEMO", kFolder, "OLD.sapc", document(QString()), kBob)
+                    .startsWith("Error"));
     EXPECT_TRUE(repo.remove(Location::Private, "DEMO", kFolder, "OLD.sapc", kBob).startsWith("Error"));
-    EXPECT_EQ(repo.upload(Location::Private, "DEMO", kFolder, "OLD.sapc", document(kAlice.email, "new"), kAlice),
-              QStringLiteral("File saved : OLD.sapc"));
+    EXPECT_EQ(
+        repo.upload(Location::Private, "DEMO", kFolder, "OLD.sapc", document(kAlice.email, "new"), kAlice),
+        QStringLiteral("File saved : OLD.sapc"));
 }
 
 TEST_F(RepositoryTest, ListFieldsReadBackExactlyThroughTheStrictSplit)
 {
-    const QStringList descriptions = {"plain", "see ~ here", "\"quoted\" start", "mid \"quote\" only", "~", "\"", "a~\"b\"~c", ""};
+    const QStringList descriptions = {"plain", "see ~ here", "\"quoted\" start", "mid \"quote\" only",
+                                      "~",     "\"",         "a~\"b\"~c",        ""};
     for (int i = 0; i < descriptions.size(); ++i)
         ASSERT_FALSE(repo.upload(Location::Private, "DEMO", kFolder, QStringLiteral("L%1.sapc").arg(i),
                                  document(kAlice.email, descriptions[i]), kAlice)
@@ -249,12 +259,14 @@ TEST_F(RepositoryTest, DocumentsThatAreNotUtf8AreRefusedAndStoreNothing)
     for (const QByteArray &bad : {QByteArray("\xff\xfe"), QByteArray("caf\xe9"), QByteArray("\xc0\xaf"),
                                   QByteArray("\xed\xa0\x80"), QByteArray("cut \xe2\x82")}) {
         const QByteArray doc = document(kAlice.email).toUtf8() + bad;
-        EXPECT_TRUE(repo.upload(Location::Private, "DEMO", kFolder, "U.sapc", QByteArrayView(doc), kAlice).startsWith("Error"))
+        EXPECT_TRUE(repo.upload(Location::Private, "DEMO", kFolder, "U.sapc", QByteArrayView(doc), kAlice)
+                        .startsWith("Error"))
             << bad.toHex().constData();
     }
     EXPECT_TRUE(allFiles(dir.path()).isEmpty());
     const QByteArray good = document(kAlice.email, "caf\xc3\xa9 \xf0\x9f\x98\x80").toUtf8();
-    EXPECT_FALSE(repo.upload(Location::Private, "DEMO", kFolder, "U.sapc", QByteArrayView(good), kAlice).startsWith("Error"));
+    EXPECT_FALSE(repo.upload(Location::Private, "DEMO", kFolder, "U.sapc", QByteArrayView(good), kAlice)
+                     .startsWith("Error"));
 }
 
 TEST(TemporaryFiles, SweepRemovesWhatNoRunningWriteHolds)

@@ -31,7 +31,7 @@ QStringList section(const QString &text, const QString &name)
 
 class SiteTest : public ::testing::Test
 {
-protected:
+  protected:
     void SetUp() override
     {
         QString error;
@@ -114,9 +114,9 @@ TEST_F(SiteTest, VersionFileNamesVersionSeven)
 
 TEST_F(SiteTest, UploadsAreStoredPerFolderOrAnsweredWithFailed)
 {
-    const QByteArray design = "qor_hostname=pc&qor_folder=DEMO&qor_file_name=" +
-                              QByteArray("a+b/c=").toPercentEncoding() + "&content=" +
-                              QByteArray("[SWF-DESIGNER]\r\n").toBase64().toPercentEncoding();
+    const QByteArray design =
+        "qor_hostname=pc&qor_folder=DEMO&qor_file_name=" + QByteArray("a+b/c=").toPercentEncoding() +
+        "&content=" + QByteArray("[SWF-DESIGNER]\r\n").toBase64().toPercentEncoding();
     EXPECT_TRUE(site.storeUpload("swf", design).startsWith("succeed"));
     QFile stored(dir.path() + "/site/swf/DEMO/a-b_c=.swf");
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
@@ -124,8 +124,8 @@ TEST_F(SiteTest, UploadsAreStoredPerFolderOrAnsweredWithFailed)
     EXPECT_TRUE(site.showUpload("swf", {{"id", "DEMO/a+b/c="}}).contains("[SWF-DESIGNER]"));
 
     const QByteArray report = "qor_hostname=pc&qor_folder=DEMO&qor_file_name=ZREP&abap=test&sourcecode=" +
-                              QByteArray("REPORT ZREP.").toBase64().toPercentEncoding() + "&selection=" +
-                              QByteArray("<form></form>").toBase64().toPercentEncoding();
+                              QByteArray("REPORT ZREP.").toBase64().toPercentEncoding() +
+                              "&selection=" + QByteArray("<form></form>").toBase64().toPercentEncoding();
     EXPECT_TRUE(site.storeUpload("report", report).startsWith("succeed"));
     EXPECT_TRUE(QFile::exists(dir.path() + "/site/report/DEMO/ZREP.abap"));
 
@@ -151,13 +151,17 @@ TEST_F(SiteTest, UploadsAreStoredPerFolderOrAnsweredWithFailed)
         "qor_folder=DEMO&qor_file_name=A&content=QUJD%3D",
         "qor_folder=DEMO&qor_file_name=A&content=QQ%3D%3DQQ%3D%3D",
         "qor_folder=DEMO&qor_file_name=A&content=QR%3D%3D",
-        "qor_folder=DEMO&qor_file_name=A&content=" + QByteArray("\xff\xfe[SWF]").toBase64().toPercentEncoding(),
-        "qor_folder=DEMO&qor_file_name=A&sourcecode=" + QByteArray("caf\xe9").toBase64().toPercentEncoding() + selection,
+        "qor_folder=DEMO&qor_file_name=A&content=" +
+            QByteArray("\xff\xfe[SWF]").toBase64().toPercentEncoding(),
+        "qor_folder=DEMO&qor_file_name=A&sourcecode=" + QByteArray("caf\xe9").toBase64().toPercentEncoding() +
+            selection,
     };
-    const int before = QDir(dir.path() + "/site", {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).count();
+    const int before =
+        QDir(dir.path() + "/site", {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).count();
     for (const QByteArray &body : failing)
         EXPECT_TRUE(site.storeUpload("swf", body).contains("failed")) << body.constData();
-    EXPECT_EQ(QDir(dir.path() + "/site", {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).count(), before);
+    EXPECT_EQ(QDir(dir.path() + "/site", {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).count(),
+              before);
 }
 
 TEST_F(SiteTest, GatewayBoundToEveryInterfaceIsNamedAsTheBrowserReachedIt)
@@ -172,9 +176,12 @@ TEST(SiteCache, ServesTheSameBytesUntilATemplateOrThePublishedAccountChanges)
 {
     QTemporaryDir share, data;
     ASSERT_TRUE(QDir().mkpath(share.path() + "/site/pages"));
-    for (const char *name : {"kivo_default.txt", "kivo_last_version.qor", "home.html", "pages/kivo_site.html",
-                             "pages/sap_ides_ecc6.html", "pages/collections.html", "pages/gateway_account.html"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KIVO_SOURCE_DIR "/data/site/") + name, share.path() + "/site/" + name)) << name;
+    for (const char *name :
+         {"kivo_default.txt", "kivo_last_version.qor", "home.html", "pages/kivo_site.html",
+          "pages/sap_ides_ecc6.html", "pages/collections.html", "pages/gateway_account.html"})
+        ASSERT_TRUE(
+            QFile::copy(QStringLiteral(KIVO_SOURCE_DIR "/data/site/") + name, share.path() + "/site/" + name))
+            << name;
     const Site site(SiteSettings{share.path(), data.path(), "127.0.0.2", "DEMO"});
     const QString url = QStringLiteral("http://127.0.0.2:18080/");
     QString error;

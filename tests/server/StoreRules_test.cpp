@@ -15,14 +15,22 @@ TEST(StoreRules, AcceptsOnlyTheSevenObjectFoldersWithEitherSeparator)
         const char *text;
         const char *folder; // nullptr: refused
     } cases[] = {
-        {"sap\\connection", "sap/connection"}, {"sap/connection", "sap/connection"},
-        {"sql\\connection", "sql/connection"}, {"ftp\\connection", "ftp/connection"},
-        {"sap\\source", "sap/source"},         {"sql\\source", "sql/source"},
-        {"etl", "etl"},                        {"swf\\designer", "swf/designer"},
-        {"sap", nullptr},                      {"", nullptr},
-        {"../etl", nullptr},                   {"etl/..", nullptr},
-        {"sap\\connection\\..\\..", nullptr},  {"/etc", nullptr},
-        {"SAP\\CONNECTION", nullptr},          {"sap\\connection ", nullptr},
+        {"sap\\connection", "sap/connection"},
+        {"sap/connection", "sap/connection"},
+        {"sql\\connection", "sql/connection"},
+        {"ftp\\connection", "ftp/connection"},
+        {"sap\\source", "sap/source"},
+        {"sql\\source", "sql/source"},
+        {"etl", "etl"},
+        {"swf\\designer", "swf/designer"},
+        {"sap", nullptr},
+        {"", nullptr},
+        {"../etl", nullptr},
+        {"etl/..", nullptr},
+        {"sap\\connection\\..\\..", nullptr},
+        {"/etc", nullptr},
+        {"SAP\\CONNECTION", nullptr},
+        {"sap\\connection ", nullptr},
     };
     for (const auto &c : cases) {
         const auto kind = folderFromText(QString::fromUtf8(c.text));
@@ -41,16 +49,16 @@ TEST(StoreRules, FileNamesMustBeSafeAndCarryTheFolderExtension)
         {"TEST1.sapc", true},
         {"A-B_C.1.sapc", true},
         {"X.sapc", true},
-        {".sapc", false},                 // no object name
-        {"TEST1.SAPC", false},            // extensions travel in lower case
-        {"TEST1.src", false},             // another folder's kind
+        {".sapc", false},      // no object name
+        {"TEST1.SAPC", false}, // extensions travel in lower case
+        {"TEST1.src", false},  // another folder's kind
         {"..sapc", false},
         {"../TEST1.sapc", false},
         {"a/b.sapc", false},
         {"a\\b.sapc", false},
         {"a b.sapc", false},
         {"a~b.sapc", false},
-        {".tmp-123.sapc", false},         // hidden names stay the store's own
+        {".tmp-123.sapc", false}, // hidden names stay the store's own
         {"", false},
     };
     for (const auto &c : cases)
@@ -63,17 +71,18 @@ TEST(StoreRules, FileNamesMustBeSafeAndCarryTheFolderExtension)
 
 TEST(StoreRules, SummaryReadsTheFirstEightAttributeLines)
 {
-    const QString doc = QStringLiteral("[SAP-SOURCE]\r\nREPORT\r\n[ATTRIBUTES]\r\nOthers\r\nDesc\r\ncHc=\r\n-1\r\n"
-                                       "a@x.example\r\n2026-01-02 03:04:05\r\nb@x.example\r\n2026-02-03 04:05:06\r\n"
-                                       "ip~host~\r\n\r\n\r\n[END-ATTRIBUTES]\r\n[END-SAP-SOURCE]\r\n");
+    const QString doc =
+        QStringLiteral("[SAP-SOURCE]\r\nREPORT\r\n[ATTRIBUTES]\r\nOthers\r\nDesc\r\ncHc=\r\n-1\r\n"
+                       "a@x.example\r\n2026-01-02 03:04:05\r\nb@x.example\r\n2026-02-03 04:05:06\r\n"
+                       "ip~host~\r\n\r\n\r\n[END-ATTRIBUTES]\r\n[END-SAP-SOURCE]\r\n");
     const DocumentSummary s = summarizeDocument(doc);
     EXPECT_EQ(s.kindTag, QStringLiteral("SAP-SOURCE"));
-    EXPECT_EQ(s.attributes,
-              QStringList({"Others", "Desc", "cHc=", "-1", "a@x.example", "2026-01-02 03:04:05", "b@x.example",
-                           "2026-02-03 04:05:06"}));
+    EXPECT_EQ(s.attributes, QStringList({"Others", "Desc", "cHc=", "-1", "a@x.example", "2026-01-02 03:04:05",
+                                         "b@x.example", "2026-02-03 04:05:06"}));
     EXPECT_EQ(s.createdBy(), QStringLiteral("a@x.example"));
 
-    const DocumentSummary damaged = summarizeDocument(QStringLiteral("[ATTRIBUTES]\r\nOthers\r\n[END-ATTRIBUTES]"));
+    const DocumentSummary damaged =
+        summarizeDocument(QStringLiteral("[ATTRIBUTES]\r\nOthers\r\n[END-ATTRIBUTES]"));
     EXPECT_EQ(damaged.attributes.size(), 8);
     EXPECT_TRUE(damaged.createdBy().isEmpty());
 }
@@ -95,7 +104,8 @@ TEST(StoreRules, NameChecksEndAtTheTrueEndOfTheText)
     for (const auto &check : checks) {
         EXPECT_TRUE(check.accepts(check.good)) << check.what;
         for (const char *suffix : {"\n", "\r\n", "\r", "\n\n"})
-            EXPECT_FALSE(check.accepts(check.good + QString::fromLatin1(suffix))) << check.what << " with a line break at the end";
+            EXPECT_FALSE(check.accepts(check.good + QString::fromLatin1(suffix)))
+                << check.what << " with a line break at the end";
         EXPECT_FALSE(check.accepts("\n" + check.good)) << check.what;
     }
 }
