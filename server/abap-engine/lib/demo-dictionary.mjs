@@ -1,0 +1,131 @@
+// The dictionary of the demo SAP system: its data elements and tables (the dictionary tables
+// themselves included, so programs can SELECT from them).
+
+// Data element: [datatype, length, decimals, domain, description]
+export const DATA_ELEMENTS = {
+  MANDT: ["CLNT", 3, 0, "MANDT", "Client"],
+  BUKRS: ["CHAR", 4, 0, "BUKRS", "Company Code"],
+  BUTXT: ["CHAR", 25, 0, "TEXT25", "Name of Company Code or Company"],
+  ORT01: ["CHAR", 35, 0, "TEXT35", "City"],
+  LAND1: ["CHAR", 3, 0, "LAND1", "Country Key"],
+  WAERS: ["CUKY", 5, 0, "WAERS", "Currency Key"],
+  SPRAS: ["LANG", 1, 0, "SPRAS", "Language Key"],
+  ISOCD: ["CHAR", 3, 0, "ISOCD", "ISO currency code"],
+  LTEXT: ["CHAR", 40, 0, "TEXT40", "Long Text"],
+  MSEHI: ["UNIT", 3, 0, "MEINS", "Unit of Measurement"],
+  MSEHT: ["CHAR", 10, 0, "TEXT10", "Unit of Measurement Text"],
+  ANDEC: ["INT4", 10, 0, "INT4", "No. of decimal places for rounding"],
+  MATNR: ["CHAR", 18, 0, "MATNR", "Material Number"],
+  ERSDA: ["DATS", 8, 0, "DATUM", "Created On"],
+  MTART: ["CHAR", 4, 0, "MTART", "Material Type"],
+  MATKL: ["CHAR", 9, 0, "MATKL", "Material Group"],
+  MEINS: ["UNIT", 3, 0, "MEINS", "Base Unit of Measure"],
+  BRGEW: ["QUAN", 13, 3, "MENG13", "Gross Weight"],
+  GEWEI: ["UNIT", 3, 0, "MEINS", "Weight Unit"],
+  MAKTX: ["CHAR", 40, 0, "TEXT40", "Material Description"],
+  KUNNR: ["CHAR", 10, 0, "KUNNR", "Customer Number"],
+  LIFNR: ["CHAR", 10, 0, "LIFNR", "Account Number of Vendor or Creditor"],
+  NAME1_GP: ["CHAR", 35, 0, "NAME", "Name 1"],
+  PSTLZ: ["CHAR", 10, 0, "PSTLZ", "Postal Code"],
+  ERDAT: ["DATS", 8, 0, "DATUM", "Date on Which Record Was Created"],
+  VBELN_VA: ["CHAR", 10, 0, "VBELN", "Sales Document"],
+  AUART: ["CHAR", 4, 0, "AUART", "Sales Document Type"],
+  VKORG: ["CHAR", 4, 0, "VKORG", "Sales Organization"],
+  NETWR_AK: ["CURR", 15, 2, "WERTV8", "Net Value of the Sales Order in Document Currency"],
+  WAERK: ["CUKY", 5, 0, "WAERS", "SD Document Currency"],
+  POSNR_VA: ["NUMC", 6, 0, "POSNR", "Sales Document Item"],
+  ARKTX: ["CHAR", 40, 0, "TEXT40", "Short text for sales order item"],
+  KWMENG: ["QUAN", 15, 3, "MENG15", "Cumulative Order Quantity in Sales Units"],
+  VRKME: ["UNIT", 3, 0, "MEINS", "Sales unit"],
+  NETWR_AP: ["CURR", 15, 2, "WERTV8", "Net value of the order item in document currency"],
+  EBELN: ["CHAR", 10, 0, "EBELN", "Purchasing Document Number"],
+  EBELP: ["NUMC", 5, 0, "EBELP", "Item Number of Purchasing Document"],
+  ESART: ["CHAR", 4, 0, "BSART", "Purchasing Document Type"],
+  EBDAT: ["DATS", 8, 0, "DATUM", "Purchasing Document Date"],
+  TXZ01: ["CHAR", 40, 0, "TEXT40", "Short Text"],
+  BSTMG: ["QUAN", 13, 3, "MENG13", "Purchase Order Quantity"],
+  BSTME: ["UNIT", 3, 0, "MEINS", "Order Unit"],
+  BPREI: ["CURR", 11, 2, "WERT11", "Net Price in Purchasing Document"],
+  BWERT: ["CURR", 13, 2, "WERT7", "Net Order Value in PO Currency"],
+  WERKS_D: ["CHAR", 4, 0, "WERKS", "Plant"],
+  XUBNAME: ["CHAR", 12, 0, "XUBNAME", "User Name in User Master Record"],
+  XUDCPFM: ["CHAR", 1, 0, "XUDCPFM", "Decimal Notation"],
+  XUDATFM: ["CHAR", 1, 0, "XUDATFM", "Date Format"],
+  TABNAME: ["CHAR", 30, 0, "AS4TAB", "Table Name"],
+  FIELDNAME: ["CHAR", 30, 0, "FDNAME", "Field Name"],
+  TABCLASS: ["CHAR", 8, 0, "TABCLASS", "Table Category"],
+  CONTFLAG: ["CHAR", 1, 0, "CONTFLAG", "Delivery Class"],
+  DDLANGUAGE: ["LANG", 1, 0, "SPRAS", "Language Key"],
+  AS4TEXT: ["CHAR", 60, 0, "AS4TEXT", "Short Description of Repository Objects"],
+  TABFDPOS: ["NUMC", 4, 0, "TABFDPOS", "Position of the field in the table"],
+  KEYFLAG: ["CHAR", 1, 0, "KEYFLAG", "Identifies a key field of a table"],
+  ROLLNAME: ["CHAR", 30, 0, "ROLLNAME", "Data element (semantic domain)"],
+  CHECKTABLE: ["CHAR", 30, 0, "AS4TAB", "Check table name of the foreign key"],
+  INTTYPE: ["CHAR", 1, 0, "INTTYPE", "ABAP data type (C,D,N,...)"],
+  INTLEN: ["NUMC", 6, 0, "DDLENG", "Internal Length in Bytes"],
+  REFTABLE: ["CHAR", 30, 0, "AS4TAB", "Table for reference field"],
+  REFFIELD: ["CHAR", 30, 0, "FDNAME", "Reference field for currency and qty fields"],
+  DATATYPE_D: ["CHAR", 4, 0, "DATATYPE", "Data Type in ABAP Dictionary"],
+  DDLENG: ["NUMC", 6, 0, "DDLENG", "Length (No. of Characters)"],
+  DECIMALS: ["NUMC", 6, 0, "DDLENG", "Number of Decimal Places"],
+  DOMNAME: ["CHAR", 30, 0, "DOMNAME", "Domain name"],
+  REPTEXT: ["CHAR", 55, 0, "TEXT55", "Heading"],
+  SCRTEXT_S: ["CHAR", 10, 0, "TEXT10", "Short Field Label"],
+  SCRTEXT_M: ["CHAR", 20, 0, "TEXT20", "Medium Field Label"],
+  SCRTEXT_L: ["CHAR", 40, 0, "TEXT40", "Long Field Label"],
+};
+
+// Field: "NAME ROLLNAME [K] [check=TABLE] [ref=TABLE-FIELD]"
+const T = (name, text, fields, tabclass = "TRANSP") => ({name, text, tabclass, fields});
+
+export const TABLES = [
+  T("T001", "Company Codes", ["MANDT MANDT K", "BUKRS BUKRS K", "BUTXT BUTXT", "ORT01 ORT01",
+    "LAND1 LAND1", "WAERS WAERS check=TCURC", "SPRAS SPRAS"]),
+  T("TCURC", "Currency Codes", ["MANDT MANDT K", "WAERS WAERS K", "ISOCD ISOCD", "LTEXT LTEXT"]),
+  T("T006", "Units of Measurement", ["MANDT MANDT K", "MSEHI MSEHI K", "MSEHT MSEHT", "ANDEC ANDEC"]),
+  T("MARA", "General Material Data", ["MANDT MANDT K", "MATNR MATNR K", "ERSDA ERSDA", "MTART MTART",
+    "MATKL MATKL", "MEINS MEINS check=T006", "BRGEW BRGEW ref=MARA-GEWEI", "GEWEI GEWEI check=T006"]),
+  T("MAKT", "Material Descriptions", ["MANDT MANDT K", "MATNR MATNR K check=MARA", "SPRAS SPRAS K",
+    "MAKTX MAKTX"]),
+  T("KNA1", "General Data in Customer Master", ["MANDT MANDT K", "KUNNR KUNNR K", "NAME1 NAME1_GP",
+    "ORT01 ORT01", "PSTLZ PSTLZ", "LAND1 LAND1", "ERDAT ERDAT"]),
+  T("LFA1", "Vendor Master (General Section)", ["MANDT MANDT K", "LIFNR LIFNR K", "NAME1 NAME1_GP",
+    "ORT01 ORT01", "PSTLZ PSTLZ", "LAND1 LAND1", "ERDAT ERDAT"]),
+  T("VBAK", "Sales Document: Header Data", ["MANDT MANDT K", "VBELN VBELN_VA K", "ERDAT ERDAT",
+    "AUART AUART", "VKORG VKORG", "BUKRS_VF BUKRS check=T001", "KUNNR KUNNR check=KNA1",
+    "NETWR NETWR_AK ref=VBAK-WAERK", "WAERK WAERK check=TCURC"]),
+  T("VBAP", "Sales Document: Item Data", ["MANDT MANDT K", "VBELN VBELN_VA K check=VBAK",
+    "POSNR POSNR_VA K", "MATNR MATNR check=MARA", "ARKTX ARKTX", "KWMENG KWMENG ref=VBAP-VRKME",
+    "VRKME VRKME check=T006", "NETWR NETWR_AP ref=VBAP-WAERK", "WAERK WAERK check=TCURC"]),
+  T("EKKO", "Purchasing Document Header", ["MANDT MANDT K", "EBELN EBELN K", "BUKRS BUKRS check=T001",
+    "BSART ESART", "LIFNR LIFNR check=LFA1", "BEDAT EBDAT", "WAERS WAERS check=TCURC"]),
+  T("EKPO", "Purchasing Document Item", ["MANDT MANDT K", "EBELN EBELN K check=EKKO", "EBELP EBELP K",
+    "MATNR MATNR check=MARA", "TXZ01 TXZ01", "MENGE BSTMG ref=EKPO-MEINS", "MEINS BSTME check=T006",
+    "NETPR BPREI ref=EKKO-WAERS", "NETWR BWERT ref=EKKO-WAERS", "WERKS WERKS_D"]),
+  T("USR01", "User master record (runtime data)", ["MANDT MANDT K", "BNAME XUBNAME K", "DCPFM XUDCPFM",
+    "DATFM XUDATFM"]),
+  T("DD02L", "SAP Tables", ["TABNAME TABNAME K", "TABCLASS TABCLASS", "CONTFLAG CONTFLAG"]),
+  T("DD02T", "SAP DD: SAP Table Texts", ["TABNAME TABNAME K", "DDLANGUAGE DDLANGUAGE K", "DDTEXT AS4TEXT"]),
+  T("DD03L", "Table Fields", ["TABNAME TABNAME K", "FIELDNAME FIELDNAME K", "POSITION TABFDPOS",
+    "KEYFLAG KEYFLAG", "ROLLNAME ROLLNAME", "CHECKTABLE CHECKTABLE", "INTTYPE INTTYPE", "INTLEN INTLEN",
+    "REFTABLE REFTABLE", "REFFIELD REFFIELD", "DATATYPE DATATYPE_D", "LENG DDLENG", "DECIMALS DECIMALS",
+    "DOMNAME DOMNAME"]),
+  T("DD04T", "R/3 DD: Data element texts", ["ROLLNAME ROLLNAME K", "DDLANGUAGE DDLANGUAGE K",
+    "DDTEXT AS4TEXT", "REPTEXT REPTEXT", "SCRTEXT_S SCRTEXT_S", "SCRTEXT_M SCRTEXT_M", "SCRTEXT_L SCRTEXT_L"]),
+];
+
+// A table's fields resolved against the data elements.
+export function resolvedTables() {
+  return TABLES.map((t) => ({
+    name: t.name, text: t.text, tabclass: t.tabclass,
+    fields: t.fields.map((spec, index) => {
+      const [name, rollname, ...flags] = spec.split(" ");
+      const de = DATA_ELEMENTS[rollname];
+      if (de === undefined) throw new Error("unknown data element " + rollname);
+      const opt = (key) => flags.find((f) => f.startsWith(key + "="))?.slice(key.length + 1) ?? "";
+      const [reftable, reffield] = opt("ref") ? opt("ref").split("-") : ["", ""];
+      return {name, rollname, position: index + 1, datatype: de[0], leng: de[1], decimals: de[2], domain: de[3],
+        text: de[4], key: flags.includes("K"), checktable: opt("check"), reftable, reffield};
+    }),
+  }));
+}
