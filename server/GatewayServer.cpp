@@ -3,6 +3,7 @@
 #include "server/core/AtomicFile.h"
 #include "server/core/Framing.h"
 #include "server/core/HttpFront.h"
+#include "server/sap/AbapEngine.h"
 #include "server/sap/SapHandler.h"
 #include "server/site/SiteRoutes.h"
 #include "server/sql/SqlHandler.h"
@@ -37,12 +38,21 @@ GatewayServer::~GatewayServer()
 void GatewayServer::registerHandlers()
 {
     const QString data = m_config.dataFolder;
+    if (!m_config.engineFolder.isEmpty()) {
+        AbapEngineOptions engine;
+        engine.engineFolder = m_config.engineFolder;
+        engine.scratchFolder = data + QStringLiteral("/sap/scratch");
+        engine.readableFolders = {data + QStringLiteral("/sap/db")};
+        engine.timeout = std::chrono::milliseconds(m_config.engineTimeoutMs);
+        engine.memoryMegabytes = m_config.engineMemoryMb;
+        engine.workers = m_config.engineWorkers;
+        m_engine = std::make_shared<AbapEngine>(engine);
+    }
     addHandler(GatewayPort::Sap,
-               std::make_unique<SapHandler>(
-                   data + QStringLiteral("/sap/systems"), std::make_shared<SapTokenRegistry>(),
-                   [this](const QString &client) { m_counters.increment(client, CounterKind::Sap); }));
-    addHandler(GatewayPort::Sql,
-               std::make_unique<SqlHandler>(data + QStringLiteral("/sql"), [this](const QString &client) {
+               std::make_unique<SapHandler>(data + QStringLiteral("/sap/systems"), std::make_shared<SapTokenRegistry>(),
+                                            [this](const QString &client) { m_counters.increment(client, CounterKind::Sap); },
+                                            AbapServices{m_engine, data + QStringLiteral("/sap")}));
+    addHandler(GatewayPort::Sql, std::make_unique<SqlHandler>(data + QStringLiteral("/sql"), [this](const QString &client) {
                    m_counters.increment(client, CounterKind::Sql);
                }));
 }

@@ -29,6 +29,11 @@ struct GatewayConfig
     int sitePort = 8080;
     HttpLimits http = {};
     QString defaultClient = QStringLiteral("DEMO"); // named in the defaults file's QOR-LOGON
+    // The ABAP engine (server/abap-engine): its folder, and the limits of every run.
+    QString engineFolder = QString();
+    int engineTimeoutMs = 10000;
+    int engineMemoryMb = 512;
+    int engineWorkers = 2;
 };
 
 enum class GatewayPort { Main, Sap, Sql };
@@ -41,6 +46,7 @@ struct GatewayReply
 };
 
 class HttpFront;
+class AbapEngine;
 
 // The reference gateway: accounts, repository, counters, the three gateway ports and the
 // site. handleRequest is the whole protocol; start() puts it behind HTTP.
@@ -65,6 +71,8 @@ class GatewayServer final
     Site &site() { return m_site; }
     Repository &repository() { return m_repository; }
     void addHandler(GatewayPort port, std::unique_ptr<OperationHandler> handler);
+    // The ABAP engine workers; null when the gateway has no engine folder configured.
+    std::shared_ptr<AbapEngine> abapEngine() const { return m_engine; }
 
   private:
     void registerHandlers();
@@ -82,6 +90,7 @@ class GatewayServer final
     std::vector<std::unique_ptr<OperationHandler>> m_sapHandlers;
     std::vector<std::unique_ptr<OperationHandler>> m_sqlHandlers;
     std::unique_ptr<HttpFront> m_http;
+    std::shared_ptr<AbapEngine> m_engine;
 };
 
 } // namespace kivo::server

@@ -3,10 +3,11 @@
 #include "server/GatewayServer.h"
 #include "server/auth/Secrets.h"
 #include "server/core/AtomicFile.h"
+#include "server/demo/AbapDemo.h"
 #include "server/demo/SapSqlDemo.h"
 #include "server/demo/SeedDocument.h"
-#include "src/format/Encoders.h"
 #include "server/site/Site.h"
+#include "src/format/Encoders.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,7 +88,7 @@ bool uploadOrFail(Repository &repository, Location location, const QString &clie
     return false;
 }
 
-// An ABAP source document as the workbench writes one, for the shipped core programs.
+// An ABAP source document as the workbench writes one, for the shipped programs.
 QString abapSourceDocument(const QString &source, const QString &description, const QString &creator)
 {
     SeedDocument d;
@@ -112,6 +113,14 @@ bool seedDemoObjects(GatewayServer &gateway, const SapSqlDemo &sapSql, QString *
     if (!sapSql.connectionDocument.isEmpty() &&
         !uploadOrFail(gateway.repository(), Location::Private, user.client, sapSql.connectionFolder,
                       sapSql.connectionFileName, sapSql.connectionDocument, Actor{user.email, false}, error))
+        return false;
+
+    // A report to try Test Run, Check and Upload with, against the demo SAP system's tables.
+    if (!uploadOrFail(gateway.repository(), Location::Private, user.client, QStringLiteral("sap\\source"),
+                      QStringLiteral("DEMO_SALES.src"),
+                      abapSourceDocument(demoReportSource(), QStringLiteral("Demo: sales orders of company code 1000"),
+                                         user.email),
+                      Actor{user.email, false}, error))
         return false;
 
     const QDir sources(config.shareFolder + QStringLiteral("/public/sap/source"));
@@ -141,6 +150,10 @@ bool seedDemo(GatewayServer &gateway, QStringList *printed, QString *error)
     const SapSqlDemo sapSql = seedSapSqlDemo(config.dataFolder, demoAccount(config.dataFolder, AccountRole::User).email);
     if (!sapSql.ok()) {
         *error = sapSql.error;
+        return false;
+    }
+    if (const QString problem = seedAbapDemo(config.shareFolder, config.dataFolder); !problem.isEmpty()) {
+        *error = QStringLiteral("demo ABAP system: ") + problem;
         return false;
     }
     *printed << sapSqlDemoInstructions(config.dataFolder);

@@ -20,11 +20,11 @@ namespace {
 
 int usage()
 {
-    std::fputs(
-        "usage: kivo-gateway --data DIR [--bind ADDR] [--site-port N] [--demo] [--share DIR]\n"
-        "       kivo-gateway user add --data DIR --client C --email E [--publisher | --public-reader]\n"
-        "                  (the password is read from the first line of standard input)\n",
-        stderr);
+    std::fputs("usage: kivo-gateway --data DIR [--bind ADDR] [--site-port N] [--demo] [--share DIR]\n"
+               "                    [--engine DIR] [--abap-timeout SECONDS] [--abap-memory MB]\n"
+               "       kivo-gateway user add --data DIR --client C --email E [--publisher | --public-reader]\n"
+               "                  (the password is read from the first line of standard input)\n",
+               stderr);
     return 2;
 }
 
@@ -87,6 +87,7 @@ int serve(const QStringList &args, const char *argv0)
 {
     GatewayConfig config;
     config.shareFolder = defaultShareFolder(argv0);
+    config.engineFolder = QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath() + QStringLiteral("/abap-engine");
     bool demo = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -102,6 +103,16 @@ int serve(const QStringList &args, const char *argv0)
             config.shareFolder = args[++i];
         else if (a == QLatin1String("--demo"))
             demo = true;
+        else if (a == QLatin1String("--engine") && hasValue)
+            config.engineFolder = args[++i];
+        else if (a == QLatin1String("--abap-timeout") && hasValue) {
+            const double seconds = args[++i].toDouble(&ok);
+            ok = ok && seconds > 0 && seconds <= 3600;
+            config.engineTimeoutMs = int(seconds * 1000);
+        } else if (a == QLatin1String("--abap-memory") && hasValue) {
+            config.engineMemoryMb = args[++i].toInt(&ok);
+            ok = ok && config.engineMemoryMb >= 64;
+        }
         else
             return usage();
         if (!ok || config.sitePort <= 0 || config.sitePort > 65535)

@@ -1,5 +1,12 @@
 #include "server/sap/SapHandler.h"
 
+#include "server/sap/AbapExe.h"
+#include "server/sap/ProgramStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+
 namespace kivo::server {
 
 namespace {
@@ -18,10 +25,12 @@ bool sameNumber(const QString &a, const QString &b)
 
 } // namespace
 
-SapHandler::SapHandler(QString systemsFolder, std::shared_ptr<SapTokenRegistry> tokens, Counter count)
+SapHandler::SapHandler(QString systemsFolder, std::shared_ptr<SapTokenRegistry> tokens, Counter count,
+                       AbapServices abap)
     : m_systems(std::move(systemsFolder))
     , m_tokens(std::move(tokens))
     , m_count(std::move(count))
+    , m_abap(std::move(abap))
 {
 }
 
@@ -38,9 +47,13 @@ QString SapHandler::handle(const OperationRequest &request)
         return logon(request);
 
     const QString token = request.payloadLines.value(0).trimmed();
-    if (token.isEmpty() || !m_tokens->find(token, request.accountEmail, request.accountClient))
+    const std::optional<SapTokenGrant> grant =
+        token.isEmpty() ? std::nullopt : m_tokens->find(token, request.accountEmail, request.accountClient);
+    if (!grant)
         return QStringLiteral("Error : the SAP token is not valid for this account (or has expired); "
                               "test the SAP connection again to get a new one\r\n");
+    if (request.operation == u"sap_abap_exe" && m_abap.engine)
+        return abapExe(request, *grant);
     return QStringLiteral("Error : %1 is not available on this gateway yet\r\n").arg(request.operation);
 }
 
@@ -78,6 +91,46 @@ QString SapHandler::logon(const OperationRequest &request)
         return QStringLiteral("Error : SAP system %1 (instance %2) on %3 is not reachable from this gateway")
             .arg(sid, number, server);
     return QStringLiteral("Error : client, name or password is incorrect (repeat logon)");
+}
+
+QString SapHandler::abapExe(const OperationRequest &request, const SapTokenGrant &grant)
+{
+    const AbapExeRequest exe = AbapExeRequest::fromPayload(request.payloadLines);
+    const QDir sap(m_abap.sapFolder);
+    if (exe.mode == u"VIEW") {
+        if (exe.name.isEmpty())
+            return abapreply::error(QStringLiteral("a program name is needed to upload"));
+        const ProgramStore store(sap.filePath(QStringLiteral("programs/%1.db").arg(grant.systemId)));
+        if (const QString problem = store.ensureSchema(); !problem.isEmpty())
+            return abapreply::error(problem);
+        const QString program = QStringLiteral("ZQOR_") + exe.name.toUpper();
+        bool created = false;
+        if (const QString problem = store.upsertSource(program, exe.third, exe.source, grant.sapUser, &created);
+            !problem.isEmpty())
+            return abapreply::error(problem);
+        return QStringLiteral("Program %1 %2 in %3 client %4\r\n")
+            .arg(program, created ? QStringLiteral("created") : QStringLiteral("replaced"), grant.systemId,
+                 grant.sapClient);
+    }
+    if (exe.mode != u"RUN" && exe.mode != u"CHECK" && exe.mode != u"PRETTY")
+        return abapreply::error(QStringLiteral("mode %1 is not supported (RUN, CHECK, PRETTY, VIEW)").arg(exe.mode));
+    if (exe.source.trimmed().isEmpty())
+        return abapreply::error(QStringLiteral("the source is empty"));
+
+    const QString database = sap.filePath(QStringLiteral("db/%1.db").arg(grant.systemId));
+    if (exe.mode != u"PRETTY" && !QFileInfo::exists(database))
+        return abapreply::error(QStringLiteral("SAP system %1 has no dictionary database").arg(grant.systemId));
+    const QJsonObject call{{QStringLiteral("id"), QStringLiteral("exe")},
+                           {QStringLiteral("op"), exe.mode.toLower()},
+                           {QStringLiteral("source"), exe.source},
+                           {QStringLiteral("db"), database},
+                           {QStringLiteral("version"), QStringLiteral("v702")}};
+    const EngineReply reply = m_abap.engine->call(call);
+    if (exe.mode == u"RUN")
+        return abapreply::fromRun(reply, m_abap.engine->options());
+    if (exe.mode == u"CHECK")
+        return abapreply::fromCheck(reply, m_abap.engine->options(), int(exe.source.count(u'\n')) + 1);
+    return abapreply::fromPretty(reply, m_abap.engine->options());
 }
 
 } // namespace kivo::server

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/core/OperationHandler.h"
+#include "server/sap/AbapEngine.h"
 #include "server/sap/SapSystems.h"
 #include "server/sap/SapTokens.h"
 
@@ -9,25 +10,36 @@
 
 namespace kivo::server {
 
-// The SAP port: "sap_logon" against the simulated systems, and the token check every other
-// SAP operation starts with. Programs (list, download, inbound, VIEW/CHECK/RUN) come later;
-// until then those operations answer an error text once the token is accepted.
+// What sap_abap_exe works with: the engine workers and the folder of the systems' databases
+// (DATA/sap: db/<SID>.db dictionary and tables, programs/<SID>.db the program store).
+struct AbapServices
+{
+    std::shared_ptr<AbapEngine> engine;
+    QString sapFolder;
+};
+
+// The SAP port: "sap_logon" against the simulated systems, the token check every other SAP
+// operation starts with, and sap_abap_exe (RUN, CHECK, PRETTY on the ABAP engine; VIEW into the
+// system's program store). List, download and inbound answer an error text until they exist.
 class SapHandler final : public OperationHandler
 {
 public:
     using Counter = std::function<void(const QString &client)>;
 
-    SapHandler(QString systemsFolder, std::shared_ptr<SapTokenRegistry> tokens, Counter count);
+    SapHandler(QString systemsFolder, std::shared_ptr<SapTokenRegistry> tokens, Counter count,
+               AbapServices abap = {});
 
     bool handles(const QString &operation) const override;
     QString handle(const OperationRequest &request) override;
 
 private:
     QString logon(const OperationRequest &request);
+    QString abapExe(const OperationRequest &request, const SapTokenGrant &grant);
 
     SapSystemFolder m_systems;
     std::shared_ptr<SapTokenRegistry> m_tokens;
     Counter m_count;
+    AbapServices m_abap;
 };
 
 } // namespace kivo::server

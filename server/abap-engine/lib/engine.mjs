@@ -86,6 +86,7 @@ WriteTranspiler.prototype.transpile = function (node, traversal) {
   const place = node.findFirstExpression(abaplint.Expressions.WriteOffsetLength)?.concatTokens() ?? "";
   const m = /^(?:AT\s*)?\/?\s*(\d+)?(?:\((\d+)\))?$/i.exec(place.trim());
   if (m?.[1]) extra.push(`column: ${Number(m[1])}`);
+  if (place.includes("/") && !/newLine: true/.test(chunk.getCode())) extra.push("newLine: true");
   if (m?.[2]) extra.push(`length: ${Number(m[2])}`);
   const code = chunk.getCode();
   if (extra.length === 0 || !code.startsWith("abap.statements.write(")) return chunk;

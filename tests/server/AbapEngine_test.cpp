@@ -1,0 +1,343 @@
+#include "server/demo/AbapDemo.h"
+#include "server/sap/AbapEngine.h"
+#include "server/sap/SapHandler.h"
+
+#include "src/format/Sections.h"
+
+#include <QDir>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sqlite3.h>
+#include <thread>
+
+namespace {
+
+using namespace kivo::server;
+using kivo::format::readSection;
+using kivo::format::splitLines;
+
+// One demo system (DEM) with its engine workers for the whole suite: starting Node and loading
+// the system's dictionary is what a resident worker saves, so the tests share them too.
+class AbapEngineTest : public ::testing::Test
+{
+  protected:
+    static void SetUpTestSuite()
+    {
+        s_data = new QTemporaryDir;
+        ASSERT_EQ(seedAbapDemo(QStringLiteral(KIVO_SOURCE_DIR "/data"), s_data->path()), QString());
+        AbapEngineOptions options;
+        options.engineFolder = QStringLiteral(KIVO_SOURCE_DIR "/server/abap-engine");
+        options.scratchFolder = s_data->filePath(QStringLiteral("sap/scratch"));
+        options.readableFolders = {s_data->filePath(QStringLiteral("sap/db"))};
+        options.timeout = std::chrono::milliseconds(4000);
+        options.memoryMegabytes = 192;
+        options.maxOutputCharacters = 200000;
+        s_engine = std::make_shared<AbapEngine>(options);
+        ASSERT_EQ(AbapEngine::availabilityProblem(options), QString());
+        ASSERT_EQ(s_engine->warmUp({database()}), QString());
+        s_tokens = std::make_shared<SapTokenRegistry>();
+        s_token =
+            s_tokens->issue({QStringLiteral("dev@example.com"), QStringLiteral("DEMO"), QStringLiteral("DEM"),
+                             QStringLiteral("100"), QStringLiteral("DEVELOPER")});
+        s_handler = new SapHandler(s_data->filePath(QStringLiteral("sap/systems")), s_tokens, {},
+                                   AbapServices{s_engine, s_data->filePath(QStringLiteral("sap"))});
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_handler;
+        s_engine.reset();
+        delete s_data;
+    }
+
+    static QString database() { return s_data->filePath(QStringLiteral("sap/db/DEM.db")); }
+
+    static QString exe(const QString &mode, const QString &source, const QString &name = QStringLiteral("-"),
+                       const QString &third = QStringLiteral("-"))
+    {
+        OperationRequest r;
+        r.operation = QStringLiteral("sap_abap_exe");
+        r.accountEmail = QStringLiteral("dev@example.com");
+        r.accountClient = QStringLiteral("DEMO");
+        r.payloadLines = QStringList{s_token, QStringLiteral("ZQOR_CORE"), mode,  QStringLiteral("REALTIME"),
+                                     name,    QStringLiteral("ZQORTMP"),   third, QStringLiteral("-")} +
+                         source.split(QStringLiteral("\r\n"));
+        return s_handler->handle(r);
+    }
+    static QStringList result(const QString &reply)
+    {
+        return splitLines(readSection(QStringLiteral("RESULT"), splitLines(reply)));
+    }
+    // The line number the workbench reads: the last eight characters of the reply.
+    static int faultyLine(const QString &reply)
+    {
+        const QString trimmed = reply.trimmed();
+        return trimmed.contains(QStringLiteral("Line = ")) ? trimmed.right(8).trimmed().toInt() : 0;
+    }
+    static QString program(const QStringList &lines) { return lines.join(QStringLiteral("\r\n")); }
+
+    static QTemporaryDir *s_data;
+    static std::shared_ptr<AbapEngine> s_engine;
+    static std::shared_ptr<SapTokenRegistry> s_tokens;
+    static QString s_token;
+    static SapHandler *s_handler;
+};
+
+QTemporaryDir *AbapEngineTest::s_data = nullptr;
+std::shared_ptr<AbapEngine> AbapEngineTest::s_engine;
+std::shared_ptr<SapTokenRegistry> AbapEngineTest::s_tokens;
+QString AbapEngineTest::s_token;
+SapHandler *AbapEngineTest::s_handler = nullptr;
+
+TEST_F(AbapEngineTest, RunAnswersTheWrittenLinesInAResultBlock)
+{
+    const struct
+    {
+        const char *what;
+        QStringList source;
+        QStringList expected;
+    } cases[] = {
+        {"loop, items separated, integers right-aligned, ULINE",
+         {"REPORT zt.", "DO 3 TIMES.", "  WRITE: / 'Line', sy-index.", "ENDDO.", "ULINE."},
+         {"Line           1", "Line           2", "Line           3", QString(50, u'-')}},
+        {"NO-GAP and a position",
+         {"REPORT zt.", "WRITE: / 'a' NO-GAP, 'b', 'c'.", "WRITE AT /5 'x'."},
+         {"ab c", "    x"}},
+        {"string template",
+         {"REPORT zt.", "DATA lv TYPE string.", "lv = |Sum { 2 + 3 } of { to_upper( 'abc' ) }|.",
+          "WRITE / lv."},
+         {"Sum 5 of ABC"}},
+        {"SELECT SINGLE with WHERE on a demo table",
+         {"REPORT zt.", "DATA lv TYPE t001-butxt.",
+          "SELECT SINGLE butxt FROM t001 INTO lv WHERE bukrs = '1300'.", "WRITE / lv."},
+         {"KIVO Schweiz AG"}},
+        {"SELECT INTO TABLE counts the German descriptions",
+         {"REPORT zt.", "DATA lt TYPE STANDARD TABLE OF makt.", "DATA lv TYPE string.",
+          "SELECT * FROM makt INTO TABLE lt WHERE spras = 'D'.", "lv = |{ lines( lt ) } rows|.",
+          "WRITE / lv."},
+         {"300 rows"}},
+        {"nothing written", {"REPORT zt.", "DATA lv TYPE i."}, {}},
+    };
+    for (const auto &c : cases) {
+        const QString reply = exe(QStringLiteral("RUN"), program(c.source));
+        EXPECT_FALSE(reply.contains(QStringLiteral("Error"))) << c.what << ": " << reply.toStdString();
+        EXPECT_EQ(result(reply), c.expected) << c.what << ": " << reply.toStdString();
+    }
+}
+
+TEST_F(AbapEngineTest, StructureProgramAnswersEveryFieldOfEveryDemoTable)
+{
+    QString source;
+    {
+        QFile file(QStringLiteral(KIVO_SOURCE_DIR "/data/public/sap/source/CORE_GET_STRUCTURE.abap"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        source = QString::fromUtf8(file.readAll());
+    }
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(database().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, "SELECT tabname, count(*) FROM dd03l GROUP BY tabname", -1, &s, nullptr);
+    int tables = 0;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const QString table =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0))).trimmed();
+        const int fields = sqlite3_column_int(s, 1);
+        const QStringList lines = result(exe(
+            QStringLiteral("RUN"), QString(source).replace(QStringLiteral("[TABLENAME]"), table.toLower())));
+        ASSERT_EQ(lines.size(), fields + 1) << table.toStdString();
+        for (const QString &line : lines.mid(1)) {
+            EXPECT_EQ(line.count(u';'), 11) << line.toStdString();
+            EXPECT_FALSE(line.contains(QStringLiteral(" ;"))) << line.toStdString();
+        }
+        ++tables;
+    }
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    EXPECT_GE(tables, 10);
+
+    // A currency field names its currency field; key fields are flagged; lengths are plain numbers.
+    const QStringList vbap =
+        result(exe(QStringLiteral("RUN"),
+                   QString(source).replace(QStringLiteral("[TABLENAME]"), QStringLiteral("VBAP"))));
+    EXPECT_TRUE(vbap.contains(QStringLiteral("2;X;VBELN;VBELN;Sales Document;C;10;VBAK;CHAR;;;")));
+    EXPECT_TRUE(vbap.contains(QStringLiteral(
+        "8;;NETWR;WERTV8;Net value of the order item in document currency;P;15;;CURR;VBAP;WAERK;")));
+    const QString missing = exe(QStringLiteral("RUN"), QString(source).replace(QStringLiteral("[TABLENAME]"),
+                                                                               QStringLiteral("ZNOPE")));
+    EXPECT_TRUE(missing.contains(QStringLiteral("Error Code :"))) << missing.toStdString();
+}
+
+TEST_F(AbapEngineTest, FailuresAnswerErrorWithTheLineWhenKnown)
+{
+    const struct
+    {
+        const char *what;
+        QString mode;
+        QStringList source;
+        QString expected;
+        int line;
+    } cases[] = {
+        {"unknown variable",
+         QStringLiteral("CHECK"),
+         {"REPORT zt.", "DATA lv_a TYPE i.", "lv_a = 1.", "lv_b = 2."},
+         QStringLiteral("\"lv_b\" not found"),
+         4},
+        {"unknown variable on run",
+         QStringLiteral("RUN"),
+         {"REPORT zt.", "", "WRITE lv_x."},
+         QStringLiteral("syntax error"),
+         3},
+        {"statement without period",
+         QStringLiteral("CHECK"),
+         {"REPORT zt.", "DATA lv TYPE i.", "lv = 1", "WRITE lv."},
+         QStringLiteral("Error"),
+         3},
+        {"division by zero",
+         QStringLiteral("RUN"),
+         {"REPORT zt.", "DATA lv TYPE i.", "lv = 1 / lv."},
+         QStringLiteral("CX_SY_ZERODIVIDE"),
+         0},
+        {"a standard GUI function",
+         QStringLiteral("RUN"),
+         {"REPORT zt.", "DATA lt TYPE STANDARD TABLE OF t001.",
+          "CALL FUNCTION 'REUSE_ALV_GRID_DISPLAY' TABLES t_outtab = lt EXCEPTIONS OTHERS = 1."},
+         QStringLiteral("REUSE_ALV_GRID_DISPLAY is not available in the simulated system"),
+         0},
+        {"a kernel escape",
+         QStringLiteral("RUN"),
+         {"REPORT zt.", "WRITE '@KERNEL console.log(1);'."},
+         QStringLiteral("not supported"),
+         2},
+        {"a file outside the scratch folder",
+         QStringLiteral("RUN"),
+         {"REPORT zt.", "DATA lv TYPE string.",
+          "OPEN DATASET '/etc/passwd' FOR INPUT IN TEXT MODE ENCODING DEFAULT.",
+          "READ DATASET '/etc/passwd' INTO lv.", "WRITE lv."},
+         QStringLiteral("outside the scratch folder"),
+         0},
+        {"unknown mode", QStringLiteral("DEBUG"), {"REPORT zt."}, QStringLiteral("not supported"), 0},
+    };
+    for (const auto &c : cases) {
+        const QString reply = exe(c.mode, program(c.source));
+        EXPECT_TRUE(reply.startsWith(QStringLiteral("Error : "))) << c.what << ": " << reply.toStdString();
+        EXPECT_TRUE(reply.contains(c.expected)) << c.what << ": " << reply.toStdString();
+        EXPECT_EQ(faultyLine(reply), c.line) << c.what << ": " << reply.toStdString();
+        EXPECT_TRUE(result(reply).isEmpty()) << c.what;
+    }
+}
+
+TEST_F(AbapEngineTest, CheckListsEveryFindingBeforeTheLineAndIsQuietWhenClean)
+{
+    const QString reply =
+        exe(QStringLiteral("CHECK"),
+            program({"REPORT zt.", "DATA lv TYPE i.", "lv = lv_x.", "WRITE lv.", "lv = lv_y."}));
+    const QStringList lines = splitLines(reply);
+    EXPECT_EQ(faultyLine(reply), 3);
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("Line = ")));
+    const QStringList findings = splitLines(readSection(QStringLiteral("DIAGNOSTICS"), lines));
+    ASSERT_GE(findings.size(), 1) << reply.toStdString();
+    EXPECT_TRUE(findings[0].startsWith(QStringLiteral("3;"))) << findings[0].toStdString();
+    EXPECT_EQ(findings[0].split(u';').value(2), QStringLiteral("Error"));
+
+    // Classic syntax the generated reports use, and the dictionary's types, pass the check.
+    const QString clean = exe(
+        QStringLiteral("CHECK"),
+        program({"REPORT zt.", "TABLES : vbak.", "TYPE-POOLS : slis.", "DATA : BEGIN OF gi_vbak OCCURS 0,",
+                 "         vbeln LIKE vbak-vbeln,", "       END OF gi_vbak.",
+                 "DATA gt_fc TYPE slis_t_fieldcat_alv.", "SELECT-OPTIONS s_vbeln FOR vbak-vbeln.",
+                 "PARAMETERS p_maxr TYPE i DEFAULT 50.", "START-OF-SELECTION.",
+                 "  SELECT vbeln INTO TABLE gi_vbak UP TO p_maxr ROWS FROM vbak WHERE vbeln IN s_vbeln.",
+                 "  CALL METHOD cl_gui_frontend_services=>execute EXPORTING document = 'x' EXCEPTIONS OTHERS "
+                 "= 1."}));
+    EXPECT_FALSE(clean.contains(QStringLiteral("Error"))) << clean.toStdString();
+    EXPECT_FALSE(clean.contains(QStringLiteral("Line = "))) << clean.toStdString();
+}
+
+TEST_F(AbapEngineTest, PrettyPrintsWithUpperCaseKeywordsAndIndentation)
+{
+    const QString reply =
+        exe(QStringLiteral("PRETTY"),
+            program({"report zt.", "data lv type i.", "do 2 times.", "write lv.", "enddo."}));
+    EXPECT_EQ(result(reply),
+              (QStringList{"REPORT zt.", "DATA lv TYPE i.", "DO 2 TIMES.", "  WRITE lv.", "ENDDO."}))
+        << reply.toStdString();
+}
+
+TEST_F(AbapEngineTest, EachLimitAnswersItsErrorAndTheNextRunSucceeds)
+{
+    const struct
+    {
+        const char *what;
+        QStringList source;
+        QString expected;
+    } cases[] = {
+        {"endless loop",
+         {"REPORT zt.", "DATA lv TYPE i.", "DO.", "  lv = lv + 1.", "ENDDO."},
+         QStringLiteral("(time limit)")},
+        {"huge output",
+         {"REPORT zt.", "DO 100000 TIMES.", "  WRITE / 'output that never ends'.", "ENDDO."},
+         QStringLiteral("(output limit)")},
+        {"memory hog",
+         {"REPORT zt.", "DATA lt TYPE STANDARD TABLE OF string.", "DATA: lv TYPE string, lv2 TYPE string.",
+          "lv = 'memory hog'.", "DO 17 TIMES.", "  lv = lv && lv.", "ENDDO.", "DO.", "  lv2 = lv.",
+          "  TRANSLATE lv2 TO UPPER CASE.", "  APPEND lv2 TO lt.", "ENDDO."},
+         QStringLiteral("(memory limit)")},
+    };
+    const QString hello = program({"REPORT zt.", "WRITE 'still serving'."});
+    for (const auto &c : cases) {
+        const QString reply = exe(QStringLiteral("RUN"), program(c.source));
+        EXPECT_TRUE(reply.startsWith(QStringLiteral("Error : "))) << c.what << ": " << reply.toStdString();
+        EXPECT_TRUE(reply.contains(c.expected)) << c.what << ": " << reply.toStdString();
+        EXPECT_EQ(result(exe(QStringLiteral("RUN"), hello)), QStringList{QStringLiteral("still serving")})
+            << c.what;
+    }
+}
+
+TEST_F(AbapEngineTest, AWorkerKilledMidRunAnswersAnErrorAndTheNextRequestSucceeds)
+{
+    QString reply;
+    std::thread run([&] { reply = exe(QStringLiteral("RUN"), program({"REPORT zt.", "DO.", "ENDDO."})); });
+    std::vector<long> busy;
+    while (busy.empty())
+        busy = s_engine->busyWorkerProcesses();
+    ::kill(pid_t(busy.front()), SIGKILL);
+    run.join();
+    EXPECT_TRUE(reply.startsWith(QStringLiteral("Error : the ABAP engine stopped unexpectedly")))
+        << reply.toStdString();
+    EXPECT_EQ(result(exe(QStringLiteral("RUN"), program({"REPORT zt.", "WRITE 'again'."}))),
+              QStringList{QStringLiteral("again")});
+}
+
+TEST_F(AbapEngineTest, WorkersCannotReadTheDataFolderReachTheNetworkOrStartPrograms)
+{
+    const QString secret = s_data->filePath(QStringLiteral("accounts.txt"));
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("secret");
+    file.close();
+    const EngineReply reply =
+        s_engine->call(QJsonObject{{QStringLiteral("id"), 1},
+                                   {QStringLiteral("op"), QStringLiteral("probe")},
+                                   {QStringLiteral("path"), secret},
+                                   {QStringLiteral("host"), QStringLiteral("127.0.0.1")},
+                                   {QStringLiteral("port"), 9}});
+    ASSERT_EQ(reply.failure, EngineReply::Failure::None);
+    EXPECT_EQ(reply.body.value(QStringLiteral("read")).toString(), QStringLiteral("denied"));
+    EXPECT_EQ(reply.body.value(QStringLiteral("spawn")).toString(), QStringLiteral("denied"));
+    EXPECT_NE(reply.body.value(QStringLiteral("connect")).toString(), QStringLiteral("connected"));
+    const EngineSeparation separation = s_engine->separation();
+    EXPECT_TRUE(separation.permissionModel);
+    EXPECT_TRUE(separation.resourceLimits);
+    if (geteuid() == 0) {
+        // As root the worker gets a network namespace of its own, where even loopback is down.
+        EXPECT_TRUE(separation.networkNamespace);
+        EXPECT_TRUE(
+            reply.body.value(QStringLiteral("connect")).toString().contains(QStringLiteral("ENETUNREACH")))
+            << reply.body.value(QStringLiteral("connect")).toString().toStdString();
+    }
+}
+
+} // namespace
