@@ -98,27 +98,30 @@ class AbapEngine::Worker
         const QString node = resolveNode(m_options.nodeProgram);
         if (node.isEmpty())
             return QStringLiteral("no node program found (install Node.js 18 or newer)");
-        const QString engine = QDir(m_options.engineFolder).absolutePath();
-        if (!QFileInfo::exists(engine + QStringLiteral("/engine.mjs")))
-            return QStringLiteral("the engine is missing at ") + engine;
+        // The permission model compares real paths: a symbolic link to the engine must not hide it.
+        const QString engine = QFileInfo(m_options.engineFolder).canonicalFilePath();
+        if (engine.isEmpty() || !QFileInfo::exists(engine + QStringLiteral("/engine.mjs")))
+            return QStringLiteral("the engine is missing at ") + m_options.engineFolder;
         if (!QDir().mkpath(m_scratch))
             return QStringLiteral("cannot create the scratch folder ") + m_scratch;
+        const QString scratchPath = QFileInfo(m_scratch).canonicalFilePath();
 
         // Everything the child needs is prepared before fork: after it only system calls run.
         QStringList arguments = {node,
                                  QStringLiteral("--experimental-permission"),
                                  QStringLiteral("--disable-warning=ExperimentalWarning"),
                                  QStringLiteral("--allow-fs-read=") + engine,
-                                 QStringLiteral("--allow-fs-read=") + m_scratch,
-                                 QStringLiteral("--allow-fs-write=") + m_scratch,
+                                 QStringLiteral("--allow-fs-read=") + scratchPath,
+                                 QStringLiteral("--allow-fs-write=") + scratchPath,
                                  QStringLiteral("--max-old-space-size=%1").arg(m_options.memoryMegabytes),
                                  QStringLiteral("--stack-size=2000")};
         for (const QString &folder : m_options.readableFolders)
-            arguments << QStringLiteral("--allow-fs-read=") + QDir(folder).absolutePath();
+            if (const QString real = QFileInfo(folder).canonicalFilePath(); !real.isEmpty())
+                arguments << QStringLiteral("--allow-fs-read=") + real;
         arguments << engine + QStringLiteral("/engine.mjs");
         const QStringList environment = {
             QStringLiteral("PATH=/usr/local/bin:/usr/bin:/bin"), QStringLiteral("HOME=") + m_scratch,
-            QStringLiteral("LANG=C.UTF-8"), QStringLiteral("KIVO_ENGINE_SCRATCH=") + m_scratch,
+            QStringLiteral("LANG=C.UTF-8"), QStringLiteral("KIVO_ENGINE_SCRATCH=") + scratchPath,
             QStringLiteral("KIVO_ENGINE_MAX_OUTPUT=%1").arg(m_options.maxOutputCharacters)};
         std::vector<std::string> argStore, envStore;
         for (const QString &a : arguments)
@@ -132,7 +135,7 @@ class AbapEngine::Worker
         for (std::string &e : envStore)
             envp.push_back(e.data());
         envp.push_back(nullptr);
-        const std::string scratch = m_scratch.toStdString();
+        const std::string scratch = scratchPath.toStdString();
         const rlim_t dataLimit = rlim_t(m_options.memoryMegabytes + 1536) * kMegabyte;
 
         int in[2], out[2], err[2];

@@ -68,24 +68,25 @@ QString SapHandler::logon(const OperationRequest &request)
     const QString client = p.value(4).trimmed();
     const QString user = p.value(5).trimmed().toUpper();
     const QString password = p.value(6);
-    if (server.isEmpty() || number.isEmpty() || sid.isEmpty() || client.isEmpty() || user.isEmpty()
-        || password.isEmpty())
+    if (server.isEmpty() || number.isEmpty() || sid.isEmpty() || client.isEmpty() || user.isEmpty() ||
+        password.isEmpty())
         return QStringLiteral("Error : logon data incomplete (application server, system number, system ID, "
                               "client, user and password are needed)");
 
     bool systemFound = false;
     for (const SapSystem &s : m_systems.load()) {
-        if (s.applicationServer.compare(server, Qt::CaseInsensitive) != 0 || !sameNumber(s.systemNumber, number)
-            || s.systemId != sid)
+        if (s.applicationServer.compare(server, Qt::CaseInsensitive) != 0 ||
+            !sameNumber(s.systemNumber, number) || s.systemId != sid)
             continue;
         systemFound = true;
         if (s.client != client || s.user != user || !verifySapPassword(s.passwordHash, password))
             continue;
-        const QString token = m_tokens->issue({request.accountEmail, request.accountClient, s.systemId, s.client,
-                                               s.user});
+        const QString token =
+            m_tokens->issue({request.accountEmail, request.accountClient, s.systemId, s.client, s.user});
         if (token.isEmpty())
             return QStringLiteral("Error : the gateway cannot create a token now, please try again");
-        return QStringLiteral("Logon to %1 client %2 as %3 successful~%4").arg(s.systemId, s.client, s.user, token);
+        return QStringLiteral("Logon to %1 client %2 as %3 successful~%4")
+            .arg(s.systemId, s.client, s.user, token);
     }
     if (!systemFound)
         return QStringLiteral("Error : SAP system %1 (instance %2) on %3 is not reachable from this gateway")
@@ -105,7 +106,8 @@ QString SapHandler::abapExe(const OperationRequest &request, const SapTokenGrant
             return abapreply::error(problem);
         const QString program = QStringLiteral("ZQOR_") + exe.name.toUpper();
         bool created = false;
-        if (const QString problem = store.upsertSource(program, exe.third, exe.source, grant.sapUser, &created);
+        if (const QString problem =
+                store.upsertSource(program, exe.third, exe.source, grant.sapUser, &created);
             !problem.isEmpty())
             return abapreply::error(problem);
         return QStringLiteral("Program %1 %2 in %3 client %4\r\n")
@@ -113,17 +115,19 @@ QString SapHandler::abapExe(const OperationRequest &request, const SapTokenGrant
                  grant.sapClient);
     }
     if (exe.mode != u"RUN" && exe.mode != u"CHECK" && exe.mode != u"PRETTY")
-        return abapreply::error(QStringLiteral("mode %1 is not supported (RUN, CHECK, PRETTY, VIEW)").arg(exe.mode));
+        return abapreply::error(
+            QStringLiteral("mode %1 is not supported (RUN, CHECK, PRETTY, VIEW)").arg(exe.mode));
     if (exe.source.trimmed().isEmpty())
         return abapreply::error(QStringLiteral("the source is empty"));
 
     const QString database = sap.filePath(QStringLiteral("db/%1.db").arg(grant.systemId));
     if (exe.mode != u"PRETTY" && !QFileInfo::exists(database))
-        return abapreply::error(QStringLiteral("SAP system %1 has no dictionary database").arg(grant.systemId));
+        return abapreply::error(
+            QStringLiteral("SAP system %1 has no dictionary database").arg(grant.systemId));
     const QJsonObject call{{QStringLiteral("id"), QStringLiteral("exe")},
                            {QStringLiteral("op"), exe.mode.toLower()},
                            {QStringLiteral("source"), exe.source},
-                           {QStringLiteral("db"), database},
+                           {QStringLiteral("db"), QFileInfo(database).canonicalFilePath()},
                            {QStringLiteral("version"), QStringLiteral("v702")}};
     const EngineReply reply = m_abap.engine->call(call);
     if (exe.mode == u"RUN")

@@ -35,8 +35,7 @@ QString hashSapPassword(const QString &password)
     const QByteArray bytes = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(out, bytes.constData(), quint64(bytes.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
-        != 0)
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
         return {};
     return QString::fromLatin1(out);
 }
@@ -88,8 +87,8 @@ bool SapSystemFolder::parse(const QString &text, SapSystem &s)
         else if (key == u"password_hash")
             s.passwordHash = value;
     }
-    return !s.applicationServer.isEmpty() && !s.systemNumber.isEmpty() && validSystemId(s.systemId)
-           && !s.client.isEmpty() && !s.user.isEmpty() && s.passwordHash.startsWith(u"$argon2id$");
+    return !s.applicationServer.isEmpty() && !s.systemNumber.isEmpty() && validSystemId(s.systemId) &&
+           !s.client.isEmpty() && !s.user.isEmpty() && s.passwordHash.startsWith(u"$argon2id$");
 }
 
 QList<SapSystem> SapSystemFolder::load(QStringList *problems) const
@@ -99,8 +98,8 @@ QList<SapSystem> SapSystemFolder::load(QStringList *problems) const
     for (const QString &name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
         QFile file(dir.filePath(name));
         SapSystem system;
-        if (file.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly)
-            || !parse(QString::fromUtf8(file.readAll()), system)) {
+        if (file.size() > 64 * 1024 || !file.open(QIODevice::ReadOnly) ||
+            !parse(QString::fromUtf8(file.readAll()), system)) {
             if (problems)
                 *problems << name;
             continue;
@@ -112,8 +111,8 @@ QList<SapSystem> SapSystemFolder::load(QStringList *problems) const
 
 QString SapSystemFolder::write(const SapSystem &system) const
 {
-    for (const QString &value : {system.applicationServer, system.systemNumber, system.systemId, system.client,
-                                 system.user, system.passwordHash})
+    for (const QString &value : {system.applicationServer, system.systemNumber, system.systemId,
+                                 system.client, system.user, system.passwordHash})
         if (value.contains(u'\n') || value.contains(u'\r'))
             return QStringLiteral("a line break in an SAP system value");
     SapSystem check;

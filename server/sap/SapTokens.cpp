@@ -35,8 +35,8 @@ std::optional<SapTokenGrant> SapTokenRegistry::find(const QString &token, const 
     const auto it = m_tokens.constFind(token.trimmed().toUpper());
     if (it == m_tokens.constEnd() || it->expires <= now)
         return std::nullopt;
-    if (it->grant.accountEmail.compare(accountEmail, Qt::CaseInsensitive) != 0
-        || it->grant.accountClient.compare(accountClient, Qt::CaseInsensitive) != 0)
+    if (it->grant.accountEmail.compare(accountEmail, Qt::CaseInsensitive) != 0 ||
+        it->grant.accountClient.compare(accountClient, Qt::CaseInsensitive) != 0)
         return std::nullopt;
     return it->grant;
 }
