@@ -1,6 +1,7 @@
 #include "server/GatewayServer.h"
 #include "server/Seeding.h"
 #include "server/core/AtomicFile.h"
+#include "server/sap/AbapEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace kivo::server;
 
@@ -20,11 +22,12 @@ namespace {
 
 int usage()
 {
-    std::fputs("usage: kivo-gateway --data DIR [--bind ADDR] [--site-port N] [--demo] [--share DIR]\n"
-               "                    [--engine DIR] [--abap-timeout SECONDS] [--abap-memory MB]\n"
-               "       kivo-gateway user add --data DIR --client C --email E [--publisher | --public-reader]\n"
-               "                  (the password is read from the first line of standard input)\n",
-               stderr);
+    std::fputs(
+        "usage: kivo-gateway --data DIR [--bind ADDR] [--site-port N] [--demo] [--share DIR]\n"
+        "                    [--engine DIR] [--abap-timeout SECONDS] [--abap-memory MB]\n"
+        "       kivo-gateway user add --data DIR --client C --email E [--publisher | --public-reader]\n"
+        "                  (the password is read from the first line of standard input)\n",
+        stderr);
     return 2;
 }
 
@@ -87,7 +90,8 @@ int serve(const QStringList &args, const char *argv0)
 {
     GatewayConfig config;
     config.shareFolder = defaultShareFolder(argv0);
-    config.engineFolder = QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath() + QStringLiteral("/abap-engine");
+    config.engineFolder =
+        QFileInfo(QString::fromLocal8Bit(argv0)).absolutePath() + QStringLiteral("/abap-engine");
     bool demo = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -112,8 +116,7 @@ int serve(const QStringList &args, const char *argv0)
         } else if (a == QLatin1String("--abap-memory") && hasValue) {
             config.engineMemoryMb = args[++i].toInt(&ok);
             ok = ok && config.engineMemoryMb >= 64;
-        }
-        else
+        } else
             return usage();
         if (!ok || config.sitePort <= 0 || config.sitePort > 65535)
             return usage();
@@ -149,6 +152,17 @@ int serve(const QStringList &args, const char *argv0)
     if (!gateway.start(&error)) {
         std::fprintf(stderr, "kivo-gateway: %s\n", qPrintable(error));
         return 1;
+    }
+    // Both engine workers load every system before the first request needs them.
+    if (const std::shared_ptr<AbapEngine> engine = gateway.abapEngine()) {
+        QStringList databases;
+        const QDir db(config.dataFolder + QStringLiteral("/sap/db"));
+        for (const QFileInfo &file : db.entryInfoList({QStringLiteral("*.db")}, QDir::Files))
+            databases << file.canonicalFilePath();
+        if (const QString problem = AbapEngine::availabilityProblem(engine->options()); !problem.isEmpty())
+            std::fprintf(stderr, "kivo-gateway: ABAP engine: %s\n", qPrintable(problem));
+        else if (!databases.isEmpty())
+            std::thread([engine, databases] { engine->warmUp(databases); }).detach();
     }
     if (demo) {
         std::fputs(qPrintable(demoInstructions(config)), stdout);
