@@ -49,10 +49,12 @@ void GatewayServer::registerHandlers()
         m_engine = std::make_shared<AbapEngine>(engine);
     }
     addHandler(GatewayPort::Sap,
-               std::make_unique<SapHandler>(data + QStringLiteral("/sap/systems"), std::make_shared<SapTokenRegistry>(),
-                                            [this](const QString &client) { m_counters.increment(client, CounterKind::Sap); },
-                                            AbapServices{m_engine, data + QStringLiteral("/sap")}));
-    addHandler(GatewayPort::Sql, std::make_unique<SqlHandler>(data + QStringLiteral("/sql"), [this](const QString &client) {
+               std::make_unique<SapHandler>(
+                   data + QStringLiteral("/sap/systems"), std::make_shared<SapTokenRegistry>(),
+                   [this](const QString &client) { m_counters.increment(client, CounterKind::Sap); },
+                   AbapServices{m_engine, data + QStringLiteral("/sap")}));
+    addHandler(GatewayPort::Sql,
+               std::make_unique<SqlHandler>(data + QStringLiteral("/sql"), [this](const QString &client) {
                    m_counters.increment(client, CounterKind::Sql);
                }));
 }

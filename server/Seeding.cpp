@@ -62,7 +62,8 @@ bool seedAccounts(GatewayServer &gateway, QString *error)
     if (!writePublicReaderCredentials(config.dataFolder, {accounts[2].email, accounts[2].password}, error))
         return false;
     // Written last: its presence means the seeding is complete.
-    return writeFileAtomically(demoCredentialsPath(config.dataFolder), demoCredentialsText(accounts), 0600, error);
+    return writeFileAtomically(demoCredentialsPath(config.dataFolder), demoCredentialsText(accounts), 0600,
+                               error);
 }
 
 } // namespace
@@ -118,7 +119,8 @@ bool seedDemoObjects(GatewayServer &gateway, const SapSqlDemo &sapSql, QString *
     // A report to try Test Run, Check and Upload with, against the demo SAP system's tables.
     if (!uploadOrFail(gateway.repository(), Location::Private, user.client, QStringLiteral("sap\\source"),
                       QStringLiteral("DEMO_SALES.src"),
-                      abapSourceDocument(demoReportSource(), QStringLiteral("Demo: sales orders of company code 1000"),
+                      abapSourceDocument(demoReportSource(),
+                                         QStringLiteral("Demo: sales orders of company code 1000"),
                                          user.email),
                       Actor{user.email, false}, error))
         return false;
@@ -131,10 +133,12 @@ bool seedDemoObjects(GatewayServer &gateway, const SapSqlDemo &sapSql, QString *
             return false;
         }
         const QString objectName = QFileInfo(name).completeBaseName();
-        const QString document = abapSourceDocument(QString::fromUtf8(file.readAll()),
-                                                    QStringLiteral("KIVO core program ") + objectName, publisher.email);
-        if (!uploadOrFail(gateway.repository(), Location::Public, publisher.client, QStringLiteral("sap\\source"),
-                          objectName + QStringLiteral(".src"), document, Actor{publisher.email, true}, error))
+        const QString document =
+            abapSourceDocument(QString::fromUtf8(file.readAll()),
+                               QStringLiteral("KIVO core program ") + objectName, publisher.email);
+        if (!uploadOrFail(gateway.repository(), Location::Public, publisher.client,
+                          QStringLiteral("sap\\source"), objectName + QStringLiteral(".src"), document,
+                          Actor{publisher.email, true}, error))
             return false;
     }
     return true;
@@ -147,7 +151,8 @@ bool seedDemo(GatewayServer &gateway, QStringList *printed, QString *error)
     if (!seedAccounts(gateway, error))
         return false;
     const GatewayConfig &config = gateway.config();
-    const SapSqlDemo sapSql = seedSapSqlDemo(config.dataFolder, demoAccount(config.dataFolder, AccountRole::User).email);
+    const SapSqlDemo sapSql =
+        seedSapSqlDemo(config.dataFolder, demoAccount(config.dataFolder, AccountRole::User).email);
     if (!sapSql.ok()) {
         *error = sapSql.error;
         return false;

@@ -283,7 +283,8 @@ ProgramObject ProgramObject::fromTransferText(const QString &text)
     h.createdOn = attributes.value(13).trimmed();
     h.changedBy = attributes.value(14).trimmed();
     h.changedOn = attributes.value(15).trimmed();
-    h.title = format::splitStrict(program.sections.value(QStringLiteral("SOURCE_TITLE")).value(0), u';').value(2);
+    h.title =
+        format::splitStrict(program.sections.value(QStringLiteral("SOURCE_TITLE")).value(0), u';').value(2);
     return program;
 }
 

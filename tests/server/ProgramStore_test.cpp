@@ -87,9 +87,10 @@ TEST_F(ProgramStoreTest, UploadCreatesThenReplacesTheSourceAndKeepsTheOtherParts
     for (const QString &record : program->sections.value(QStringLiteral("SOURCE_CODE")))
         lines << kivo::format::splitStrict(record, u';').value(1);
     EXPECT_EQ(lines, (QStringList{"REPORT zqor_demo.", "WRITE 'a;b'.", "\"comment"}));
-    EXPECT_EQ(kivo::format::splitStrict(program->sections.value(QStringLiteral("SOURCE_ATTRIBUTE")).value(0), u';')
-                  .value(9),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        kivo::format::splitStrict(program->sections.value(QStringLiteral("SOURCE_ATTRIBUTE")).value(0), u';')
+            .value(9),
+        QStringLiteral("1"));
 
     // The dialog keeps its screens when its source is uploaded again.
     ASSERT_EQ(store().upsertSource(QStringLiteral("ZKIVO_MATERIAL_DIALOG"), QStringLiteral("New title"),
