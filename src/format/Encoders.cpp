@@ -530,6 +530,16 @@ QString decodeSixBit(const QString &text, int level)
     return QString::fromUtf8(decodeLastPass(data.constData(), data.size()));
 }
 
+QByteArray decodeSixBitBytes(QByteArrayView symbols, int level)
+{
+    if (level <= 0)
+        return decodeLastPass(symbols.data(), symbols.size());
+    QByteArray data = sixBitDecodePass(symbols.data(), symbols.size());
+    for (int pass = 1; pass < level; ++pass)
+        data = sixBitDecodePass(data.constData(), data.size());
+    return decodeLastPass(data.constData(), data.size());
+}
+
 QString filterPlainText(const QString &text)
 {
     QString out(text.size(), Qt::Uninitialized);

@@ -4,10 +4,10 @@ namespace kivo::format {
 
 namespace {
 
-// Reads a quoted field starting at the opening quote; returns the index just past the
-// field's text (at the delimiter or the end). Text after the closing quote up to the next
-// delimiter is kept, as a lenient reader would.
-qsizetype readQuoted(const QString &line, qsizetype pos, QChar delimiter, QString &field)
+// Reads a quoted field starting at the opening quote; returns the index just past its
+// closing quote (or the end of a line that never closes it). Text between the closing quote
+// and the next delimiter is not part of this field: the caller reads it as one more field.
+qsizetype readQuoted(const QString &line, qsizetype pos, QString &field)
 {
     const qsizetype size = line.size();
     qsizetype i = pos + 1;
@@ -19,14 +19,11 @@ qsizetype readQuoted(const QString &line, qsizetype pos, QChar delimiter, QStrin
                 i += 2;
                 continue;
             }
-            ++i; // closing quote
-            break;
+            return i + 1; // past the closing quote
         }
         field += c;
         ++i;
     }
-    while (i < size && line.at(i) != delimiter)
-        field += line.at(i++);
     return i;
 }
 
@@ -42,7 +39,11 @@ QStringList splitStrict(const QString &line, QChar delimiter)
     while (true) {
         QString field;
         if (pos < size && line.at(pos) == u'"') {
-            pos = readQuoted(line, pos, delimiter, field);
+            pos = readQuoted(line, pos, field);
+            if (pos < size && line.at(pos) != delimiter) {
+                fields << field;
+                continue; // the text after the closing quote starts the next field
+            }
         } else {
             const qsizetype next = line.indexOf(delimiter, pos);
             const qsizetype end = next < 0 ? size : next;
@@ -59,6 +60,24 @@ QStringList splitStrict(const QString &line, QChar delimiter)
         }
     }
     return fields;
+}
+
+QString joinStrict(const QStringList &fields, QChar delimiter)
+{
+    QString line;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += delimiter;
+        const QString &field = fields.at(i);
+        if (field.contains(delimiter) || field.startsWith(u'"')) {
+            QString quoted = field;
+            quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+            line += u'"' + quoted + u'"';
+        } else {
+            line += field;
+        }
+    }
+    return line;
 }
 
 } // namespace kivo::format

@@ -33,6 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"\"a~b\"~c", '~', {"a~b", "c"}},
                       SplitCase{"\"say \"\"hi\"\"\";x;", ';', {"say \"hi\"", "x", ""}},
                       SplitCase{"\"open", '~', {"open"}},
+                      SplitCase{"\"ab\"cd;e", ';', {"ab", "cd", "e"}},
+                      SplitCase{"\"ab\"\"\";", ';', {"ab\"", ""}},
                       SplitCase{"x\"y~z", '~', {"x\"y", "z"}}));
 
 } // namespace

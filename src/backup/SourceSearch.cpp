@@ -1,0 +1,380 @@
+#include "src/backup/SourceSearch.h"
+
+#include "src/backup/DeepSearch.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace kivo::backup {
+
+namespace {
+
+constexpr unsigned char foldAscii(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+qsizetype findExact(QByteArrayView text, QByteArrayView needle, qsizetype from)
+{
+    if (needle.isEmpty())
+        return from <= text.size() ? from : -1;
+    if (from >= text.size())
+        return -1;
+#ifdef __GLIBC__
+    const void *at =
+        memmem(text.data() + from, size_t(text.size() - from), needle.data(), size_t(needle.size()));
+    return at ? static_cast<const char *>(at) - text.data() : -1;
+#else
+    const auto begin = text.begin() + from;
+    const auto at =
+        std::search(begin, text.end(), std::boyer_moore_horspool_searcher(needle.begin(), needle.end()));
+    return at == text.end() ? -1 : at - text.begin();
+#endif
+}
+
+// Horspool over ASCII-folded bytes: the skip table holds both letter cases of each needle
+// byte, so the text is never folded as a whole.
+class FoldedSearcher
+{
+  public:
+    explicit FoldedSearcher(QByteArrayView needle)
+    {
+        for (const char c : needle)
+            m_needle += char(foldAscii(static_cast<unsigned char>(c)));
+        const qsizetype m = m_needle.size();
+        m_skip.fill(m);
+        for (qsizetype i = 0; i + 1 < m; ++i) {
+            const auto c = static_cast<unsigned char>(m_needle.at(i));
+            m_skip[c] = m - 1 - i;
+            if (c >= 'a' && c <= 'z')
+                m_skip[c - 32] = m - 1 - i;
+        }
+    }
+
+    qsizetype find(QByteArrayView text, qsizetype from) const
+    {
+        const qsizetype m = m_needle.size();
+        const qsizetype n = text.size();
+        if (m == 0)
+            return from <= n ? from : -1;
+        const auto *s = reinterpret_cast<const unsigned char *>(text.data());
+        const auto *p = reinterpret_cast<const unsigned char *>(m_needle.constData());
+        const unsigned char last = p[m - 1];
+        for (qsizetype i = from; i + m <= n;) {
+            const unsigned char c = s[i + m - 1];
+            if (foldAscii(c) == last) {
+                qsizetype k = 0;
+                while (k < m - 1 && foldAscii(s[i + k]) == p[k])
+                    ++k;
+                if (k == m - 1)
+                    return i;
+            }
+            i += m_skip[c];
+        }
+        return -1;
+    }
+
+  private:
+    QByteArray m_needle;
+    std::array<qsizetype, 256> m_skip{};
+};
+
+// Where the line that starts at `pos` ends, and where the next one starts. With CR LF lines a
+// lone LF is part of the line.
+struct LineSpan
+{
+    qsizetype end;
+    qsizetype next;
+};
+
+LineSpan lineAt(QByteArrayView text, qsizetype pos, bool crlf)
+{
+    const char *base = text.data();
+    const qsizetype n = text.size();
+    qsizetype from = pos;
+    while (from < n) {
+        const void *lf = std::memchr(base + from, '\n', size_t(n - from));
+        if (!lf)
+            break;
+        const qsizetype at = static_cast<const char *>(lf) - base;
+        if (!crlf)
+            return {at, at + 1};
+        if (at > pos && base[at - 1] == '\r')
+            return {at - 1, at + 1};
+        from = at + 1;
+    }
+    return {n, n};
+}
+
+bool usesCrLf(QByteArrayView text)
+{
+    const void *lf = std::memchr(text.data(), '\n', size_t(text.size()));
+    if (!lf)
+        return true;
+    const qsizetype at = static_cast<const char *>(lf) - text.data();
+    return at > 0 ? text.at(at - 1) == '\r' : findExact(text, "\r\n", 0) >= 0;
+}
+
+// Field 0 as it is written, for telling includes apart while counting lines.
+QByteArrayView rawInclude(QByteArrayView line)
+{
+    if (line.startsWith('"')) {
+        for (qsizetype i = 1; i < line.size(); ++i) {
+            if (line.at(i) != '"')
+                continue;
+            if (i + 1 < line.size() && line.at(i + 1) == '"') {
+                ++i;
+                continue;
+            }
+            return line.first(i + 1);
+        }
+        return line;
+    }
+    const qsizetype semicolon = line.indexOf(';');
+    return semicolon < 0 ? line : line.first(semicolon);
+}
+
+// Reads one field from `pos` (quoted or plain); returns where the field's text ended.
+qsizetype readField(QByteArrayView line, qsizetype pos, QByteArray &field)
+{
+    const qsizetype n = line.size();
+    if (pos < n && line.at(pos) == '"') {
+        qsizetype i = pos + 1;
+        while (i < n) {
+            if (line.at(i) == '"') {
+                if (i + 1 < n && line.at(i + 1) == '"') {
+                    field += '"';
+                    i += 2;
+                    continue;
+                }
+                return i + 1;
+            }
+            field += line.at(i++);
+        }
+        return n;
+    }
+    qsizetype end = line.indexOf(';', pos);
+    if (end < 0)
+        end = n;
+    field = line.sliced(pos, end - pos).toByteArray();
+    return end;
+}
+
+// Line numbers within each include, counted as the lines go by.
+class IncludeCounter
+{
+  public:
+    qsizetype next(QByteArrayView include)
+    {
+        if (m_current >= 0 && QByteArrayView(m_names[m_current]) == include)
+            return m_counts[m_current]++;
+        for (size_t i = 0; i < m_names.size(); ++i) {
+            if (QByteArrayView(m_names[i]) == include) {
+                m_current = qsizetype(i);
+                return m_counts[i]++;
+            }
+        }
+        m_names.push_back(include.toByteArray());
+        m_counts.push_back(1);
+        m_current = qsizetype(m_names.size() - 1);
+        return 0;
+    }
+
+  private:
+    std::vector<QByteArray> m_names;
+    std::vector<qsizetype> m_counts;
+    qsizetype m_current = -1;
+};
+
+// Runs `work(first, last)` over [0, count) in `threads` contiguous ranges and joins the
+// per-range results in order.
+template <typename T, typename Work> QList<T> inRanges(qsizetype count, int threads, Work work)
+{
+    const qsizetype parts = std::clamp<qsizetype>(threads, 1, std::max<qsizetype>(count, 1));
+    std::vector<QList<T>> results(static_cast<size_t>(parts));
+    std::vector<std::thread> running;
+    for (qsizetype p = 0; p < parts; ++p) {
+        const qsizetype first = count * p / parts;
+        const qsizetype end = count * (p + 1) / parts;
+        if (p + 1 == parts)
+            results[size_t(p)] = work(first, end);
+        else
+            running.emplace_back([&results, &work, p, first, end] { results[size_t(p)] = work(first, end); });
+    }
+    for (std::thread &t : running)
+        t.join();
+    QList<T> all;
+    for (QList<T> &r : results)
+        all.append(std::move(r));
+    return all;
+}
+
+} // namespace
+
+struct SourceMatcher::Impl
+{
+    enum class Kind { Exact, FoldedAscii, Unicode, Regex };
+    Kind kind = Kind::Exact;
+    QString pattern;
+    QByteArray needle;
+    std::unique_ptr<FoldedSearcher> folded;
+    QRegularExpression regex;
+
+    bool lineMatches(QByteArrayView line) const
+    {
+        switch (kind) {
+        case Kind::Exact:
+            return findExact(line, needle, 0) >= 0;
+        case Kind::FoldedAscii:
+            return folded->find(line, 0) >= 0;
+        case Kind::Unicode:
+            return QString::fromUtf8(line).contains(pattern, Qt::CaseInsensitive);
+        case Kind::Regex:
+            return regex.match(QString::fromUtf8(line)).hasMatch();
+        }
+        return false;
+    }
+};
+
+SourceMatcher::SourceMatcher(const QString &pattern, SearchOptions options)
+    : d(std::make_unique<Impl>())
+{
+    d->pattern = pattern;
+    d->needle = pattern.toUtf8();
+    if (options.regex) {
+        d->kind = Impl::Kind::Regex;
+        d->regex = QRegularExpression(pattern, options.ignoreCase ? QRegularExpression::CaseInsensitiveOption
+                                                                  : QRegularExpression::NoPatternOption);
+        d->regex.optimize();
+    } else if (!options.ignoreCase) {
+        d->kind = Impl::Kind::Exact;
+    } else if (isAscii(d->needle)) {
+        d->kind = Impl::Kind::FoldedAscii;
+        d->folded = std::make_unique<FoldedSearcher>(d->needle);
+    } else {
+        d->kind = Impl::Kind::Unicode;
+    }
+}
+
+SourceMatcher::~SourceMatcher() = default;
+SourceMatcher::SourceMatcher(SourceMatcher &&) noexcept = default;
+SourceMatcher &SourceMatcher::operator=(SourceMatcher &&) noexcept = default;
+
+bool SourceMatcher::isValid() const
+{
+    return d->kind != Impl::Kind::Regex || d->regex.isValid();
+}
+
+QString SourceMatcher::errorString() const
+{
+    return isValid() ? QString() : d->regex.errorString();
+}
+
+bool SourceMatcher::foundIn(QByteArrayView text) const
+{
+    switch (d->kind) {
+    case Impl::Kind::Exact:
+    case Impl::Kind::FoldedAscii:
+        return nextRawHit(text, 0) >= 0;
+    case Impl::Kind::Unicode:
+        return QString::fromUtf8(text).contains(d->pattern, Qt::CaseInsensitive);
+    case Impl::Kind::Regex:
+        break;
+    }
+    bool found = false;
+    searchSection(text, *this, 0, [&found](SourceHit &&) { found = true; });
+    return found;
+}
+
+bool SourceMatcher::matchesLine(QByteArrayView line) const
+{
+    return d->lineMatches(line);
+}
+
+bool SourceMatcher::hasRawPrefilter() const
+{
+    // A quote in the pattern may stand doubled in a quoted field, so the raw record would
+    // not hold it as typed.
+    return (d->kind == Impl::Kind::Exact || d->kind == Impl::Kind::FoldedAscii) && !d->needle.contains('"');
+}
+
+bool SourceMatcher::mayMatchSection(QByteArrayView section) const
+{
+    return !hasRawPrefilter() || nextRawHit(section, 0) >= 0;
+}
+
+qsizetype SourceMatcher::nextRawHit(QByteArrayView text, qsizetype from) const
+{
+    if (d->kind == Impl::Kind::FoldedAscii)
+        return d->folded->find(text, from);
+    return findExact(text, d->needle, from);
+}
+
+SourceRecord readSourceRecord(QByteArrayView line)
+{
+    SourceRecord record;
+    const qsizetype end = readField(line, 0, record.include);
+    if (end < line.size() && line.at(end) == ';')
+        readField(line, end + 1, record.text);
+    return record;
+}
+
+void searchSection(QByteArrayView section, const SourceMatcher &matcher, qsizetype fileIndex,
+                   const std::function<void(SourceHit &&)> &hit)
+{
+    if (!matcher.mayMatchSection(section))
+        return;
+    const bool prefilter = matcher.hasRawPrefilter();
+    const bool crlf = usesCrLf(section);
+    IncludeCounter counter;
+    qsizetype nextHit = prefilter ? matcher.nextRawHit(section, 0) : 0;
+    qsizetype pos = 0;
+    while (pos < section.size()) {
+        if (prefilter && nextHit < 0)
+            break;
+        const LineSpan span = lineAt(section, pos, crlf);
+        const QByteArrayView line = section.sliced(pos, span.end - pos);
+        const QByteArrayView include = rawInclude(line);
+        const qsizetype number = counter.next(include);
+        if (!prefilter || nextHit < span.end) {
+            SourceRecord record = readSourceRecord(line);
+            if (matcher.matchesLine(record.text))
+                hit(SourceHit{fileIndex, QString::fromUtf8(record.include), number, std::move(record.text)});
+            if (prefilter)
+                nextHit = matcher.nextRawHit(section, span.next);
+        }
+        pos = span.next;
+    }
+}
+
+QList<SourceHit> searchSourceLines(const SourceStore &store, const SourceMatcher &matcher, int threads)
+{
+    return inRanges<SourceHit>(store.size(), threads, [&store, &matcher](qsizetype first, qsizetype end) {
+        QList<SourceHit> hits;
+        for (qsizetype i = first; i < end; ++i)
+            searchSection(store.entry(i), matcher, i, [&hits](SourceHit &&h) { hits.append(std::move(h)); });
+        return hits;
+    });
+}
+
+QList<qsizetype> searchSourceFiles(const SourceStore &store, const SourceMatcher &matcher, int threads)
+{
+    return inRanges<qsizetype>(store.size(), threads, [&store, &matcher](qsizetype first, qsizetype end) {
+        QList<qsizetype> found;
+        for (qsizetype i = first; i < end; ++i)
+            if (matcher.foundIn(store.entry(i)))
+                found << i;
+        return found;
+    });
+}
+
+} // namespace kivo::backup
