@@ -124,18 +124,18 @@ const QStringList &programStatusNames()
 ProgramAttributes readProgramAttributes(const QStringList &fields, bool chosenInclude)
 {
     ProgramAttributes a;
-    const auto has = [&fields](int index) { return index < fields.size(); };
-    if (!has(20))
+    // Each step reads one field into its place; a field the record lacks ends the reading.
+    const auto read = [&fields](int index, auto &target, auto convert) {
+        if (index >= fields.size())
+            return false;
+        target = convert(fields.at(index));
+        return true;
+    };
+    const auto text = [](const QString &f) { return f; };
+    const auto flag = [](const QString &f) { return isFlag(f); };
+    if (!read(20, a.language, text) || !read(13, a.createdOn, text) || !read(12, a.createdBy, text) ||
+        !read(15, a.changedOn, text) || !read(14, a.changedBy, text) || fields.size() <= 9)
         return a;
-    a.language = fields.at(20);
-    if (!has(13))
-        return a;
-    a.createdOn = fields.at(13);
-    a.createdBy = fields.at(12);
-    if (!has(15))
-        return a;
-    a.changedOn = fields.at(15);
-    a.changedBy = fields.at(14);
     QString type = fields.at(9).trimmed();
     if (type == u"F")
         type = QStringLiteral("5");
@@ -146,7 +146,7 @@ ProgramAttributes readProgramAttributes(const QStringList &fields, bool chosenIn
     if (!ok || number < 1 || number > programTypeNames().size())
         return a;
     a.type = number;
-    if (!has(18))
+    if (fields.size() <= 18)
         return a;
     const QString status = fields.at(18).trimmed();
     const int statusNumber = status.toInt(&ok);
@@ -154,17 +154,9 @@ ProgramAttributes readProgramAttributes(const QStringList &fields, bool chosenIn
         a.statusIndex = statusNumber;
     else if (!status.isEmpty())
         a.statusText = status;
-    if (!has(27))
-        return a;
-    a.authorizationGroup = fields.at(11);
-    a.logicalDatabase = fields.at(27);
-    a.selectionScreen = fields.at(7);
-    if (!has(28))
-        return a;
-    a.editorLock = isFlag(fields.at(2));
-    a.unicodeCheck = isFlag(fields.at(28));
-    a.fixedPointArithmetic = isFlag(fields.at(21));
-    a.startUsingVariant = isFlag(fields.at(22));
+    read(11, a.authorizationGroup, text) && read(27, a.logicalDatabase, text) &&
+        read(7, a.selectionScreen, text) && read(2, a.editorLock, flag) && read(28, a.unicodeCheck, flag) &&
+        read(21, a.fixedPointArithmetic, flag) && read(22, a.startUsingVariant, flag);
     return a;
 }
 
