@@ -49,7 +49,10 @@ void sixBitEncode(benchmark::State &state)
 }
 // 1 MiB stays within the allocator's reused heap; the whole input pays for fresh pages for
 // its result (the encoded text is 16/3 times the input's size in UTF-16).
-BENCHMARK(sixBitEncode)->ArgNames({"level", "KiB"})->ArgsProduct({{0, 2}, {1024, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(sixBitEncode)
+    ->ArgNames({"level", "KiB"})
+    ->ArgsProduct({{0, 2}, {1024, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 // Bytes processed are the encoded input's characters, as for base64 -d.
 void sixBitDecode(benchmark::State &state)
@@ -63,7 +66,10 @@ void sixBitDecode(benchmark::State &state)
     state.counters["plain_bytes_per_second"] =
         benchmark::Counter(double(state.iterations() * plain.size()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(sixBitDecode)->ArgNames({"level", "KiB"})->ArgsProduct({{0, 2}, {1024, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(sixBitDecode)
+    ->ArgNames({"level", "KiB"})
+    ->ArgsProduct({{0, 2}, {1024, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 // A document-like reply: many sections, the wanted one last and open to the end, so the
 // reader walks every line.
@@ -72,7 +78,8 @@ QStringList sectionLines(qsizetype totalBytes)
     QStringList lines;
     qsizetype size = 0;
     int n = 0;
-    const QString filler = QStringLiteral("0123456789~abcdefghijklmnopqrstuvwxyz~ABCDEFGHIJKLMNOPQRSTUVWXYZ~");
+    const QString filler =
+        QStringLiteral("0123456789~abcdefghijklmnopqrstuvwxyz~ABCDEFGHIJKLMNOPQRSTUVWXYZ~");
     while (size < totalBytes) {
         const QString line = (n % 100 == 0) ? QStringLiteral("[PART-%1]").arg(n) : filler;
         lines << line;

@@ -18,8 +18,9 @@ constexpr int Columns = 20;
 const QStringList &resultLines()
 {
     static const QStringList lines = [] {
-        static const char *words[] = {"MATNR", "Anna", "X", "1000", "2026-03-07", "Hydraulic pump", "EA",
-                                      "KG", "0.125", "Warehouse North", "ZQOR", "A1", "", "DE"};
+        static const char *words[] = {"MATNR",          "Anna", "X",  "1000",  "2026-03-07",
+                                      "Hydraulic pump", "EA",   "KG", "0.125", "Warehouse North",
+                                      "ZQOR",           "A1",   "",   "DE"};
         QStringList l;
         l.reserve(Records + 5);
         QString names, keys, display, types, sizes;

@@ -28,8 +28,9 @@ struct BenchDatabase
               "with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
               "insert into records select i, 'Customer ' || i, 'City ' || (i % 97), i * 1.25, "
               "date('2020-01-01', '+' || (i % 1500) || ' days'), 'note; with \"quotes\"' from n"})
-            db.execute(QString::fromUtf8(sql), 60, 1000, [](const QList<SqlColumn> &) {},
-                       [](const QStringList &) { return true; });
+            db.execute(
+                QString::fromUtf8(sql), 60, 1000, [](const QList<SqlColumn> &) {},
+                [](const QStringList &) { return true; });
     }
 };
 

@@ -14,7 +14,7 @@ namespace {
 
 class SiteTransport final : public kivo::gateway::Transport
 {
-public:
+  public:
     kivo::gateway::HttpReply post(const kivo::gateway::HttpRequest &request) override
     {
         kivo::gateway::HttpReply reply;
@@ -23,8 +23,10 @@ public:
         if (request.url.endsWith(QLatin1String("kivo_last_version.qor")))
             reply.body = "7;KIVO 7;http://127.0.0.1/";
         else
-            reply.body = "[SWF]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n[END-SWF]\r\n[MENU]\r\nTools~0\r\n[END-MENU]\r\n"
-                         "[MENU-DATA]\r\n0~~~~~~0~HOME\r\n[END-MENU-DATA]\r\n[QOR-ADMIN]\r\npub\r\nx\r\n[END-QOR-ADMIN]\r\n"
+            reply.body = "[SWF]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n[END-SWF]\r\n[MENU]\r\nTools~"
+                         "0\r\n[END-MENU]\r\n"
+                         "[MENU-DATA]\r\n0~~~~~~0~HOME\r\n[END-MENU-DATA]\r\n[QOR-ADMIN]\r\npub\r\nx\r\n[END-"
+                         "QOR-ADMIN]\r\n"
                          "[INFO]\r\nhttp://127.0.0.1:1/\r\n[END-INFO]\r\n";
         return reply;
     }
@@ -32,7 +34,7 @@ public:
 
 class SilentPrompter final : public kivo::Prompter
 {
-public:
+  public:
     void info(const QString &) override {}
     void error(const QString &) override {}
     bool confirm(const QString &) override { return true; }

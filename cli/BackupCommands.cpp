@@ -99,22 +99,12 @@ int search(const QStringList &args, CliIo &io)
         Qt::DirectConnection);
     loader.start(files);
     loader.wait();
-    const QList<SourceHit> hits = searchSourceLines(*loader.sources(), matcher, QThread::idealThreadCount());
-    QByteArray out;
-    for (const SourceHit &hit : hits) {
-        const BackupEntry &e = entries.at(hit.fileIndex);
-        out +=
-            (e.program + u':' + e.folder + u':' + hit.include + u':' + QString::number(hit.line + 1) + u':')
-                .toUtf8();
-        out += hit.text;
-        out += '\n';
-        if (out.size() > (1 << 20)) {
-            io.writeOutput(out);
-            out.clear();
-        }
-    }
-    io.writeOutput(out);
-    return failed ? kTrouble : hits.isEmpty() ? 1 : 0;
+    qsizetype found = 0;
+    forEachSourceHit(*loader.sources(), matcher, QThread::idealThreadCount(), [&](QList<SourceHit> &&hits) {
+        io.writeOutput(searchHitLines(hits, entries));
+        found += hits.size();
+    });
+    return failed ? kTrouble : found == 0 ? 1 : 0;
 }
 
 int exportCommand(const QStringList &args, CliIo &io)

@@ -1,6 +1,7 @@
 #include "src/backup/BackupExport.h"
 
 #include "src/backup/BackupFile.h"
+#include "src/backup/SourceSearch.h"
 #include "src/backup/UnifiedDiff.h"
 #include "util/Utilities.h"
 
@@ -67,6 +68,20 @@ QList<BackupEntry> backupEntriesUnder(const QString &folder)
     for (const QString &sub : listDirectories(folder))
         addFolder(QDir(root.filePath(sub)), sub);
     return entries;
+}
+
+QByteArray searchHitLines(const QList<SourceHit> &hits, const QList<BackupEntry> &entries)
+{
+    QByteArray out;
+    for (const SourceHit &hit : hits) {
+        const BackupEntry &e = entries.at(hit.fileIndex);
+        out +=
+            (e.program + u':' + e.folder + u':' + hit.include + u':' + QString::number(hit.line + 1) + u':')
+                .toUtf8();
+        out += hit.text;
+        out += '\n';
+    }
+    return out;
 }
 
 QString programFolderName(const QString &program)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/backup/SourceSearch.h"
 #include "src/format/TransferText.h"
 
 #include <QList>
@@ -19,6 +20,10 @@ struct BackupEntry
 };
 // Every ".abap" file directly in `folder` and in each of its sub-folders (by name).
 QList<BackupEntry> backupEntriesUnder(const QString &folder);
+
+// "program:folder:include:line:text" and LF per hit (line numbers from 1), as grep -n
+// prints file, number and line. `entries` are the files the hits' indexes point into.
+QByteArray searchHitLines(const QList<SourceHit> &hits, const QList<BackupEntry> &entries);
 
 // One plain file of a program, its path relative to the program's folder ("/"-separated).
 struct PlainFile

@@ -356,14 +356,32 @@ void searchSection(QByteArrayView section, const SourceMatcher &matcher, qsizety
     }
 }
 
+void forEachSourceHit(const SourceStore &store, const SourceMatcher &matcher, int threads,
+                      const std::function<void(QList<SourceHit> &&)> &hits)
+{
+    constexpr qsizetype kFilesPerThread = 64;
+    const qsizetype batch = kFilesPerThread * std::max(threads, 1);
+    for (qsizetype start = 0; start < store.size(); start += batch) {
+        const qsizetype count = std::min(batch, store.size() - start);
+        QList<SourceHit> found =
+            inRanges<SourceHit>(count, threads, [&store, &matcher, start](qsizetype first, qsizetype end) {
+                QList<SourceHit> own;
+                for (qsizetype i = start + first; i < start + end; ++i)
+                    searchSection(store.entry(i), matcher, i,
+                                  [&own](SourceHit &&h) { own.append(std::move(h)); });
+                return own;
+            });
+        if (!found.isEmpty())
+            hits(std::move(found));
+    }
+}
+
 QList<SourceHit> searchSourceLines(const SourceStore &store, const SourceMatcher &matcher, int threads)
 {
-    return inRanges<SourceHit>(store.size(), threads, [&store, &matcher](qsizetype first, qsizetype end) {
-        QList<SourceHit> hits;
-        for (qsizetype i = first; i < end; ++i)
-            searchSection(store.entry(i), matcher, i, [&hits](SourceHit &&h) { hits.append(std::move(h)); });
-        return hits;
-    });
+    QList<SourceHit> all;
+    forEachSourceHit(store, matcher, threads,
+                     [&all](QList<SourceHit> &&batch) { all.append(std::move(batch)); });
+    return all;
 }
 
 QList<qsizetype> searchSourceFiles(const SourceStore &store, const SourceMatcher &matcher, int threads)

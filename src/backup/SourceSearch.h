@@ -69,8 +69,11 @@ struct SourceHit
 void searchSection(QByteArrayView section, const SourceMatcher &matcher, qsizetype fileIndex,
                    const std::function<void(SourceHit &&)> &hit);
 
-// Every matching line of every loaded entry, in file order then line order. The entries are
-// split into `threads` contiguous ranges searched at once.
+// Every matching line of every loaded entry, in file order then line order. Files are
+// searched `threads` at a time in batches, and each batch's hits are handed to `hits` in order
+// before the next batch starts, so a large result need not be held whole.
+void forEachSourceHit(const SourceStore &store, const SourceMatcher &matcher, int threads,
+                      const std::function<void(QList<SourceHit> &&)> &hits);
 QList<SourceHit> searchSourceLines(const SourceStore &store, const SourceMatcher &matcher, int threads = 1);
 // The file indexes whose entry holds the pattern (foundIn), in order.
 QList<qsizetype> searchSourceFiles(const SourceStore &store, const SourceMatcher &matcher, int threads = 1);

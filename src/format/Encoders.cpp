@@ -390,6 +390,16 @@ inline bool loadSymbolPairs(const Char *s, unsigned q[4])
         q[2] = unsigned((w[1] & 0x7F) << 7 | ((w[1] >> 16) & 0x7F));
         q[3] = unsigned(((w[1] >> 32) & 0x7F) << 7 | (w[1] >> 48));
         return true;
+    } else if constexpr (std::endian::native == std::endian::little && sizeof(Char) == 1) {
+        std::uint64_t w;
+        std::memcpy(&w, s, sizeof w);
+        if (w & 0x8080808080808080ull)
+            return false;
+        q[0] = unsigned((w & 0x7F) << 7 | ((w >> 8) & 0x7F));
+        q[1] = unsigned(((w >> 16) & 0x7F) << 7 | ((w >> 24) & 0x7F));
+        q[2] = unsigned(((w >> 32) & 0x7F) << 7 | ((w >> 40) & 0x7F));
+        q[3] = unsigned(((w >> 48) & 0x7F) << 7 | (w >> 56));
+        return true;
     } else {
         unsigned c[8];
         unsigned any = 0;
