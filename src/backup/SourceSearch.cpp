@@ -2,6 +2,9 @@
 
 #include "src/backup/DeepSearch.h"
 
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -143,30 +146,63 @@ QByteArrayView rawInclude(QByteArrayView line)
     return semicolon < 0 ? line : line.first(semicolon);
 }
 
-// Reads one field from `pos` (quoted or plain); returns where the field's text ended.
-qsizetype readField(QByteArrayView line, qsizetype pos, QByteArray &field)
+// One field of a record: a view into the line, or into `owned` when doubled quotes had to be
+// turned into single ones. `end` is where the field's text ended in the line.
+struct Field
+{
+    QByteArrayView text;
+    QByteArray owned;
+    qsizetype end = 0;
+};
+
+Field readField(QByteArrayView line, qsizetype pos)
 {
     const qsizetype n = line.size();
-    if (pos < n && line.at(pos) == '"') {
-        qsizetype i = pos + 1;
-        while (i < n) {
-            if (line.at(i) == '"') {
-                if (i + 1 < n && line.at(i + 1) == '"') {
-                    field += '"';
-                    i += 2;
-                    continue;
-                }
-                return i + 1;
-            }
-            field += line.at(i++);
-        }
-        return n;
+    Field field;
+    if (pos >= n || line.at(pos) != '"') {
+        qsizetype end = line.indexOf(';', pos);
+        if (end < 0)
+            end = n;
+        field.text = line.sliced(std::min(pos, n), std::max<qsizetype>(end - pos, 0));
+        field.end = end;
+        return field;
     }
-    qsizetype end = line.indexOf(';', pos);
-    if (end < 0)
-        end = n;
-    field = line.sliced(pos, end - pos).toByteArray();
-    return end;
+    qsizetype i = pos + 1;
+    bool doubled = false;
+    while (i < n) {
+        if (line.at(i) == '"') {
+            if (i + 1 < n && line.at(i + 1) == '"') {
+                doubled = true;
+                i += 2;
+                continue;
+            }
+            break;
+        }
+        ++i;
+    }
+    field.end = std::min(i + 1, n);
+    const QByteArrayView inner = line.sliced(pos + 1, i - pos - 1);
+    if (!doubled) {
+        field.text = inner;
+        return field;
+    }
+    field.owned.reserve(inner.size());
+    for (qsizetype k = 0; k < inner.size(); ++k) {
+        field.owned += inner.at(k);
+        if (inner.at(k) == '"')
+            ++k; // the second quote of a pair
+    }
+    field.text = field.owned;
+    return field;
+}
+
+// Field 1 of a record: the source line.
+Field sourceText(QByteArrayView line)
+{
+    const Field include = readField(line, 0);
+    if (include.end >= line.size() || line.at(include.end) != ';')
+        return {};
+    return readField(line, include.end + 1);
 }
 
 // Line numbers within each include, counted as the lines go by.
@@ -220,6 +256,53 @@ template <typename T, typename Work> QList<T> inRanges(qsizetype count, int thre
 
 } // namespace
 
+// A regular expression run on the UTF-8 bytes as they are stored (no conversion per line),
+// in the syntax QRegularExpression has: both are PCRE2. Compiled to machine code when the
+// platform allows.
+class ByteRegex
+{
+  public:
+    ByteRegex(const QByteArray &pattern, bool ignoreCase)
+    {
+        int error = 0;
+        PCRE2_SIZE offset = 0;
+        const uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | (ignoreCase ? PCRE2_CASELESS : 0);
+        m_code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.constData()), PCRE2_SIZE(pattern.size()),
+                               options, &error, &offset, nullptr);
+        if (!m_code) {
+            PCRE2_UCHAR message[256];
+            pcre2_get_error_message(error, message, sizeof message);
+            m_error = QStringLiteral("%1 at offset %2")
+                          .arg(QString::fromUtf8(reinterpret_cast<const char *>(message)))
+                          .arg(qulonglong(offset));
+            return;
+        }
+        pcre2_jit_compile(m_code, PCRE2_JIT_COMPLETE);
+    }
+    ~ByteRegex() { pcre2_code_free(m_code); }
+    ByteRegex(const ByteRegex &) = delete;
+    ByteRegex &operator=(const ByteRegex &) = delete;
+
+    bool isValid() const { return m_code != nullptr; }
+    QString errorString() const { return m_error; }
+
+    bool matches(QByteArrayView text) const
+    {
+        if (!m_code)
+            return false;
+        // One match block per thread, reused for every line: only "did it match" is asked.
+        thread_local std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> data(
+            pcre2_match_data_create(1, nullptr), &pcre2_match_data_free);
+        const int rc = pcre2_match(m_code, reinterpret_cast<PCRE2_SPTR>(text.data()), PCRE2_SIZE(text.size()),
+                                   0, 0, data.get(), nullptr);
+        return rc >= 0;
+    }
+
+  private:
+    pcre2_code *m_code = nullptr;
+    QString m_error;
+};
+
 struct SourceMatcher::Impl
 {
     enum class Kind { Exact, FoldedAscii, Unicode, Regex };
@@ -227,7 +310,7 @@ struct SourceMatcher::Impl
     QString pattern;
     QByteArray needle;
     std::unique_ptr<FoldedSearcher> folded;
-    QRegularExpression regex;
+    std::unique_ptr<ByteRegex> regex;
 
     bool lineMatches(QByteArrayView line) const
     {
@@ -239,7 +322,7 @@ struct SourceMatcher::Impl
         case Kind::Unicode:
             return QString::fromUtf8(line).contains(pattern, Qt::CaseInsensitive);
         case Kind::Regex:
-            return regex.match(QString::fromUtf8(line)).hasMatch();
+            return regex->matches(line);
         }
         return false;
     }
@@ -252,9 +335,7 @@ SourceMatcher::SourceMatcher(const QString &pattern, SearchOptions options)
     d->needle = pattern.toUtf8();
     if (options.regex) {
         d->kind = Impl::Kind::Regex;
-        d->regex = QRegularExpression(pattern, options.ignoreCase ? QRegularExpression::CaseInsensitiveOption
-                                                                  : QRegularExpression::NoPatternOption);
-        d->regex.optimize();
+        d->regex = std::make_unique<ByteRegex>(d->needle, options.ignoreCase);
     } else if (!options.ignoreCase) {
         d->kind = Impl::Kind::Exact;
     } else if (isAscii(d->needle)) {
@@ -271,12 +352,12 @@ SourceMatcher &SourceMatcher::operator=(SourceMatcher &&) noexcept = default;
 
 bool SourceMatcher::isValid() const
 {
-    return d->kind != Impl::Kind::Regex || d->regex.isValid();
+    return d->kind != Impl::Kind::Regex || d->regex->isValid();
 }
 
 QString SourceMatcher::errorString() const
 {
-    return isValid() ? QString() : d->regex.errorString();
+    return isValid() ? QString() : d->regex->errorString();
 }
 
 bool SourceMatcher::foundIn(QByteArrayView text) const
@@ -321,10 +402,10 @@ qsizetype SourceMatcher::nextRawHit(QByteArrayView text, qsizetype from) const
 
 SourceRecord readSourceRecord(QByteArrayView line)
 {
-    SourceRecord record;
-    const qsizetype end = readField(line, 0, record.include);
-    if (end < line.size() && line.at(end) == ';')
-        readField(line, end + 1, record.text);
+    const Field include = readField(line, 0);
+    SourceRecord record{include.text.toByteArray(), {}};
+    if (include.end < line.size() && line.at(include.end) == ';')
+        record.text = readField(line, include.end + 1).text.toByteArray();
     return record;
 }
 
@@ -346,9 +427,11 @@ void searchSection(QByteArrayView section, const SourceMatcher &matcher, qsizety
         const QByteArrayView include = rawInclude(line);
         const qsizetype number = counter.next(include);
         if (!prefilter || nextHit < span.end) {
-            SourceRecord record = readSourceRecord(line);
-            if (matcher.matchesLine(record.text))
+            const Field text = sourceText(line);
+            if (matcher.matchesLine(text.text)) {
+                SourceRecord record = readSourceRecord(line);
                 hit(SourceHit{fileIndex, QString::fromUtf8(record.include), number, std::move(record.text)});
+            }
             if (prefilter)
                 nextHit = matcher.nextRawHit(section, span.next);
         }
