@@ -25,8 +25,9 @@ QString backupFolderPath(const QString &mainFolder, const QString &subfolder);
 // Creates the folder with every missing level; false when it does not exist afterwards.
 bool makeBackupFolder(const QString &path);
 
-// The name prefixes the backup screen offers, "Z" first as the default.
+// The name prefixes the backup screen offers; "Z" is chosen at start.
 const QStringList &programNamePrefixes();
+inline const QString kDefaultProgramNamePrefix = QStringLiteral("Z");
 
 // The program list reply: one record per line that holds "~"; other lines are skipped.
 QList<AbapListRecord> readAbapList(const QString &reply);

@@ -1,4 +1,5 @@
 #include "src/backup/BackupCatalog.h"
+#include "src/backup/BackupDownload.h"
 #include "src/backup/BackupFile.h"
 #include "src/backup/BackupFolders.h"
 #include "src/gateway/Encoders.h"
@@ -101,7 +102,7 @@ TEST(BackupFolders, LayoutUnderTheHomeFolder)
     EXPECT_EQ(connectionBackupFolder(root, QString()), root + QDir::separator() + QStringLiteral("default"));
     EXPECT_EQ(connectionBackupFolder(root, QStringLiteral("..")),
               root + QDir::separator() + QStringLiteral("%2E%2E"));
-    EXPECT_EQ(programNamePrefixes().first(), QStringLiteral("Z"));
+    EXPECT_TRUE(programNamePrefixes().contains(kDefaultProgramNamePrefix));
 }
 
 TEST(BackupFolders, ListFileIsASortedSetWrittenWhole)
@@ -181,6 +182,61 @@ TEST(BackupCatalog, ProgramLinesFromEveryDatedFolder)
     EXPECT_EQ(findProgramLines(c.programLines, QString()), c.programLines);
     EXPECT_EQ(programLinesOfFiles(c.programLines, {index2, index1, 99}),
               (QStringList{c.programLines.at(2), c.programLines.at(3)}));
+}
+
+TEST(BackupDownload, WholeListSkipsFailuresAndStops)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    ASSERT_TRUE(writeBackupFile(folder, QStringLiteral("ZGONE"), QStringLiteral("earlier backup")).ok());
+    const FetchProgram fetch = [](const QString &program) {
+        return program == u"ZGONE" ? QString() : QStringLiteral("[SOURCE_CODE]\r\n%1;REPORT.").arg(program);
+    };
+    ListDownload download;
+    QStringList saved, failed;
+    QList<bool> finished;
+    QObject::connect(
+        &download, &ListDownload::programSaved, &download,
+        [&saved](int, const QString &program, const QString &) { saved << program; }, Qt::DirectConnection);
+    QObject::connect(
+        &download, &ListDownload::programFailed, &download,
+        [&failed](int, const QString &program, const QString &) { failed << program; }, Qt::DirectConnection);
+    QObject::connect(
+        &download, &ListDownload::finished, &download,
+        [&finished](bool complete, qint64) { finished << complete; }, Qt::DirectConnection);
+    ASSERT_TRUE(download.start({"ZA", "ZGONE", "/NS/ZB"}, folder, fetch));
+    download.wait();
+    EXPECT_EQ(saved, (QStringList{"ZA", "/NS/ZB"}));
+    EXPECT_EQ(failed, QStringList{"ZGONE"});
+    EXPECT_EQ(finished, QList<bool>{true});
+    // The empty reply left the earlier backup as it was.
+    EXPECT_EQ(readBackupFile(QDir(folder).filePath(QStringLiteral("ZGONE.abap"))).text,
+              QStringLiteral("earlier backup"));
+    EXPECT_EQ(readBackupFile(QDir(folder).filePath(QStringLiteral("%2FNS%2FZB.abap"))).text,
+              QStringLiteral("[SOURCE_CODE]\r\n/NS/ZB;REPORT."));
+
+    // The stop flag is read before each program.
+    ListDownload stopping;
+    QObject::connect(
+        &stopping, &ListDownload::programStarted, &stopping,
+        [&stopping](int row, const QString &) {
+            if (row == 1)
+                stopping.stop();
+        },
+        Qt::DirectConnection);
+    QObject::connect(
+        &stopping, &ListDownload::finished, &stopping,
+        [&finished](bool complete, qint64) { finished << complete; }, Qt::DirectConnection);
+    int fetched = 0;
+    ASSERT_TRUE(stopping.start({"Z1", "Z2", "Z3", "Z4"}, folder, [&fetched](const QString &p) {
+        ++fetched;
+        return p;
+    }));
+    stopping.wait();
+    EXPECT_EQ(fetched, 2);
+    EXPECT_EQ(finished, (QList<bool>{true, false}));
+    EXPECT_EQ(elapsedText(3723004), QStringLiteral("01:02:03"));
+    EXPECT_EQ(elapsedTextWithMilliseconds(3723004), QStringLiteral("01:02:03 004"));
 }
 
 } // namespace
