@@ -73,11 +73,24 @@ QList<BackupEntry> backupEntriesUnder(const QString &folder)
 QByteArray searchHitLines(const QList<SourceHit> &hits, const QList<BackupEntry> &entries)
 {
     QByteArray out;
+    // Hits come grouped by file and include: their text is made once per group.
+    qsizetype lastFile = -1;
+    QString lastInclude;
+    QByteArray filePart, includePart;
     for (const SourceHit &hit : hits) {
-        const BackupEntry &e = entries.at(hit.fileIndex);
-        out +=
-            (e.program + u':' + e.folder + u':' + hit.include + u':' + QString::number(hit.line + 1) + u':')
-                .toUtf8();
+        if (hit.fileIndex != lastFile) {
+            const BackupEntry &e = entries.at(hit.fileIndex);
+            filePart = (e.program + u':' + e.folder + u':').toUtf8();
+            lastFile = hit.fileIndex;
+        }
+        if (hit.include != lastInclude || includePart.isEmpty()) {
+            lastInclude = hit.include;
+            includePart = hit.include.toUtf8() + ':';
+        }
+        out += filePart;
+        out += includePart;
+        out += QByteArray::number(hit.line + 1);
+        out += ':';
         out += hit.text;
         out += '\n';
     }

@@ -303,6 +303,83 @@ class ByteRegex
     QString m_error;
 };
 
+// A literal text that every match of a regular expression contains: the longest run of
+// plain characters outside groups and classes that no quantifier makes optional. Empty when
+// the pattern has alternatives or constructs this reading does not follow.
+QByteArray requiredLiteral(const QByteArray &pattern)
+{
+    if (pattern.contains('|'))
+        return {};
+    QByteArray best, run;
+    const auto flush = [&best, &run] {
+        if (run.size() > best.size())
+            best = run;
+        run.clear();
+    };
+    int depth = 0;
+    bool inClass = false;
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const char c = pattern.at(i);
+        if (inClass) {
+            if (c == '\\')
+                ++i;
+            else if (c == ']')
+                inClass = false;
+            continue;
+        }
+        switch (c) {
+        case '\\': {
+            const char next = i + 1 < pattern.size() ? pattern.at(i + 1) : '\0';
+            ++i;
+            if (QByteArrayView("xpPNgkQEcouX").contains(next) || next == '\0')
+                return {};
+            if ((next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || (next >= '0' && next <= '9'))
+                flush(); // a class such as \w or \d, an anchor such as \b, or a back reference
+            else if (depth == 0)
+                run += next; // an escaped sign stands for itself
+            break;
+        }
+        case '[':
+            flush();
+            inClass = true;
+            break;
+        case '(':
+            if (i + 1 < pattern.size() && pattern.at(i + 1) == '?')
+                return {};
+            flush();
+            ++depth;
+            break;
+        case ')':
+            flush();
+            --depth;
+            break;
+        case '*':
+        case '?':
+        case '+':
+        case '{':
+            if (!run.isEmpty())
+                run.chop(1); // the quantifier makes the last character optional or repeated
+            flush();
+            if (c == '{')
+                while (i < pattern.size() && pattern.at(i) != '}')
+                    ++i;
+            break;
+        case '.':
+        case '^':
+        case '$':
+            flush();
+            break;
+        default:
+            if (depth == 0)
+                run += c;
+            else
+                flush();
+        }
+    }
+    flush();
+    return best;
+}
+
 struct SourceMatcher::Impl
 {
     enum class Kind { Exact, FoldedAscii, Unicode, Regex };
@@ -311,6 +388,19 @@ struct SourceMatcher::Impl
     QByteArray needle;
     std::unique_ptr<FoldedSearcher> folded;
     std::unique_ptr<ByteRegex> regex;
+    // What a record must hold as written for its source line to match: empty when no such
+    // text is known. A quote is left out, as a quoted field doubles it.
+    QByteArray raw;
+    std::unique_ptr<FoldedSearcher> rawFolded;
+
+    void setRaw(const QByteArray &text, bool ignoreCase)
+    {
+        if (text.isEmpty() || text.contains('"') || (ignoreCase && !isAscii(text)))
+            return;
+        raw = text;
+        if (ignoreCase)
+            rawFolded = std::make_unique<FoldedSearcher>(text);
+    }
 
     bool lineMatches(QByteArrayView line) const
     {
@@ -336,6 +426,8 @@ SourceMatcher::SourceMatcher(const QString &pattern, SearchOptions options)
     if (options.regex) {
         d->kind = Impl::Kind::Regex;
         d->regex = std::make_unique<ByteRegex>(d->needle, options.ignoreCase);
+        if (d->regex->isValid())
+            d->setRaw(requiredLiteral(d->needle), options.ignoreCase);
     } else if (!options.ignoreCase) {
         d->kind = Impl::Kind::Exact;
     } else if (isAscii(d->needle)) {
@@ -344,6 +436,8 @@ SourceMatcher::SourceMatcher(const QString &pattern, SearchOptions options)
     } else {
         d->kind = Impl::Kind::Unicode;
     }
+    if (d->kind == Impl::Kind::Exact || d->kind == Impl::Kind::FoldedAscii)
+        d->setRaw(d->needle, options.ignoreCase);
 }
 
 SourceMatcher::~SourceMatcher() = default;
@@ -364,8 +458,9 @@ bool SourceMatcher::foundIn(QByteArrayView text) const
 {
     switch (d->kind) {
     case Impl::Kind::Exact:
+        return findExact(text, d->needle, 0) >= 0;
     case Impl::Kind::FoldedAscii:
-        return nextRawHit(text, 0) >= 0;
+        return d->folded->find(text, 0) >= 0;
     case Impl::Kind::Unicode:
         return QString::fromUtf8(text).contains(d->pattern, Qt::CaseInsensitive);
     case Impl::Kind::Regex:
@@ -383,9 +478,7 @@ bool SourceMatcher::matchesLine(QByteArrayView line) const
 
 bool SourceMatcher::hasRawPrefilter() const
 {
-    // A quote in the pattern may stand doubled in a quoted field, so the raw record would
-    // not hold it as typed.
-    return (d->kind == Impl::Kind::Exact || d->kind == Impl::Kind::FoldedAscii) && !d->needle.contains('"');
+    return !d->raw.isEmpty();
 }
 
 bool SourceMatcher::mayMatchSection(QByteArrayView section) const
@@ -395,9 +488,9 @@ bool SourceMatcher::mayMatchSection(QByteArrayView section) const
 
 qsizetype SourceMatcher::nextRawHit(QByteArrayView text, qsizetype from) const
 {
-    if (d->kind == Impl::Kind::FoldedAscii)
-        return d->folded->find(text, from);
-    return findExact(text, d->needle, from);
+    if (d->rawFolded)
+        return d->rawFolded->find(text, from);
+    return findExact(text, d->raw, from);
 }
 
 SourceRecord readSourceRecord(QByteArrayView line)

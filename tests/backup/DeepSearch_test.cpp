@@ -222,6 +222,13 @@ TEST(SourceSearch, RecordsQuotesCaseAndLineNumbers)
         {"a\nb", {}, {{"ZP", 3}}},              // a lone LF stays inside its line
         {"^write\\s+\\w+\\.$", {true, true}, {{"ZP", 2}}},
         {"x; y", {}, {{"ZP_TOP", 1}}},
+        // Regular expressions skip lines by a text every match holds; optional parts are not such a text.
+        {"REPORX?T", {true, false}, {{"ZP", 0}}},
+        {"D(X)?X?ATA a$", {true, false}, {{"ZP_TOP", 0}}},
+        {"ZP_TOP;", {true, false}, {}},
+        {"say \"hello\"", {true, false}, {{"ZP", 1}}},
+        {"Y.\\.\"?AFTER", {true, true}, {}},
+        {"x\\; y'\\.", {true, false}, {{"ZP_TOP", 1}}},
     };
     for (const Case &c : cases) {
         QList<QPair<QString, qsizetype>> got;
