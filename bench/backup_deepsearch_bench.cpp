@@ -141,13 +141,13 @@ int run(const QString &dir, const QStringList &patterns)
                 "\"seconds\": %.4f, \"peak_kib\": %ld}\n",
                 static_cast<long long>(files.size()), static_cast<long long>(fileBytes),
                 static_cast<long long>(store->byteSize()), loadNs / 1e9, peakKiB());
-    for (const QString &spec : patterns) {
+    for (const QString &argument : patterns) {
         SearchOptions options;
-        QString pattern = spec;
-        if (spec.startsWith(u"i:") || spec.startsWith(u"r:")) {
-            options.ignoreCase = spec.startsWith(u"i:");
-            options.regex = spec.startsWith(u"r:");
-            pattern = spec.mid(2);
+        QString pattern = argument;
+        if (argument.startsWith(u"i:") || argument.startsWith(u"r:")) {
+            options.ignoreCase = argument.startsWith(u"i:");
+            options.regex = argument.startsWith(u"r:");
+            pattern = argument.mid(2);
         }
         const SourceMatcher matcher(pattern, options);
         clock.restart();
@@ -160,7 +160,7 @@ int run(const QString &dir, const QStringList &patterns)
         const qint64 searchNs = clock.nsecsElapsed();
         std::printf("{\"step\": \"search\", \"pattern\": \"%s\", \"hits\": %lld, \"output_bytes\": %lld, "
                     "\"seconds\": %.4f, \"peak_kib\": %ld}\n",
-                    jsonString(spec).constData(), static_cast<long long>(hitCount), static_cast<long long>(outputBytes),
+                    jsonString(argument).constData(), static_cast<long long>(hitCount), static_cast<long long>(outputBytes),
                     searchNs / 1e9, peakKiB());
     }
     return 0;
