@@ -16,14 +16,6 @@ namespace {
 
 using format::TransferSection;
 
-// A safe file name without the "." that stands before an empty extension.
-QString safeName(const QString &name)
-{
-    QString file = safeFileName(name, QString());
-    file.chop(1);
-    return file;
-}
-
 // Field 1 of each record grouped by field 0 (trimmed when `trimKey`), keys in order of first
 // appearance.
 QList<QPair<QString, QStringList>> groupedByKey(const QStringList &records, bool trimKey)
@@ -99,16 +91,17 @@ QByteArray searchHitLines(const QList<SourceHit> &hits, const QList<BackupEntry>
 
 QString programFolderName(const QString &program)
 {
-    return safeName(program);
+    return safeFolderName(program);
 }
 
 QList<PlainFile> plainFiles(const format::TransferText &text)
 {
     QList<PlainFile> files;
     for (const auto &[include, lines] : groupedByKey(text.lines(TransferSection::SourceCode), false))
-        files << PlainFile{safeName(include) + QStringLiteral(".abap"), lines};
+        files << PlainFile{safeFolderName(include) + QStringLiteral(".abap"), lines};
     for (const auto &[screen, lines] : groupedByKey(text.lines(TransferSection::ScreensFlowLogic), true))
-        files << PlainFile{QStringLiteral("screens/") + safeName(screen) + QStringLiteral(".flow"), lines};
+        files << PlainFile{QStringLiteral("screens/") + safeFolderName(screen) + QStringLiteral(".flow"),
+                           lines};
     if (!text.lines(TransferSection::TextElements).isEmpty())
         files << PlainFile{QStringLiteral("texts.txt"), text.lines(TransferSection::TextElements)};
     for (const TransferSection section : format::transferSections()) {

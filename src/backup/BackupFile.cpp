@@ -68,21 +68,35 @@ QString safeFileName(const QString &name, const QString &extension)
     return fileName.size() > kMaxFileNameLength ? QString() : fileName;
 }
 
+QString safeFolderName(const QString &name)
+{
+    QString folder = safeFileName(name, QString());
+    folder.chop(1); // the "." before the empty extension
+    return folder;
+}
+
 QString nameFromSafeFileName(const QString &fileName, const QString &extension)
 {
     QString base = fileName;
     const QString suffix = u'.' + extension;
     if (base.endsWith(suffix, Qt::CaseInsensitive))
         base.chop(suffix.size());
+    const auto isEscape = [&base](qsizetype i) {
+        return base.at(i) == u'%' && i + 2 < base.size() && hexValue(base.at(i + 1)) >= 0 &&
+               hexValue(base.at(i + 2)) >= 0;
+    };
     QByteArray bytes;
-    for (qsizetype i = 0; i < base.size(); ++i) {
-        if (base.at(i) == u'%' && i + 2 < base.size() && hexValue(base.at(i + 1)) >= 0 &&
-            hexValue(base.at(i + 2)) >= 0) {
+    qsizetype i = 0;
+    while (i < base.size()) {
+        if (isEscape(i)) {
             bytes += char(hexValue(base.at(i + 1)) * 16 + hexValue(base.at(i + 2)));
-            i += 2;
-        } else {
-            bytes += QString(base.at(i)).toUtf8();
+            i += 3;
+            continue;
         }
+        const qsizetype start = i;
+        while (i < base.size() && !isEscape(i))
+            ++i;
+        bytes += QStringView(base).sliced(start, i - start).toUtf8();
     }
     return QString::fromUtf8(bytes);
 }

@@ -20,6 +20,9 @@ QString safeFileName(const QString &name, const QString &extension);
 // "%XX" escape is decoded. Names written by older tools, without escapes, map to themselves.
 QString nameFromSafeFileName(const QString &fileName, const QString &extension);
 
+// The same mapping for a folder name (no extension); empty when safeFileName would be.
+QString safeFolderName(const QString &name);
+
 // "ZPROG.abap", "%2FABC%2FPROG.abap".
 QString backupFileName(const QString &programName);
 QString programNameFromBackupFile(const QString &fileName);

@@ -35,10 +35,8 @@ QString defaultBackupRoot()
 
 QString connectionBackupFolder(const QString &root, const QString &connection)
 {
-    const QString name = connection.isEmpty() ? QStringLiteral("default") : connection;
-    QString folder = safeFileName(name, QString());
-    folder.chop(1); // the "." that safeFileName puts before the (empty) extension
-    return backupFolderPath(root, folder);
+    const QString folder = safeFolderName(connection);
+    return backupFolderPath(root, folder.isEmpty() ? QStringLiteral("default") : folder);
 }
 
 QString dateSubfolder(const QDate &date)
