@@ -160,8 +160,8 @@ int run(const QString &dir, const QStringList &patterns)
         const qint64 searchNs = clock.nsecsElapsed();
         std::printf("{\"step\": \"search\", \"pattern\": \"%s\", \"hits\": %lld, \"output_bytes\": %lld, "
                     "\"seconds\": %.4f, \"peak_kib\": %ld}\n",
-                    jsonString(argument).constData(), static_cast<long long>(hitCount), static_cast<long long>(outputBytes),
-                    searchNs / 1e9, peakKiB());
+                    jsonString(argument).constData(), static_cast<long long>(hitCount),
+                    static_cast<long long>(outputBytes), searchNs / 1e9, peakKiB());
     }
     return 0;
 }

@@ -54,7 +54,8 @@ TEST(BackupFile, SafeNamesMapBackAndStayInTheFolder)
     // Files of older tools have no escapes and keep their names; a stray "%" stays as it is.
     EXPECT_EQ(programNameFromBackupFile(QStringLiteral("ZOLD.ABAP")), QStringLiteral("ZOLD"));
     EXPECT_EQ(programNameFromBackupFile(QStringLiteral("Z%G1.abap")), QStringLiteral("Z%G1"));
-    EXPECT_EQ(programNameFromBackupFile(QStringLiteral("Z\U0001F600Ä%2F.abap")), QStringLiteral("Z\U0001F600Ä/"));
+    EXPECT_EQ(programNameFromBackupFile(QStringLiteral("Z\U0001F600Ä%2F.abap")),
+              QStringLiteral("Z\U0001F600Ä/"));
     EXPECT_TRUE(backupFileName(QString()).isEmpty());
     EXPECT_FALSE(writeBackupFile(dir.path(), QString(200, u'/'), QStringLiteral("x")).ok());
 }
