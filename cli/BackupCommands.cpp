@@ -1,6 +1,6 @@
 // kivo-cli backup decode|search|export|diff: backup folders without the workbench, with the
 // same code the backup screens use.
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 
 #include "src/backup/BackupExport.h"
 #include "src/backup/BackupFile.h"

@@ -2,8 +2,8 @@
 
 #include "src/backup/BackupFile.h"
 #include "src/backup/BackupFolders.h"
-#include "util/StrictSplit.h"
-#include "util/Utilities.h"
+#include "src/format/StrictSplit.h"
+#include "src/util/Utilities.h"
 
 #include <QDir>
 #include <QHash>
@@ -55,7 +55,7 @@ BackupCatalog readBackupCatalog(const QString &mainFolder)
                 << QStringLiteral("No %1 in %2").arg(kListFileName, QDir::toNativeSeparators(dir.path()));
         QHash<QString, QStringList> listFields;
         for (const QString &line : list.lines) {
-            QStringList fields = splitStrict(line, u'~');
+            QStringList fields = format::splitStrict(line, u'~');
             if (!fields.isEmpty() && !listFields.contains(fields.first()))
                 listFields.insert(fields.first(), std::move(fields));
         }
@@ -94,7 +94,7 @@ QStringList programLinesOfFiles(const QStringList &programLines, const QList<qsi
     for (qsizetype i = 0; i < programLines.size(); ++i) {
         bool ok = false;
         const qsizetype index =
-            splitStrict(programLines.at(i), u'~').value(ProgramColumn::FileIndex).toLongLong(&ok);
+            format::splitStrict(programLines.at(i), u'~').value(ProgramColumn::FileIndex).toLongLong(&ok);
         if (ok)
             lineOfFile.insert(index, i);
     }

@@ -3,7 +3,7 @@
 #include "src/backup/BackupFile.h"
 #include "src/backup/SourceSearch.h"
 #include "src/backup/UnifiedDiff.h"
-#include "util/Utilities.h"
+#include "src/util/Utilities.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "src/backup/BackupFile.h"
 
-#include "src/gateway/Encoders.h"
+#include "src/format/Encoders.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,7 +116,7 @@ QByteArray encodeBackupFile(const QString &transferText)
     const QString text = transferText.trimmed();
     if (text.isEmpty())
         return {};
-    return gateway::encodeSixBit(text, 0).toLatin1() + "\r\n";
+    return format::encodeSixBit(text, 0).toLatin1() + "\r\n";
 }
 
 QString decodeBackupFile(QByteArrayView content)
@@ -126,7 +126,7 @@ QString decodeBackupFile(QByteArrayView content)
 
 QByteArray decodeBackupFileBytes(QByteArrayView content)
 {
-    return gateway::decodeSixBitBytes(content, 0);
+    return format::decodeSixBitBytes(content, 0);
 }
 
 FileResult writeFileAtomically(const QString &path, const QByteArray &content)

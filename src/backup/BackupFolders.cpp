@@ -1,6 +1,6 @@
 #include "src/backup/BackupFolders.h"
 
-#include "util/Codepage1252.h"
+#include "src/format/Codepage1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,7 +106,7 @@ ListFile readListFile(const QString &path)
         return {};
     if (!file.open(QIODevice::ReadOnly))
         return {{}, QStringLiteral("Cannot read %1: %2").arg(path, file.errorString())};
-    return {format::transferLines(fromCodepage1252(file.readAll())), {}};
+    return {format::transferLines(format::fromCodepage1252(file.readAll())), {}};
 }
 
 FileResult saveProgramList(const QString &mainFolder, const QString &subfolder,
@@ -122,7 +122,7 @@ FileResult saveProgramList(const QString &mainFolder, const QString &subfolder,
     QString text;
     for (const QString &line : mergeListLines(existing.lines, added))
         text += line + QStringLiteral("\r\n");
-    return writeFileAtomically(path, toCodepage1252(text));
+    return writeFileAtomically(path, format::toCodepage1252(text));
 }
 
 } // namespace kivo::backup

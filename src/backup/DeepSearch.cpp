@@ -1,6 +1,6 @@
 #include "src/backup/DeepSearch.h"
 
-#include "src/gateway/Encoders.h"
+#include "src/format/Encoders.h"
 
 #include <QFile>
 
@@ -166,7 +166,7 @@ void DeepSearchLoader::runRange(WorkerRange range)
         if (!error.isEmpty()) {
             emit fileFailed(i, path, error);
         } else if (!buffers.raw.isEmpty()) {
-            const QByteArray text = gateway::decodeSixBitBytes(buffers.raw, 0);
+            const QByteArray text = format::decodeSixBitBytes(buffers.raw, 0);
             const QByteArrayView section = sourceCodeSection(text);
             if (!section.isEmpty())
                 m_store->publish(i, section.toByteArray());

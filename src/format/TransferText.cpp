@@ -1,6 +1,6 @@
 #include "src/format/TransferText.h"
 
-#include "util/StrictSplit.h"
+#include "src/format/StrictSplit.h"
 
 namespace kivo::format {
 

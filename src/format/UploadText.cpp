@@ -1,6 +1,6 @@
 #include "src/format/UploadText.h"
 
-#include "src/gateway/Sections.h"
+#include "src/format/Sections.h"
 
 namespace kivo::format {
 
@@ -18,7 +18,7 @@ void writeSection(QString &out, const QString &name, const QStringList &lines)
 
 QStringList sectionLines(const QString &name, const QStringList &lines)
 {
-    return transferLines(gateway::readSection(name, lines));
+    return transferLines(readSection(name, lines));
 }
 
 bool hasStartTag(const QString &name, const QStringList &lines)

@@ -2,9 +2,9 @@
 #include "src/backup/BackupDownload.h"
 #include "src/backup/BackupFile.h"
 #include "src/backup/BackupFolders.h"
-#include "src/gateway/Encoders.h"
+#include "src/format/Encoders.h"
 
-#include "TransferFixture.h"
+#include "tests/support/TransferFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +66,7 @@ TEST(BackupFile, EncodingIsOneSixBitLineAndRoundTrips)
     const QByteArray file = encodeBackupFile(QStringLiteral("  \r\n") + text + QStringLiteral("\r\n "));
     ASSERT_TRUE(file.endsWith("\r\n"));
     EXPECT_EQ(file.count('\n'), 1);
-    EXPECT_EQ(file.chopped(2), kivo::gateway::encodeSixBit(text.trimmed(), 0).toLatin1());
+    EXPECT_EQ(file.chopped(2), kivo::format::encodeSixBit(text.trimmed(), 0).toLatin1());
     EXPECT_EQ(decodeBackupFile(file), text.trimmed());
     // Decoding and encoding again gives the same single line; the line end does not matter.
     EXPECT_EQ(encodeBackupFile(decodeBackupFile(file)), file);

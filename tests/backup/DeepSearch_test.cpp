@@ -1,9 +1,9 @@
 #include "src/backup/BackupFile.h"
 #include "src/backup/DeepSearch.h"
 #include "src/backup/SourceSearch.h"
-#include "src/gateway/Sections.h"
+#include "src/format/Sections.h"
 
-#include "TransferFixture.h"
+#include "tests/support/TransferFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +57,7 @@ TEST(DeepSearch, SourceSectionFollowsTheTagRule)
         "",
     };
     for (const QByteArray &text : texts) {
-        const QString expected = kivo::gateway::readSectionText(
+        const QString expected = kivo::format::readSectionText(
             QStringLiteral("SOURCE_CODE"),
             QString::fromUtf8(text).replace(text.contains("\r\n") ? "\r\n" : "\n", "\r\n"));
         QString got = QString::fromUtf8(sourceCodeSection(text));

@@ -3,7 +3,7 @@
 #include "src/backup/RestorePlan.h"
 #include "src/backup/UnifiedDiff.h"
 
-#include "TransferFixture.h"
+#include "tests/support/TransferFixture.h"
 
 #include <gtest/gtest.h>
 

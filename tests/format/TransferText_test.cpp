@@ -1,8 +1,8 @@
 #include "src/format/TransferText.h"
 #include "src/format/UploadText.h"
-#include "src/gateway/Sections.h"
+#include "src/format/Sections.h"
 
-#include "TransferFixture.h"
+#include "tests/support/TransferFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ TEST(TransferText, FixtureSectionsMatchTheTaggedSectionReader)
         QString joined;
         for (const QString &line : t.lines(s))
             joined += line + QStringLiteral("\r\n");
-        EXPECT_EQ(joined, kivo::gateway::readSection(name, lines)) << qPrintable(name);
+        EXPECT_EQ(joined, kivo::format::readSection(name, lines)) << qPrintable(name);
         EXPECT_EQ(transferSectionNamed(name), s);
     }
     // "[SCREENS_DESCRIPTION]" comes first in the fixture and must not open "SCREENS".

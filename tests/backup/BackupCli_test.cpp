@@ -1,7 +1,7 @@
 #include "src/backup/BackupFile.h"
 #include "src/backup/BackupFolders.h"
 
-#include "TransferFixture.h"
+#include "tests/support/TransferFixture.h"
 
 #include <QDir>
 #include <QFile>
