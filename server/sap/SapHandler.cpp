@@ -1,6 +1,7 @@
 #include "server/sap/SapHandler.h"
 
 #include "server/sap/AbapExe.h"
+#include "server/sap/AbapTransfer.h"
 #include "server/sap/ProgramStore.h"
 
 #include <QDir>
@@ -54,6 +55,8 @@ QString SapHandler::handle(const OperationRequest &request)
                               "test the SAP connection again to get a new one\r\n");
     if (request.operation == u"sap_abap_exe" && m_abap.engine)
         return abapExe(request, *grant);
+    if (!m_abap.sapFolder.isEmpty() && request.operation != u"sap_abap_exe")
+        return programTransfer(request, *grant);
     return QStringLiteral("Error : %1 is not available on this gateway yet\r\n").arg(request.operation);
 }
 
@@ -92,6 +95,17 @@ QString SapHandler::logon(const OperationRequest &request)
         return QStringLiteral("Error : SAP system %1 (instance %2) on %3 is not reachable from this gateway")
             .arg(sid, number, server);
     return QStringLiteral("Error : client, name or password is incorrect (repeat logon)");
+}
+
+QString SapHandler::programTransfer(const OperationRequest &request, const SapTokenGrant &grant)
+{
+    const ProgramStore store(
+        QDir(m_abap.sapFolder).filePath(QStringLiteral("programs/%1.db").arg(grant.systemId)));
+    if (request.operation == u"sap_abap_list")
+        return abapListReply(store, transferObjectName(request.payloadLines), grant.systemId);
+    if (request.operation == u"sap_abap_download")
+        return abapDownloadReply(store, transferObjectName(request.payloadLines), grant.systemId);
+    return inboundReply(store, request.payloadLines, grant);
 }
 
 QString SapHandler::abapExe(const OperationRequest &request, const SapTokenGrant &grant)

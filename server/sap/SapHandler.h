@@ -19,8 +19,8 @@ struct AbapServices
 };
 
 // The SAP port: "sap_logon" against the simulated systems, the token check every other SAP
-// operation starts with, and sap_abap_exe (RUN, CHECK, PRETTY on the ABAP engine; VIEW into the
-// system's program store). List, download and inbound answer an error text until they exist.
+// operation starts with, sap_abap_exe (RUN, CHECK, PRETTY on the ABAP engine; VIEW into the
+// system's program store), and the program list, download and inbound on that store.
 class SapHandler final : public OperationHandler
 {
   public:
@@ -35,6 +35,7 @@ class SapHandler final : public OperationHandler
   private:
     QString logon(const OperationRequest &request);
     QString abapExe(const OperationRequest &request, const SapTokenGrant &grant);
+    QString programTransfer(const OperationRequest &request, const SapTokenGrant &grant);
 
     SapSystemFolder m_systems;
     std::shared_ptr<SapTokenRegistry> m_tokens;
