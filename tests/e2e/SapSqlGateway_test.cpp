@@ -79,7 +79,7 @@ TEST_F(SapSqlGateway, SapLogonGivesATokenOnlyForTheRightValues)
     // The token is accepted by the other SAP operations; an invented one is not.
     EXPECT_TRUE(sapAbapList(m_transport, sap, fields[1], QStringLiteral("ZQOR_CORE"), QStringLiteral("list"),
                             QStringLiteral("Z*"))
-                    .contains(QStringLiteral("not available")));
+                    .contains(QStringLiteral("programs matching Z* in")));
     EXPECT_TRUE(sapAbapList(m_transport, sap, QStringLiteral("00FF"), QStringLiteral("ZQOR_CORE"),
                             QStringLiteral("list"), QStringLiteral("Z*"))
                     .contains(QStringLiteral("token is not valid")));
