@@ -154,6 +154,14 @@ TEST(BackupCatalog, ProgramLinesFromEveryDatedFolder)
     for (const AbapListRecord &row : rows)
         ASSERT_TRUE(
             writeBackupFile(backupFolderPath(main, day1), row.name, QStringLiteral("[SOURCE_CODE]")).ok());
+    // A list line with fewer than 7 fields counts as none.
+    {
+        QFile list(backupFolderPath(main, day1) + QDir::separator() + kListFileName);
+        ASSERT_TRUE(list.open(QIODevice::Append));
+        list.write("ZSHORT~Too short~ ~DEV~\r\n");
+    }
+    ASSERT_TRUE(
+        writeBackupFile(backupFolderPath(main, day1), QStringLiteral("ZSHORT"), QStringLiteral("x")).ok());
     // The second day has no list file: its program is listed with "-" and the gap is reported.
     ASSERT_TRUE(
         writeBackupFile(backupFolderPath(main, day2), QStringLiteral("ZPROG"), QStringLiteral("x")).ok());
@@ -161,7 +169,7 @@ TEST(BackupCatalog, ProgramLinesFromEveryDatedFolder)
 
     const BackupCatalog c = readBackupCatalog(main);
     EXPECT_EQ(c.folders, (QStringList{day1, day2}));
-    ASSERT_EQ(c.files.size(), 4);
+    ASSERT_EQ(c.files.size(), 5);
     ASSERT_EQ(c.problems.size(), 1);
     EXPECT_TRUE(c.problems.first().contains(day2));
     const QString sep = QDir::separator();
@@ -174,9 +182,10 @@ TEST(BackupCatalog, ProgramLinesFromEveryDatedFolder)
         QStringLiteral("2~YZPROG~Other program~%1~A~c1~B~u1~").arg(day1),
         QStringLiteral("3~ZPROG~-~%1~-~-~-~-~%2~%3~").arg(day2, c.files.at(index2)).arg(index2),
         QStringLiteral("4~ZPROG~The program~%1~DEV~c2~CHG~u2~%2~%3~~%1~%3~").arg(day1, file1).arg(index1),
+        QStringLiteral("5~ZSHORT~-~%1~-~-~-~-~").arg(day1),
     };
-    ASSERT_EQ(c.programLines.size(), 4);
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ(c.programLines.size(), 5);
+    for (int i = 0; i < 5; ++i)
         EXPECT_TRUE(c.programLines.at(i).startsWith(expected.at(i))) << qPrintable(c.programLines.at(i));
 
     EXPECT_EQ(findProgramLines(c.programLines, QStringLiteral("the prog")),
