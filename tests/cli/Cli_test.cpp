@@ -1,5 +1,6 @@
 #include "src/format/Encoders.h"
 
+#include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
@@ -77,6 +78,67 @@ TEST(Cli, BadArgumentsGiveUsageOnStderrAndExitTwo)
     const CliRun help = cli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("kivo-cli section NAME"));
+}
+
+const QString kGeneratorFiles = QStringLiteral(KIVO_SOURCE_DIR "/tests/abap/generator/");
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(Cli, GeneratePrintsTheGeneratorsLinesFromAFileOrAReplyOnStdin)
+{
+    const QByteArray expected =
+        fileBytes(kGeneratorFiles + "golden/MAKT.selections.abap").replace("\n", "\r\n");
+    const QStringList args = {"generate",   "selections",       "--structure", "makt",    "--type",
+                              "SAP Report", "--select-options", "matnr,SPRAS", "--fields"};
+    const CliRun fromFile = cli(args + QStringList{kGeneratorFiles + "fixtures/MAKT.txt"});
+    EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err.constData();
+    EXPECT_EQ(fromFile.out, expected);
+
+    const QByteArray reply =
+        "[RESULT]\r\n" + fileBytes(kGeneratorFiles + "fixtures/MAKT.txt") + "[END-RESULT]\r\n";
+    EXPECT_EQ(cli(args + QStringList{"-"}, reply).out, expected);
+
+    // The library texts come from the data folder next to the program.
+    const CliRun alv = cli({"generate", "alv-grid", "--structure", "MAKT", "--type", "SAP Report", "--fields",
+                            kGeneratorFiles + "fixtures/MAKT.txt", "--output-fields", "MATNR,MAKTX"});
+    EXPECT_EQ(alv.exitCode, 0) << alv.err.constData();
+    EXPECT_TRUE(alv.out.contains("\r\nFORM FM_ALV_SHOW TABLES FU_DATA.\r\n"));
+    EXPECT_TRUE(alv.err.isEmpty());
+}
+
+TEST(Cli, GenerateFailsWithTheGeneratorsMessageOrItsUsage)
+{
+    const QString fields = kGeneratorFiles + "fixtures/MAKT.txt";
+    const CliRun noOutputs =
+        cli({"generate", "json", "--structure", "MAKT", "--type", "QOR Report", "--fields", fields});
+    EXPECT_EQ(noOutputs.exitCode, 1);
+    EXPECT_EQ(noOutputs.err, "kivo-cli: Please select \"Output Fields\" !\n");
+
+    const CliRun failed = cli({"generate", "types", "--structure", "X", "--type", "SAP Report", "--fields",
+                               "-", "--output-fields", "A"},
+                              "[RESULT]\r\nError Code : structure X not found\r\n[END-RESULT]\r\n");
+    EXPECT_EQ(failed.exitCode, 1);
+    EXPECT_TRUE(failed.out.isEmpty());
+
+    const QList<QStringList> bad = {
+        {"generate"},
+        {"generate", "pdf", "--structure", "MAKT", "--type", "SAP Report", "--fields", fields},
+        {"generate", "html", "--structure", "MAKT", "--type", "SAP Report", "--fields", fields},
+        {"generate", "types", "--structure", "MAKT", "--type", "Report", "--fields", fields},
+        {"generate", "types", "--structure", "MAKT", "--type", "SAP Report"},
+        {"generate", "types", "--structure", "MAKT", "--type", "SAP Report", "--fields"},
+        {"generate", "types", "--structure", "MAKT", "--type", "SAP Report", "--fields", fields, "--colour",
+         "red"},
+    };
+    for (const QStringList &args : bad) {
+        const CliRun r = cli(args);
+        EXPECT_EQ(r.exitCode, 2) << qPrintable(args.join(' '));
+        EXPECT_TRUE(r.err.contains("usage:")) << qPrintable(args.join(' '));
+    }
 }
 
 } // namespace
