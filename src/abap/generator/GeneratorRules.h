@@ -6,17 +6,12 @@
 #include <QString>
 #include <QStringList>
 
-// Names the generated ABAP uses and which fields take part in which part of it.
+// Which fields take part in which part of the generated ABAP, and the select-option names.
+// The other names are written into the templates: GI_<structure> (the internal table),
+// TY_<structure> (its line type), P_MAXR (the row limit), with <structure> as
+// structureIdentifier gives it.
 namespace kivo::generator {
 
-inline QString internalTableName(const QString &structure)
-{
-    return QStringLiteral("GI_") + structure;
-}
-inline QString lineTypeName(const QString &structure)
-{
-    return QStringLiteral("TY_") + structure;
-}
 // "S_" + the first six characters of the field: SELECT-OPTIONS names have at most eight.
 inline QString selectOptionName(const QString &field)
 {
