@@ -1,8 +1,8 @@
 // kivo-cli generate KIND …: the code generator's output for a structure whose fields the
 // structure program listed, the same code the generator screen produces.
-#include "CliCommand.h"
+#include "cli/CliCommand.h"
 #include "src/abap/generator/CodeGenerator.h"
-#include "src/gateway/Sections.h"
+#include "src/format/Sections.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -117,7 +117,7 @@ std::optional<QStringList> readFieldLines(const Options &o, CliIo &io)
         text = QString::fromUtf8(file.readAll());
     }
     if (!text.contains(QStringLiteral("[RESULT]")) && !text.contains(QStringLiteral("Error Code :")))
-        return gateway::splitLines(text);
+        return format::splitLines(text);
     const StructureReply reply = readStructureReply(text);
     if (reply.failed) {
         fail(io, o.fieldsFile + QStringLiteral(": the structure program answered with an error"));

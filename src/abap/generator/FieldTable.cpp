@@ -1,6 +1,6 @@
 #include "src/abap/generator/FieldTable.h"
 
-#include "src/gateway/Sections.h"
+#include "src/format/Sections.h"
 
 #include <array>
 #include <cmath>
@@ -147,7 +147,7 @@ StructureReply readStructureReply(const QString &reply)
 {
     if (reply.contains(QStringLiteral("Error Code :")))
         return {{}, true};
-    return {gateway::splitLines(gateway::readSection(QStringLiteral("RESULT"), gateway::splitLines(reply))),
+    return {format::splitLines(format::readSection(QStringLiteral("RESULT"), format::splitLines(reply))),
             false};
 }
 

@@ -2,7 +2,7 @@
 
 #include "src/abap/generator/AbapTemplate.h"
 #include "src/abap/generator/Fragments.h"
-#include "src/gateway/Sections.h"
+#include "src/format/Sections.h"
 
 namespace kivo::generator::detail {
 
@@ -47,7 +47,7 @@ QString generatorLog(QStringView text, const QString &structure)
 
 QStringList libraryLines(const QString &text)
 {
-    const QStringList lines = gateway::splitLines(text);
+    const QStringList lines = format::splitLines(text);
     return lines.isEmpty() ? QStringList{QString()} : lines;
 }
 

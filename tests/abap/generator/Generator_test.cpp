@@ -1,5 +1,5 @@
 #include "src/abap/generator/CodeGenerator.h"
-#include "src/gateway/Sections.h"
+#include "src/format/Sections.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +25,7 @@ QString readFile(const QString &path)
 
 FieldTable fixture(const QString &name)
 {
-    return FieldTable::fromResultLines(kivo::gateway::splitLines(readFile(kFolder + "/fixtures/" + name)));
+    return FieldTable::fromResultLines(kivo::format::splitLines(readFile(kFolder + "/fixtures/" + name)));
 }
 
 LibraryTexts libraries(const QString &folder)
@@ -123,7 +123,7 @@ TEST(GeneratorGolden, ProgramsAndFragmentsMatchTheirReviewedText)
             generate(c.kind, input(c.structure, c.type, fixture(c.fixture), c.selectOptions, c.outputFields));
         ASSERT_TRUE(code.ok()) << qPrintable(c.golden) << ": " << qPrintable(code.message);
         const QStringList expected =
-            kivo::gateway::splitLines(readFile(kFolder + "/golden/" + c.golden + ".abap"));
+            kivo::format::splitLines(readFile(kFolder + "/golden/" + c.golden + ".abap"));
         for (qsizetype i = 0; i < std::max(expected.size(), code.lines.size()); ++i)
             ASSERT_EQ(code.lines.value(i), expected.value(i)) << qPrintable(c.golden) << " line " << i + 1;
     }
