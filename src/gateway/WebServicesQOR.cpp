@@ -163,15 +163,33 @@ QString postForm(Transport &transport, const QString &url, const FormFields &fie
     return decodeReplyBody(reply.body, reply.contentType);
 }
 
+namespace {
+
+// A web-site file the site does not have comes back as an HTML error page: that is no
+// defaults or version text, and showing it would put raw HTML in front of the user.
+HttpReply fetchWebFile(Transport &transport, const QString &url)
+{
+    const QString address = webSiteUrl(url);
+    HttpReply reply = postFormRequest(transport, address, {});
+    if (reply.httpCode >= 400)
+        throw WebError(QStringLiteral("The web site answered HTTP %1 for %2")
+                           .arg(reply.httpCode)
+                           .arg(address)
+                           .toStdString());
+    return reply;
+}
+
+} // namespace
+
 QString fetchWebText(Transport &transport, const QString &url)
 {
-    const HttpReply reply = postFormRequest(transport, webSiteUrl(url), {});
+    const HttpReply reply = fetchWebFile(transport, url);
     return decodeReplyBody(reply.body, reply.contentType);
 }
 
 QString fetchWebRaw(Transport &transport, const QString &url)
 {
-    return format::fromCodepage1252(postFormRequest(transport, webSiteUrl(url), {}).body);
+    return format::fromCodepage1252(fetchWebFile(transport, url).body);
 }
 
 // --- operations ----------------------------------------------------------------------------

@@ -54,7 +54,8 @@ QString postGateway(Transport &transport, const Endpoint &endpoint, const QStrin
                     const QString &payloadText);
 // Url-encoded form post (5000 ms connect / response). Throws WebError on transport failure.
 QString postForm(Transport &transport, const QString &url, const FormFields &fields);
-// Web-site fetch: blanks in the url become "%20"; empty form post. Throw WebError.
+// Web-site fetch: blanks in the url become "%20"; empty form post. Throw WebError on a
+// transport failure and on an HTTP error status (the site's error page is not the file).
 QString fetchWebText(Transport &transport, const QString &url);
 QString fetchWebRaw(Transport &transport, const QString &url);
 

@@ -69,6 +69,30 @@ TEST(DefaultsFile, FetchFailureIsShown)
     EXPECT_EQ(f.transport.requests.at(0).url, QStringLiteral("http://site/qor/config/kivo_default.txt"));
 }
 
+TEST(WebSite, AnErrorPageIsAShortMessageWithStatusAndAddress)
+{
+    struct Case
+    {
+        long status;
+        bool defaults; // the defaults file at start-up, else the version file
+        const char *message;
+    };
+    const Case cases[] = {
+        {404, true, "The web site answered HTTP 404 for http://site/qor/config/kivo_default.txt"},
+        {501, false, "The web site answered HTTP 501 for http://site/qor/config/kivo_last_version.qor"},
+    };
+    for (const Case &c : cases) {
+        test::SessionFixture f;
+        f.session.gvWebURL = QStringLiteral("http://site/");
+        f.transport.replyWithStatus(c.status, "<html><body><h1>Not here</h1></body></html>");
+        if (c.defaults)
+            EXPECT_FALSE(getDefault(f.session, false));
+        else
+            EXPECT_FALSE(checkUpdate(f.session, [](const QString &) {}));
+        EXPECT_EQ(f.prompter.errors, QStringList{QString::fromLatin1(c.message)});
+    }
+}
+
 TEST(LogonFile, CreatedEmptyThenHoldsThreeLines)
 {
     QTemporaryDir dir;

@@ -35,6 +35,12 @@ public:
         reply.contentType = contentType;
         replies << reply;
     }
+    // An HTTP error status with its page, e.g. a web site's 404.
+    void replyWithStatus(long httpCode, const QByteArray &body, const QByteArray &contentType = "text/html")
+    {
+        replyWith(body, contentType);
+        replies.last().httpCode = httpCode;
+    }
     void failNext(const QString &error = QStringLiteral("Could not connect"))
     {
         gateway::HttpReply reply;
