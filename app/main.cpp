@@ -4,6 +4,7 @@
 #include "src/shell/TfrmMain1.h"
 #include "src/tools/ToolRegistry.h"
 #include "src/ui/QtPrompter.h"
+#include "src/ui/TitleWidthGuard.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -40,7 +41,9 @@ int main(int argc, char **argv)
         kivo::gateway::CurlTransport transport;
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("kivo"));
-        QApplication::setApplicationDisplayName(QStringLiteral("KIVO"));
+        // No display name: the platform would append it to every window's caption.
+        kivo::TitleWidthGuard titleWidths;
+        app.installEventFilter(&titleWidths);
 
         kivo::QtPrompter prompter;
         kivo::SystemClock clock;

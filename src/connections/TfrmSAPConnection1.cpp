@@ -76,6 +76,7 @@ void TfrmSAPConnection1::buildConnectionTab()
     password->addWidget(eSAPPassword);
     password->addWidget(cbViewPassword);
     mTCodeParameter = new QPlainTextEdit(pConnection);
+    mTCodeParameter->setTabChangesFocus(true);
     mTCodeParameter->setObjectName(QStringLiteral("mTCodeParameter"));
     lbToken = new QLabel(pConnection);
     lbToken->setObjectName(QStringLiteral("lbToken"));

@@ -32,6 +32,7 @@ TfrmSQLConnection1::TfrmSQLConnection1(Session &session, QWidget *parent)
     auto *connectionLayout = new QVBoxLayout(pConnection);
     connectionLayout->addWidget(new QLabel(QStringLiteral("ODBC - Connection String"), pConnection));
     mConString = new QPlainTextEdit(pConnection);
+    mConString->setTabChangesFocus(true);
     mConString->setObjectName(QStringLiteral("mConString"));
     mConString->setLineWrapMode(QPlainTextEdit::NoWrap);
     mConString->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

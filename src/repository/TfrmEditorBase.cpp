@@ -148,6 +148,7 @@ void TfrmEditorBase::buildAttributesTab()
     auto *longLayout = new QVBoxLayout(longText);
     mLongText = new QPlainTextEdit(longText);
     mLongText->setObjectName(QStringLiteral("mLongText"));
+    mLongText->setTabChangesFocus(true); // a note, not a source: Tab goes on to the next control
     longLayout->addWidget(mLongText);
     layout->addWidget(longText, 1);
     connect(mLongText, &QPlainTextEdit::textChanged, this, [this] {

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -38,10 +39,11 @@ TfrmConfig1::TfrmConfig1(Session &session, QWidget *parent)
     generalLayout->addWidget(box);
     auto *form = new QFormLayout(box);
 
+    // Created in layout order, which is the order Tab follows.
     m_old = makeMaskedEdit(QStringLiteral("ePassOld"), 50, box);
-    m_new = makeMaskedEdit(QStringLiteral("ePassNew"), 50, box);
     auto *view1 = new QCheckBox(QStringLiteral("View Password"), box);
     view1->setObjectName(QStringLiteral("cbViewPassword1"));
+    m_new = makeMaskedEdit(QStringLiteral("ePassNew"), 50, box);
     auto *view2 = new QCheckBox(QStringLiteral("View Password"), box);
     view2->setObjectName(QStringLiteral("cbViewPassword2"));
     bindViewPassword(view1, m_old);
@@ -56,6 +58,20 @@ TfrmConfig1::TfrmConfig1(Session &session, QWidget *parent)
     change->setAutoDefault(false);
     form->addRow(QString(), change);
     connect(change, &QPushButton::clicked, this, &TfrmConfig1::bChangePassClick);
+
+    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    close->setObjectName(QStringLiteral("bClose"));
+    close->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Room for the longest password the fields take, shown as ">" or in clear.
+    for (QLineEdit *e : {m_old, m_new})
+        e->setMinimumWidth(textWidthFor(*e, e->maxLength()));
+    m_old->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmConfig1::bChangePassClick()

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -24,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 namespace kivo {
 
@@ -121,14 +123,18 @@ void TfrmMain1::buildSignInPanel()
     lbCounter = new QLabel(QStringLiteral("60 Seconds"), pcLogin);
     lbCounter->setObjectName(QStringLiteral("lbCounter"));
 
+    // Enter on a focused button presses it, as in a dialog; elsewhere in the panel Enter
+    // presses the default button (see signInEnterPressed).
     bGetCode = new QPushButton(QStringLiteral("Get Code"), pcLogin);
     bGetCode->setObjectName(QStringLiteral("bGetCode"));
-    bGetCode->setDefault(true);
+    bGetCode->setAutoDefault(true);
     bLogon = new QPushButton(QStringLiteral("Login"), pcLogin);
     bLogon->setObjectName(QStringLiteral("bLogon"));
-    bLogon->setEnabled(false);
+    bLogon->setAutoDefault(true);
     bCancel = new QPushButton(QStringLiteral("Cancel"), pcLogin);
     bCancel->setObjectName(QStringLiteral("bCancel"));
+    bCancel->setAutoDefault(true);
+    setLoginReady(false);
 
     int row = 0;
     auto addRow = [&](const QString &caption, QWidget *w) {
@@ -154,10 +160,52 @@ void TfrmMain1::buildSignInPanel()
     connect(bGetCode, &QPushButton::clicked, this, &TfrmMain1::bGetCodeClick);
     connect(bLogon, &QPushButton::clicked, this, &TfrmMain1::bLogonClick);
     connect(bCancel, &QPushButton::clicked, this, &TfrmMain1::bCancelClick);
-    connect(eCode, &QLineEdit::returnPressed, this, [this] {
-        if (bLogon->isEnabled())
-            bLogonClick();
-    });
+    // Fields and the check box leave Enter to their parent: the panel.
+    pcLogin->installEventFilter(this);
+}
+
+bool TfrmMain1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == pcLogin) {
+                signInEnterPressed();
+                return true;
+            }
+            if (watched == trMenu) {
+                trMenuDblClick();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmMain1::signInEnterPressed()
+{
+    if (bLogon->isEnabled() && !eCode->text().isEmpty())
+        bLogonClick();
+    else if (bGetCode->isEnabled())
+        bGetCodeClick();
+}
+
+void TfrmMain1::setLoginReady(bool ready)
+{
+    bLogon->setEnabled(ready);
+    bLogon->setDefault(ready);
+    bGetCode->setDefault(!ready);
+}
+
+void TfrmMain1::focusFirstEmptySignInField()
+{
+    for (QLineEdit *e : {eGateway, eClient, eEmail, ePassword}) {
+        if (e->isEnabled() && e->text().isEmpty()) {
+            e->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    (bLogon->isEnabled() ? static_cast<QWidget *>(eCode) : bGetCode)->setFocus(Qt::OtherFocusReason);
 }
 
 // --- start-up ---------------------------------------------------------------------------------
@@ -210,7 +258,7 @@ void TfrmMain1::loadLogonData()
     }
     if (const auto data = kivo::loadLogonData(m_session.gvPath + QStringLiteral("tmp/default.cfg"))) {
         eGateway->setText(data->gateway);
-        eClient->setText(data->client);
+        eClient->setText(data->client.toUpper()); // as typed input is
         eEmail->setText(data->email);
     }
 }
@@ -242,6 +290,8 @@ void TfrmMain1::Timer1Timer()
         pcLogin->show();
         pcLogin->raise();
         FormResize();
+        activateWindow();
+        focusFirstEmptySignInField();
     }
 }
 
@@ -287,7 +337,7 @@ void TfrmMain1::bGetCodeClick()
         bGetCode->setEnabled(true);
         return;
     }
-    bLogon->setEnabled(true);
+    setLoginReady(true);
     lbCounter->setText(m_signIn.countdownText());
     tCode->start();
     const Settings &s = m_options.settings;
@@ -306,7 +356,7 @@ void TfrmMain1::tCodeTimer()
     }
     lbCounter->setText(m_signIn.countdownText());
     bGetCode->setEnabled(true);
-    bLogon->setEnabled(false);
+    setLoginReady(false);
     tCode->stop();
 }
 
@@ -317,8 +367,9 @@ void TfrmMain1::bLogonClick()
     pcLogin->hide();
     setDisplayMenu();
     bGetCode->setEnabled(true);
-    bLogon->setEnabled(false);
+    setLoginReady(false);
     tCode->stop();
+    lbCounter->setText(QStringLiteral("60 Seconds")); // fresh for the next sign-in, not a stopped count
     ePassword->clear();
     eCode->clear();
     loadDefaults();

@@ -95,14 +95,22 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
-private:
+  private:
     void buildWorkspace();
     void buildSignInPanel();
     void createSheets();
     void freeSheets();
     void setSignInFieldsEnabled(bool enabled);
+    void setLoginReady(bool ready);
+    void focusFirstEmptySignInField();
+    void signInEnterPressed();
     void openWebPage(const MenuAction &action);
+    void keepLogLastInTabOrder();
+    // Outer size of the window, frame included, kept inside the screen's available area.
+    void setFrameSize(const QSize &outer, const QSize &frameMargins);
     void log(const QString &text);
     SignInFields signInFields() const;
 

@@ -7,6 +7,7 @@
 #include "src/pages/TfrmBrowser2.h"
 #include "src/shell/TfrmConfig1.h"
 #include "src/ui/ToolScreen.h"
+#include "src/ui/UiUtilities.h"
 #include "src/ui/WebPageView.h"
 
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -68,7 +70,8 @@ void TfrmMain1::buildWorkspace()
     left->setContentsMargins(0, 0, 0, 0);
     auto *bMenu = button(pcLeft, QStringLiteral("bMenu"), QStringLiteral("☰"));
     bMenu->setFixedWidth(30);
-    left->addWidget(bMenu);
+    // Top-aligned: the button stays where it is when the menu area below it is hidden.
+    left->addWidget(bMenu, 0, Qt::AlignLeft | Qt::AlignTop);
     m_menuArea = new QWidget(pcLeft);
     m_menuArea->setObjectName(QStringLiteral("pMenuArea"));
     auto *area = new QVBoxLayout(m_menuArea);
@@ -137,6 +140,7 @@ void TfrmMain1::buildWorkspace()
     connect(bLogin, &QPushButton::clicked, this, &TfrmMain1::bLoginClick);
     connect(bRefreshMenu, &QPushButton::clicked, this, &TfrmMain1::bRefreshMenuClick);
     connect(trMenu, &QTreeWidget::itemDoubleClicked, this, &TfrmMain1::trMenuDblClick);
+    trMenu->installEventFilter(this); // Enter opens the entry, as a double-click does
     connect(pcMain, &QTabWidget::currentChanged, this, &TfrmMain1::pcMainChange);
 }
 
@@ -182,7 +186,28 @@ ToolScreen *TfrmMain1::openTool(const ToolEntry &entry, const QString &caption)
     pcMain->setCurrentWidget(sheet);
     if (entry.afterOpen)
         entry.afterOpen(*screen);
+    // Opened from the keyboard, the screen goes on with the keyboard.
+    focusFirstControl(screen->pMain());
     return screen;
+}
+
+bool TfrmMain1::focusNextPrevChild(bool next)
+{
+    keepLogLastInTabOrder();
+    return QWidget::focusNextPrevChild(next);
+}
+
+void TfrmMain1::keepLogLastInTabOrder()
+{
+    // Widgets that join the window later (a tool's sheet put into a tab, a web page's view)
+    // join its focus chain at the end, which would put them after the log pane below them.
+    QWidget *last = nullptr;
+    for (QWidget *w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (w != mLog && !mLog->isAncestorOf(w) && w->focusPolicy() != Qt::NoFocus)
+            last = w;
+    }
+    if (last)
+        setTabOrder(last, mLog);
 }
 
 void TfrmMain1::closeTool(ToolScreen *screen)
@@ -297,17 +322,19 @@ void TfrmMain1::pcMainChange(int index)
 
 void TfrmMain1::bMenuClick()
 {
-    if (m_session.gvMenuExpanded) {
-        pcLeft->setFixedWidth(34);
-        m_menuArea->hide();
-        m_session.gvMenuExpanded = false;
-    } else {
+    const bool expand = !m_session.gvMenuExpanded;
+    const int width = expand ? 200 : 34;
+    m_menuArea->setVisible(expand);
+    if (expand) {
         pcLeft->setMinimumWidth(0);
         pcLeft->setMaximumWidth(QWIDGETSIZE_MAX);
-        m_body->setSizes({200, qMax(200, m_body->width() - 200)});
-        m_menuArea->show();
-        m_session.gvMenuExpanded = true;
+    } else {
+        pcLeft->setFixedWidth(width);
     }
+    // The splitter keeps its own sizes: without new ones the old width stays as an empty strip.
+    const int rest = m_body->width() - width - m_body->handleWidth();
+    m_body->setSizes({width, qMax(rest, 1)});
+    m_session.gvMenuExpanded = expand;
 }
 
 void TfrmMain1::bRefreshMenuClick()
@@ -325,18 +352,29 @@ void TfrmMain1::btConfigClick()
 
 void TfrmMain1::liteDisplay(const QSize &target)
 {
+    // Sizes count the window's frame, as the user sees the window: the whole of it stays on
+    // the screen, also under a window manager that adds a title bar and borders.
+    const QSize frameMargins = frameGeometry().size() - size();
     if (!pcLeft->isHidden()) {
-        m_liteSize = size();
+        m_liteSize = frameGeometry().size();
         pcLeft->hide();
         spliter1->hide();
         showNormal();
-        resize(target);
+        setFrameSize(target, frameMargins);
     } else {
         pcLeft->show();
         spliter1->show();
-        resize(m_liteSize);
+        setFrameSize(m_liteSize, frameMargins);
         Timer1->start();
     }
+}
+
+void TfrmMain1::setFrameSize(const QSize &outer, const QSize &frameMargins)
+{
+    const QRect available = screen() ? screen()->availableGeometry() : QRect(QPoint(0, 0), outer);
+    const QRect frame = fitFrameInto(QRect(frameGeometry().topLeft(), outer), available);
+    resize(frame.size() - frameMargins);
+    move(frame.topLeft()); // a window's position is its frame's
 }
 
 } // namespace kivo

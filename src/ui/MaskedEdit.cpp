@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProxyStyle>
@@ -42,6 +43,14 @@ QLineEdit *makeMaskedEdit(const QString &objectName, int maxLength, QWidget *par
     edit->setEchoMode(QLineEdit::Password);
     edit->setStyle(maskStyle());
     return edit;
+}
+
+int textWidthFor(const QLineEdit &edit, int characters)
+{
+    const QFontMetrics metrics(edit.font());
+    const int perCharacter = qMax(metrics.averageCharWidth(), metrics.horizontalAdvance(QLatin1Char('>')));
+    // Frame, text margins and the cursor.
+    return perCharacter * characters + 16;
 }
 
 void bindViewPassword(QCheckBox *box, QLineEdit *edit)

@@ -9,10 +9,11 @@
 namespace kivo {
 
 namespace {
+// The message boxes' caption; the application sets no display name (it would be appended to
+// every window's caption).
 QString title()
 {
-    return QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("KIVO")
-                                                            : QApplication::applicationDisplayName();
+    return QStringLiteral("KIVO");
 }
 } // namespace
 

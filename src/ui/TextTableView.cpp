@@ -30,6 +30,8 @@ TextTableView::TextTableView(QWidget *parent)
     setWordWrap(false);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Tab leaves the grid for the next control; the arrow keys move between cells.
+    setTabKeyNavigation(false);
 
     QHeaderView *rows = verticalHeader();
     rows->hide();

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QProgressBar>
+#include <QRect>
 #include <QUrl>
+#include <QWidget>
 
 #include <memory>
 
@@ -31,6 +33,27 @@ bool runProgram(const QString &target)
         return false;
     }
     return QDesktopServices::openUrl(url);
+}
+
+bool focusFirstControl(QWidget *panel)
+{
+    // A panel's descendants follow it in the window's focus chain.
+    for (QWidget *w = panel->nextInFocusChain(); w != panel && panel->isAncestorOf(w);
+         w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(panel)) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+QRect fitFrameInto(const QRect &frame, const QRect &available)
+{
+    QRect fitted(frame.topLeft(), frame.size().boundedTo(available.size()));
+    fitted.moveLeft(qBound(available.left(), fitted.left(), available.right() - fitted.width() + 1));
+    fitted.moveTop(qBound(available.top(), fitted.top(), available.bottom() - fitted.height() + 1));
+    return fitted;
 }
 
 GridProgress progressTo(QProgressBar *bar)

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 class QProgressBar;
+class QRect;
+class QWidget;
 
 // The half of the shared utilities that needs widgets: font measures, the shell, and the grid
 // loads wired to a TextTableView and a progress bar.
@@ -22,6 +24,14 @@ int getCharWidth(char16_t code, const QFont &font);
 // the targets come from outside (the version file, design documents). Returns whether the
 // desktop accepted the target.
 bool runProgram(const QString &target);
+
+// Gives the keyboard focus to the first control inside `panel` that takes it with Tab, so a
+// screen that just opened can be used without the mouse. False when none takes it.
+bool focusFirstControl(QWidget *panel);
+
+// Where a window frame of `frame`'s size goes so that all of it lies inside `available`: as
+// near its current place as possible, and shrunk where it is larger than the available area.
+QRect fitFrameInto(const QRect &frame, const QRect &available);
 
 // Feeds a progress bar from a grid load; repaints it at most about a hundred times per load.
 GridProgress progressTo(QProgressBar *bar);

@@ -1,4 +1,4 @@
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/shell/MainWindowFixture.h"
 #include "src/format/Encoders.h"
 #include "src/pages/TfrmBrowser1.h"
 #include "src/pages/TfrmBrowser2.h"
@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -21,88 +22,10 @@
 #include <gtest/gtest.h>
 
 using namespace kivo;
+using kivo::test::MainFixture;
+using kivo::test::TfrmNote1;
 
 namespace {
-
-class TfrmNote1 final : public ToolScreen
-{
-public:
-    TfrmNote1(Session &session, QWidget *parent = nullptr) : ToolScreen(session, parent) {}
-};
-
-QByteArray defaultsFile(const QString &menu, const QString &menuData)
-{
-    return (QStringLiteral("[SWF]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n[END-SWF]\r\n[MENU]\r\n") + menu
-            + QStringLiteral("\r\n[END-MENU]\r\n[MENU-DATA]\r\n") + menuData
-            + QStringLiteral("\r\n[END-MENU-DATA]\r\n[QOR-ADMIN]\r\npub\r\nx\r\n[END-QOR-ADMIN]\r\n"
-                             "[INFO]\r\nhttp://127.0.0.1:1/home\r\n[END-INFO]\r\n"))
-        .toUtf8();
-}
-
-const QString kPage = format::encodeBase64Passes(QStringLiteral("<p>[qor_client] [qor_password]</p>"), 0);
-const QString kMenu = QStringLiteral("Tools~0\r\nNote~1\r\nSoon~1\r\nPage~1\r\nEmpty~1");
-const QString kMenuData = QStringLiteral("0~~~~~~0~HOME\r\n0~~~~~~0~NOTE\r\n0~~~~~~0~NOT_THERE\r\n1~~~~~")
-                          + kPage + QStringLiteral("~0~COLLECTIONS_ITEMS\r\n1~~~~~~0~EMPTY");
-
-struct MainFixture : test::SessionFixture
-{
-    QTemporaryDir appDir;
-    QStringList opened;
-    std::unique_ptr<TfrmMain1> window;
-
-    Settings settings;
-    void start(const QByteArray &version = "7;KIVO 7;http://x/")
-    {
-        transport.replyWith(defaultsFile(kMenu, kMenuData));
-        transport.replyWith(version);
-        StartOptions options;
-        options.settings = settings;
-        options.settings.webUrl = QStringLiteral("http://site/");
-        options.applicationDir = appDir.path();
-        options.runProgram = [this](const QString &t) { opened << t; };
-        options.random = [](int) { return 0; };
-        window = std::make_unique<TfrmMain1>(session, options);
-        window->commands().add(QStringLiteral("NOTE"), toolEntry<TfrmNote1>());
-    }
-    template <typename T>
-    T *w(const char *name) const
-    {
-        T *found = window->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    void type(const char *name, const QString &text) { w<QLineEdit>(name)->setText(text); }
-
-    // Get Code answered by the fake gateway with code 123456 for a@b.
-    void getCode(const QString &reply = QStringLiteral("123456~a@b~DEMO~"))
-    {
-        type("eGateway", QStringLiteral("127.0.0.1"));
-        type("eClient", QStringLiteral("demo"));
-        type("eEmail", QStringLiteral("a@b"));
-        type("ePassword", QStringLiteral("secret"));
-        transport.replyWith(format::encodeSixBit(reply, 1).toUtf8());
-        window->bGetCodeClick();
-    }
-    void signIn()
-    {
-        getCode();
-        type("eCode", QStringLiteral("123456"));
-        transport.replyWith(defaultsFile(kMenu, kMenuData));
-        transport.replyWith("[SAP-TOTAL]\r\n4\r\n[END-SAP-TOTAL]");
-        window->bLogonClick();
-        window->hits().waitForDone();
-        QCoreApplication::sendPostedEvents();
-    }
-    QString logText() const { return w<QPlainTextEdit>("mLog")->toPlainText(); }
-    void openMenu(const QString &caption)
-    {
-        auto *tree = w<QTreeWidget>("trMenu");
-        const auto items = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
-        ASSERT_EQ(items.size(), 1) << caption.toStdString();
-        tree->setCurrentItem(items.first());
-        window->trMenuDblClick();
-    }
-};
 
 TEST(MainWindowScreen, StartUpLogsAndShowsTheSignInPanelAfterTheTimer)
 {
@@ -150,6 +73,19 @@ TEST(MainWindowScreen, FieldRules)
     EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
     EXPECT_EQ(f.w<QLineEdit>("eGateway")->maxLength(), 100);
     EXPECT_FALSE(f.w<QPushButton>("bLogon")->isEnabled());
+}
+
+TEST(MainWindowScreen, ClientFromTheLogonFileIsUpperCase)
+{
+    MainFixture f;
+    QDir(f.appDir.path()).mkpath(QStringLiteral("tmp"));
+    QFile logon(QDir(f.appDir.path()).filePath(QStringLiteral("tmp/default.cfg")));
+    ASSERT_TRUE(logon.open(QIODevice::WriteOnly));
+    logon.write("127.0.0.1\r\ndemo\r\na@b\r\n");
+    logon.close();
+    f.start();
+    EXPECT_EQ(f.w<QLineEdit>("eClient")->text(), QStringLiteral("DEMO"));
+    EXPECT_EQ(f.w<QLineEdit>("eEmail")->text(), QStringLiteral("a@b"));
 }
 
 TEST(MainWindowScreen, FailedGetCodeWaitsThenSaysSo)
@@ -213,6 +149,7 @@ TEST(MainWindowScreen, SignInShowsTheWorkspaceAndCounters)
     EXPECT_FALSE(f.w<QWidget>("pcMain")->isHidden());
     EXPECT_TRUE(f.w<QLineEdit>("ePassword")->text().isEmpty());
     EXPECT_EQ(f.w<QLabel>("lbInfo1")->text(), QStringLiteral("Welcome : DEMO/a@b"));
+    EXPECT_EQ(f.w<QLabel>("lbCounter")->text(), QStringLiteral("60 Seconds"));
     EXPECT_EQ(f.w<QLabel>("lbHitsSAP")->text(), QStringLiteral("4"));
     EXPECT_EQ(f.w<QLabel>("lbHitsSQL")->text(), QStringLiteral("0"));
     EXPECT_EQ(f.w<QTreeWidget>("trMenu")->topLevelItem(0)->childCount(), 4);
@@ -295,13 +232,18 @@ TEST(MainWindowScreen, LiteDisplayTwiceRestoresSizeThenMaximises)
     MainFixture f;
     f.start();
     f.signIn();
-    f.window->resize(1000, 700);
+    f.window->show();
+    f.window->setGeometry(40, 30, 600, 400);
+    const QSize before = f.window->frameGeometry().size();
     ToolScreen *note = f.window->openTool(toolEntry<TfrmNote1>(), QStringLiteral("n"));
     note->bLiteClick();
-    EXPECT_EQ(f.window->size(), QSize(1280, 720));
+    // The window's outer size, frame included, as far as the screen allows; all of it on screen.
+    const QRect available = f.window->screen()->availableGeometry();
+    EXPECT_EQ(f.window->frameGeometry().size(), QSize(1280, 720).boundedTo(available.size()));
+    EXPECT_TRUE(available.contains(f.window->frameGeometry())) << "lite display leaves the screen";
     EXPECT_TRUE(f.w<QWidget>("pcLeft")->isHidden());
     note->bLiteClick();
-    EXPECT_EQ(f.window->size(), QSize(1000, 700));
+    EXPECT_EQ(f.window->frameGeometry().size(), before);
     EXPECT_FALSE(f.w<QWidget>("pcLeft")->isHidden());
     EXPECT_TRUE(f.w<QTimer>("Timer1")->isActive());
     f.window->Timer1Timer();
