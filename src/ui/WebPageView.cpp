@@ -1,6 +1,7 @@
 #include "src/ui/WebPageView.h"
 
 #include <QVBoxLayout>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace kivo {
@@ -23,6 +24,9 @@ void WebPageView::showEvent(QShowEvent *event)
 {
     if (!m_view) {
         m_view = new QWebEngineView(this);
+        // Menu pages are files written into tmp that lead on to the web site or the web
+        // framework (a link, a form, a refresh), as the desktop browser controls allow.
+        m_view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
         layout()->addWidget(m_view);
         if (m_url.isValid())
             m_view->setUrl(m_url);
