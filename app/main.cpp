@@ -42,6 +42,8 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         QApplication::setApplicationName(QStringLiteral("kivo"));
         // No display name: the platform would append it to every window's caption.
+
+        // Dialogs and message boxes at least as wide as their title bars.
         kivo::TitleWidthGuard titleWidths;
         app.installEventFilter(&titleWidths);
 

@@ -98,7 +98,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     bool focusNextPrevChild(bool next) override;
 
-  private:
+private:
     void buildWorkspace();
     void buildSignInPanel();
     void createSheets();
