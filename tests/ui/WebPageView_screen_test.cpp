@@ -1,4 +1,4 @@
-#include "ui/WebPageView.h"
+#include "src/ui/WebPageView.h"
 
 #include <httplib.h>
 
