@@ -17,14 +17,14 @@ QStringList resultLines()
         "C;20;;CHAR;;", "N;6;;NUMC;;", "D;8;;DATS;;", "T;6;;TIMS;;", "P;15;;CURR;ZBENCH;WAERS",
         "I;10;;INT4;;", "F;16;;FLTP;;"};
     QStringList lines = {
-        "Pos;Key;Field;Domain;Description;Data Type;Lenght;Check Table;Data Type;Ref Table;Ref "
-        "Field;"};
-    lines << "0001;X;MANDT;MANDT;Client;C;3;T000;CLNT;;;";
-    lines << "0002;X;WAERS;WAERS;Currency key;C;5;TCURC;CUKY;;;";
+        QStringLiteral("Pos;Key;Field;Domain;Description;Data Type;Lenght;Check Table;Data Type;Ref Table;Ref "
+                       "Field;")};
+    lines << QStringLiteral("0001;X;MANDT;MANDT;Client;C;3;T000;CLNT;;;");
+    lines << QStringLiteral("0002;X;WAERS;WAERS;Currency key;C;5;TCURC;CUKY;;;");
     for (int i = 3; i <= kFields; ++i)
         lines << QStringLiteral("%1;%2;FIELD%1;DOM%1;Description of field %1 with some words;%3;")
                      .arg(i, 4, 10, QLatin1Char('0'))
-                     .arg(i % 50 == 0 ? "X" : "")
+                     .arg(i % 50 == 0 ? QStringLiteral("X") : QString())
                      .arg(QLatin1String(kinds[i % 7]));
     return lines;
 }

@@ -23,7 +23,7 @@ constexpr int kTrouble = 2;
 
 void writeError(CliIo &io, const QString &text)
 {
-    io.writeError(("kivo-cli: " + text + u'\n').toUtf8());
+    io.writeError((QStringLiteral("kivo-cli: ") + text + u'\n').toUtf8());
 }
 
 struct Loaded

@@ -19,7 +19,7 @@ QByteArray usageText()
         for (const QString &u : c.usage)
             lines << QStringLiteral("  kivo-cli ") + u;
     std::sort(lines.begin(), lines.end());
-    return ("usage:\n" + lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
+    return (QStringLiteral("usage:\n") + lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
 }
 
 } // namespace
@@ -51,7 +51,7 @@ int dispatch(const QStringList &args, CliIo &io)
     try {
         return best->run(args.mid(best->words.size()), io);
     } catch (const UsageError &e) {
-        io.writeError(("kivo-cli: " + e.message + QLatin1Char('\n')).toUtf8() + usageText());
+        io.writeError((QStringLiteral("kivo-cli: ") + e.message + QLatin1Char('\n')).toUtf8() + usageText());
         return 2;
     }
 }

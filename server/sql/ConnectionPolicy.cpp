@@ -18,14 +18,14 @@ const QStringList kPostgresDrivers = {QStringLiteral("PostgreSQL ANSI"), QString
 // Keywords that only tune the driver. Everything else (DSN, FILEDSN, SAVEFILE, TraceFile,
 // LoadExt, pqopt, ssl key files …) can point the driver at other files, other services or
 // other code, so it is refused rather than passed on.
-const QSet<QString> kSqliteKeys = {"DRIVER",     "DATABASE", "TIMEOUT",  "STEPAPI",     "SYNCPRAGMA",
-                                   "NOTXN",      "NOCREAT",  "NOWCHAR",  "LONGNAMES",   "SHORTNAMES",
-                                   "FKSUPPORT",  "BIGINT",   "JDCONV",   "JOURNALMODE"};
-const QSet<QString> kPostgresKeys = {"DRIVER",       "SERVER",          "SERVERNAME",         "PORT",
-                                     "DATABASE",     "UID",             "USERNAME",           "PWD",
-                                     "PASSWORD",     "SSLMODE",         "READONLY",           "BOOLSASCHAR",
-                                     "TEXTASLONGVARCHAR", "MAXVARCHARSIZE", "MAXLONGVARCHARSIZE",
-                                     "USEDECLAREFETCH",   "FETCH"};
+const QSet<QString> kSqliteKeys = {QStringLiteral("DRIVER"),     QStringLiteral("DATABASE"), QStringLiteral("TIMEOUT"),  QStringLiteral("STEPAPI"),     QStringLiteral("SYNCPRAGMA"),
+                                   QStringLiteral("NOTXN"),      QStringLiteral("NOCREAT"),  QStringLiteral("NOWCHAR"),  QStringLiteral("LONGNAMES"),   QStringLiteral("SHORTNAMES"),
+                                   QStringLiteral("FKSUPPORT"),  QStringLiteral("BIGINT"),   QStringLiteral("JDCONV"),   QStringLiteral("JOURNALMODE")};
+const QSet<QString> kPostgresKeys = {QStringLiteral("DRIVER"),       QStringLiteral("SERVER"),          QStringLiteral("SERVERNAME"),         QStringLiteral("PORT"),
+                                     QStringLiteral("DATABASE"),     QStringLiteral("UID"),             QStringLiteral("USERNAME"),           QStringLiteral("PWD"),
+                                     QStringLiteral("PASSWORD"),     QStringLiteral("SSLMODE"),         QStringLiteral("READONLY"),           QStringLiteral("BOOLSASCHAR"),
+                                     QStringLiteral("TEXTASLONGVARCHAR"), QStringLiteral("MAXVARCHARSIZE"), QStringLiteral("MAXLONGVARCHARSIZE"),
+                                     QStringLiteral("USEDECLAREFETCH"),   QStringLiteral("FETCH")};
 
 bool hasControlCharacter(const QString &text)
 {

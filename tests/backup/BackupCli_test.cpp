@@ -60,7 +60,7 @@ class BackupCli : public ::testing::Test
         const QString folder = backupFolderPath(main, day);
         ASSERT_TRUE(makeBackupFolder(folder));
         ASSERT_TRUE(writeBackupFile(folder, program, text).ok());
-        ASSERT_TRUE(saveProgramList(main, day, {{"1", program, "d", "a", "c", "u", "x"}}).ok());
+        ASSERT_TRUE(saveProgramList(main, day, {{QStringLiteral("1"), program, QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("u"), QStringLiteral("x")}}).ok());
     }
 
     QString file(const QString &day, const QString &program) const
@@ -75,36 +75,36 @@ class BackupCli : public ::testing::Test
 TEST_F(BackupCli, DecodePrintsTheTransferTextByteForByte)
 {
     const CliResult r =
-        cli({"backup", "decode", file(QStringLiteral("20240105"), QStringLiteral("ZKIVO_DEMO"))});
+        cli({QStringLiteral("backup"), QStringLiteral("decode"), file(QStringLiteral("20240105"), QStringLiteral("ZKIVO_DEMO"))});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, transferFixtureBytes().trimmed());
-    EXPECT_EQ(cli({"backup", "decode", dir.filePath(QStringLiteral("none.abap"))}).exitCode, 2);
+    EXPECT_EQ(cli({QStringLiteral("backup"), QStringLiteral("decode"), dir.filePath(QStringLiteral("none.abap"))}).exitCode, 2);
 }
 
 TEST_F(BackupCli, SearchPrintsProgramFolderIncludeLineAndText)
 {
-    const CliResult r = cli({"backup", "search", main, "gv_text"});
+    const CliResult r = cli({QStringLiteral("backup"), QStringLiteral("search"), main, QStringLiteral("gv_text")});
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_EQ(r.out, "ZKIVO_DEMO:20240105:ZKIVO_DEMO_TOP:1:DATA gv_text TYPE string.\n"
                      "/KIVO/NS_PROG:20240210:/KIVO/NS_PROG:2:\" Data type gv_text\n"
                      "ZKIVO_DEMO:20240210:ZKIVO_DEMO_TOP:1:DATA gv_text TYPE c LENGTH 40.\n");
-    const CliResult folded = cli({"backup", "search", main, "REPORT /KIVO", "--ignore-case"});
+    const CliResult folded = cli({QStringLiteral("backup"), QStringLiteral("search"), main, QStringLiteral("REPORT /KIVO"), QStringLiteral("--ignore-case")});
     EXPECT_EQ(folded.out, "/KIVO/NS_PROG:20240210:/KIVO/NS_PROG:1:REPORT /kivo/ns_prog.\n");
-    const CliResult regex = cli({"backup", "search", "--regex", main, "^DATA: \\w+ TYPE i; gv_b"});
+    const CliResult regex = cli({QStringLiteral("backup"), QStringLiteral("search"), QStringLiteral("--regex"), main, QStringLiteral("^DATA: \\w+ TYPE i; gv_b")});
     EXPECT_EQ(regex.out, "ZKIVO_DEMO:20240105:ZKIVO_DEMO_TOP:2:DATA: gv_a TYPE i; gv_b TYPE i.\n"
                          "ZKIVO_DEMO:20240210:ZKIVO_DEMO_TOP:2:DATA: gv_a TYPE i; gv_b TYPE i.\n");
-    EXPECT_EQ(cli({"backup", "search", main, "nowhere to be found"}).exitCode, 1);
-    const CliResult bad = cli({"backup", "search", main, "(", "--regex"});
+    EXPECT_EQ(cli({QStringLiteral("backup"), QStringLiteral("search"), main, QStringLiteral("nowhere to be found")}).exitCode, 1);
+    const CliResult bad = cli({QStringLiteral("backup"), QStringLiteral("search"), main, QStringLiteral("("), QStringLiteral("--regex")});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.err.contains("regular expression"));
-    EXPECT_EQ(cli({"backup", "search", main}).exitCode, 2);
-    EXPECT_EQ(cli({"backup", "search", main, "x", "--frobnicate"}).exitCode, 2);
+    EXPECT_EQ(cli({QStringLiteral("backup"), QStringLiteral("search"), main}).exitCode, 2);
+    EXPECT_EQ(cli({QStringLiteral("backup"), QStringLiteral("search"), main, QStringLiteral("x"), QStringLiteral("--frobnicate")}).exitCode, 2);
 }
 
 TEST_F(BackupCli, ExportWritesTheNewestBackupAsPlainFiles)
 {
     const QString out = dir.filePath(QStringLiteral("git"));
-    const CliResult r = cli({"backup", "export", main, out});
+    const CliResult r = cli({QStringLiteral("backup"), QStringLiteral("export"), main, out});
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_TRUE(r.out.startsWith("2 programs, "));
     EXPECT_EQ(readAll(out + QStringLiteral("/ZKIVO_DEMO/ZKIVO_DEMO_TOP.abap")),
@@ -120,16 +120,16 @@ TEST_F(BackupCli, DiffShowsTheChangeBetweenTwoBackups)
 {
     const QString before = file(QStringLiteral("20240105"), QStringLiteral("ZKIVO_DEMO"));
     const QString after = file(QStringLiteral("20240210"), QStringLiteral("ZKIVO_DEMO"));
-    const CliResult r = cli({"backup", "diff", before, after});
+    const CliResult r = cli({QStringLiteral("backup"), QStringLiteral("diff"), before, after});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(
         r.out,
         "--- a/ZKIVO_DEMO_TOP.abap\n+++ b/ZKIVO_DEMO_TOP.abap\n@@ -1,2 +1,2 @@\n"
         "-DATA gv_text TYPE string.\n+DATA gv_text TYPE c LENGTH 40.\n DATA: gv_a TYPE i; gv_b TYPE i.\n");
-    const CliResult same = cli({"backup", "diff", before, before});
+    const CliResult same = cli({QStringLiteral("backup"), QStringLiteral("diff"), before, before});
     EXPECT_EQ(same.exitCode, 0);
     EXPECT_TRUE(same.out.isEmpty());
-    EXPECT_EQ(cli({"backup", "diff", before}).exitCode, 2);
+    EXPECT_EQ(cli({QStringLiteral("backup"), QStringLiteral("diff"), before}).exitCode, 2);
 }
 
 } // namespace

@@ -29,17 +29,17 @@ TEST(BackupFile, SafeNamesMapBackAndStayInTheFolder)
         QString fileName;
     };
     const Case cases[] = {
-        {"ZPROG", "ZPROG.abap"},
-        {"/ABC/ZPROG_TOP", "%2FABC%2FZPROG_TOP.abap"},
-        {"LZFG$01", "LZFG$01.abap"},
-        {"..", "%2E%2E.abap"},
-        {"../../etc/passwd", "%2E%2E%2F%2E%2E%2Fetc%2Fpasswd.abap"},
-        {"A:B*C?\"<>|\\", "A%3AB%2AC%3F%22%3C%3E%7C%5C.abap"},
-        {"CON", "%43ON.abap"},
-        {"com1", "%63om1.abap"},
-        {"CONX", "CONX.abap"},
-        {"Z 100%", "Z%20100%25.abap"},
-        {"ZÄ", "Z%C3%84.abap"},
+        {QStringLiteral("ZPROG"), QStringLiteral("ZPROG.abap")},
+        {QStringLiteral("/ABC/ZPROG_TOP"), QStringLiteral("%2FABC%2FZPROG_TOP.abap")},
+        {QStringLiteral("LZFG$01"), QStringLiteral("LZFG$01.abap")},
+        {QStringLiteral(".."), QStringLiteral("%2E%2E.abap")},
+        {QStringLiteral("../../etc/passwd"), QStringLiteral("%2E%2E%2F%2E%2E%2Fetc%2Fpasswd.abap")},
+        {QStringLiteral("A:B*C?\"<>|\\"), QStringLiteral("A%3AB%2AC%3F%22%3C%3E%7C%5C.abap")},
+        {QStringLiteral("CON"), QStringLiteral("%43ON.abap")},
+        {QStringLiteral("com1"), QStringLiteral("%63om1.abap")},
+        {QStringLiteral("CONX"), QStringLiteral("CONX.abap")},
+        {QStringLiteral("Z 100%"), QStringLiteral("Z%20100%25.abap")},
+        {QStringLiteral("ZÄ"), QStringLiteral("Z%C3%84.abap")},
     };
     QTemporaryDir dir;
     for (const Case &c : cases) {
@@ -84,7 +84,7 @@ TEST(BackupFile, AtomicWriteReplacesWholeFilesAndLeavesNoTemporaryFile)
     ASSERT_TRUE(writeFileAtomically(path, "first\r\n").ok());
     ASSERT_TRUE(writeFileAtomically(path, "second\r\n").ok());
     EXPECT_EQ(readAll(path), "second\r\n");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"ZPROG.abap"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ZPROG.abap")});
     EXPECT_FALSE(writeFileAtomically(dir.filePath(QStringLiteral("missing/ZPROG.abap")), "x").ok());
     const ReadResult missing = readBackupFile(dir.filePath(QStringLiteral("none.abap")));
     EXPECT_FALSE(missing.ok());
@@ -137,7 +137,7 @@ TEST(BackupFolders, ListFileIsASortedSetWrittenWhole)
     EXPECT_TRUE(lines.at(1).startsWith("ZPROG~ ~"));
     EXPECT_TRUE(lines.at(0).endsWith("\r"));
 
-    EXPECT_EQ(mergeListLines({"b~", "A~"}, {"a~", "", "C~"}), (QStringList{"A~", "b~", "C~"}));
+    EXPECT_EQ(mergeListLines({QStringLiteral("b~"), QStringLiteral("A~")}, {QStringLiteral("a~"), QString(), QStringLiteral("C~")}), (QStringList{QStringLiteral("A~"), QStringLiteral("b~"), QStringLiteral("C~")}));
 }
 
 TEST(BackupCatalog, ProgramLinesFromEveryDatedFolder)
@@ -147,9 +147,9 @@ TEST(BackupCatalog, ProgramLinesFromEveryDatedFolder)
     const QString day1 = QStringLiteral("20240105"), day2 = QStringLiteral("20240210");
     for (const QString &day : {day1, day2})
         ASSERT_TRUE(makeBackupFolder(backupFolderPath(main, day)));
-    const QList<AbapListRecord> rows = {{"1", "YZPROG", "Other program", "A", "c1", "B", "u1"},
-                                        {"2", "ZPROG", "The program", "DEV", "c2", "CHG", "u2"},
-                                        {"3", "/NS/ZPROG", "Namespaced", "DEV", "c3", "CHG", "u3"}};
+    const QList<AbapListRecord> rows = {{QStringLiteral("1"), QStringLiteral("YZPROG"), QStringLiteral("Other program"), QStringLiteral("A"), QStringLiteral("c1"), QStringLiteral("B"), QStringLiteral("u1")},
+                                        {QStringLiteral("2"), QStringLiteral("ZPROG"), QStringLiteral("The program"), QStringLiteral("DEV"), QStringLiteral("c2"), QStringLiteral("CHG"), QStringLiteral("u2")},
+                                        {QStringLiteral("3"), QStringLiteral("/NS/ZPROG"), QStringLiteral("Namespaced"), QStringLiteral("DEV"), QStringLiteral("c3"), QStringLiteral("CHG"), QStringLiteral("u3")}};
     ASSERT_TRUE(saveProgramList(main, day1, rows).ok());
     for (const AbapListRecord &row : rows)
         ASSERT_TRUE(
@@ -215,10 +215,10 @@ TEST(BackupDownload, WholeListSkipsFailuresAndStops)
     QObject::connect(
         &download, &ListDownload::finished, &download,
         [&finished](bool complete, qint64) { finished << complete; }, Qt::DirectConnection);
-    ASSERT_TRUE(download.start({"ZA", "ZGONE", "/NS/ZB"}, folder, fetch));
+    ASSERT_TRUE(download.start({QStringLiteral("ZA"), QStringLiteral("ZGONE"), QStringLiteral("/NS/ZB")}, folder, fetch));
     download.wait();
-    EXPECT_EQ(saved, (QStringList{"ZA", "/NS/ZB"}));
-    EXPECT_EQ(failed, QStringList{"ZGONE"});
+    EXPECT_EQ(saved, (QStringList{QStringLiteral("ZA"), QStringLiteral("/NS/ZB")}));
+    EXPECT_EQ(failed, QStringList{QStringLiteral("ZGONE")});
     EXPECT_EQ(finished, QList<bool>{true});
     // The empty reply left the earlier backup as it was.
     EXPECT_EQ(readBackupFile(QDir(folder).filePath(QStringLiteral("ZGONE.abap"))).text,
@@ -239,7 +239,7 @@ TEST(BackupDownload, WholeListSkipsFailuresAndStops)
         &stopping, &ListDownload::finished, &stopping,
         [&finished](bool complete, qint64) { finished << complete; }, Qt::DirectConnection);
     int fetched = 0;
-    ASSERT_TRUE(stopping.start({"Z1", "Z2", "Z3", "Z4"}, folder, [&fetched](const QString &p) {
+    ASSERT_TRUE(stopping.start({QStringLiteral("Z1"), QStringLiteral("Z2"), QStringLiteral("Z3"), QStringLiteral("Z4")}, folder, [&fetched](const QString &p) {
         ++fetched;
         return p;
     }));

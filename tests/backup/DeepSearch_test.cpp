@@ -59,7 +59,7 @@ TEST(DeepSearch, SourceSectionFollowsTheTagRule)
     for (const QByteArray &text : texts) {
         const QString expected = kivo::format::readSectionText(
             QStringLiteral("SOURCE_CODE"),
-            QString::fromUtf8(text).replace(text.contains("\r\n") ? "\r\n" : "\n", "\r\n"));
+            QString::fromUtf8(text).replace(text.contains("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n"), QStringLiteral("\r\n")));
         QString got = QString::fromUtf8(sourceCodeSection(text));
         if (!text.contains("\r\n"))
             got.replace(u'\n', QStringLiteral("\r\n"));
@@ -211,24 +211,24 @@ TEST(SourceSearch, RecordsQuotesCaseAndLineNumbers)
         QList<QPair<QString, qsizetype>> hits; // include, line
     };
     const Case cases[] = {
-        {"REPORT", {}, {{"ZP", 0}}},
-        {"report", {false, true}, {{"ZP", 0}}},
-        {"say \"hello\"", {}, {{"ZP", 1}}}, // doubled quotes read as one
-        {"\"\"", {}, {}},                   // ... so the raw form is not there
-        {"after", {}, {}},                  // text after a closing quote is another field
-        {"DATA a", {}, {{"ZP_TOP", 0}}},    // a ";" outside quotes ends the field
-        {"no", {}, {}},
-        {"ZP_TOP", {false, true}, {{"ZP", 2}}}, // include names are not source text
-        {"a\nb", {}, {{"ZP", 3}}},              // a lone LF stays inside its line
-        {"^write\\s+\\w+\\.$", {true, true}, {{"ZP", 2}}},
-        {"x; y", {}, {{"ZP_TOP", 1}}},
+        {QStringLiteral("REPORT"), {}, {{QStringLiteral("ZP"), 0}}},
+        {QStringLiteral("report"), {false, true}, {{QStringLiteral("ZP"), 0}}},
+        {QStringLiteral("say \"hello\""), {}, {{QStringLiteral("ZP"), 1}}}, // doubled quotes read as one
+        {QStringLiteral("\"\""), {}, {}},                   // ... so the raw form is not there
+        {QStringLiteral("after"), {}, {}},                  // text after a closing quote is another field
+        {QStringLiteral("DATA a"), {}, {{QStringLiteral("ZP_TOP"), 0}}},    // a ";" outside quotes ends the field
+        {QStringLiteral("no"), {}, {}},
+        {QStringLiteral("ZP_TOP"), {false, true}, {{QStringLiteral("ZP"), 2}}}, // include names are not source text
+        {QStringLiteral("a\nb"), {}, {{QStringLiteral("ZP"), 3}}},              // a lone LF stays inside its line
+        {QStringLiteral("^write\\s+\\w+\\.$"), {true, true}, {{QStringLiteral("ZP"), 2}}},
+        {QStringLiteral("x; y"), {}, {{QStringLiteral("ZP_TOP"), 1}}},
         // Regular expressions skip lines by a text every match holds; optional parts are not such a text.
-        {"REPORX?T", {true, false}, {{"ZP", 0}}},
-        {"D(X)?X?ATA a$", {true, false}, {{"ZP_TOP", 0}}},
-        {"ZP_TOP;", {true, false}, {}},
-        {"say \"hello\"", {true, false}, {{"ZP", 1}}},
-        {"Y.\\.\"?AFTER", {true, true}, {}},
-        {"x\\; y'\\.", {true, false}, {{"ZP_TOP", 1}}},
+        {QStringLiteral("REPORX?T"), {true, false}, {{QStringLiteral("ZP"), 0}}},
+        {QStringLiteral("D(X)?X?ATA a$"), {true, false}, {{QStringLiteral("ZP_TOP"), 0}}},
+        {QStringLiteral("ZP_TOP;"), {true, false}, {}},
+        {QStringLiteral("say \"hello\""), {true, false}, {{QStringLiteral("ZP"), 1}}},
+        {QStringLiteral("Y.\\.\"?AFTER"), {true, true}, {}},
+        {QStringLiteral("x\\; y'\\."), {true, false}, {{QStringLiteral("ZP_TOP"), 1}}},
     };
     for (const Case &c : cases) {
         QList<QPair<QString, qsizetype>> got;

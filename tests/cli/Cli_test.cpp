@@ -33,26 +33,26 @@ TEST(Cli, EncodersMatchTheLibraryAndRoundTrip)
         QString expected;
     };
     const Case cases[] = {
-        {{"encode", "hex"}, kivo::format::textToHex(q)},
-        {{"encode", "base64", "2"}, kivo::format::encodeBase64Passes(q, 2)},
-        {{"encode", "sixbit", "1"}, kivo::format::encodeSixBit(q, 1)},
-        {{"encode", "filter"}, kivo::format::filterPlainText(q)},
+        {{QStringLiteral("encode"), QStringLiteral("hex")}, kivo::format::textToHex(q)},
+        {{QStringLiteral("encode"), QStringLiteral("base64"), QStringLiteral("2")}, kivo::format::encodeBase64Passes(q, 2)},
+        {{QStringLiteral("encode"), QStringLiteral("sixbit"), QStringLiteral("1")}, kivo::format::encodeSixBit(q, 1)},
+        {{QStringLiteral("encode"), QStringLiteral("filter")}, kivo::format::filterPlainText(q)},
     };
     for (const Case &c : cases) {
         const CliRun r = cli(c.args, text);
-        EXPECT_EQ(r.exitCode, 0) << qPrintable(c.args.join(' '));
-        EXPECT_EQ(r.out, c.expected.toUtf8()) << qPrintable(c.args.join(' '));
+        EXPECT_EQ(r.exitCode, 0) << qPrintable(c.args.join(u' '));
+        EXPECT_EQ(r.out, c.expected.toUtf8()) << qPrintable(c.args.join(u' '));
         QStringList back = c.args;
         back[0] = QStringLiteral("decode");
         if (c.args.at(1) != u"filter") {
-            EXPECT_EQ(cli(back, r.out).out, text) << qPrintable(back.join(' '));
+            EXPECT_EQ(cli(back, r.out).out, text) << qPrintable(back.join(u' '));
         }
     }
 }
 
 TEST(Cli, SectionPrintsTheSectionOfStdin)
 {
-    const CliRun r = cli({"section", "SOURCE"}, "[SRC]\n[SOURCE]\r\nline 1\rline 2\n[END-SOURCE]\n");
+    const CliRun r = cli({QStringLiteral("section"), QStringLiteral("SOURCE")}, "[SRC]\n[SOURCE]\r\nline 1\rline 2\n[END-SOURCE]\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "line 1\r\nline 2\r\n");
 }
@@ -60,22 +60,22 @@ TEST(Cli, SectionPrintsTheSectionOfStdin)
 TEST(Cli, BadArgumentsGiveUsageOnStderrAndExitTwo)
 {
     const QList<QStringList> bad = {{},
-                                    {"frobnicate"},
-                                    {"encode"},
-                                    {"encode", "rot13"},
-                                    {"encode", "sixbit"},
-                                    {"decode", "base64", "-1"},
-                                    {"decode", "base64", "x"},
-                                    {"encode", "hex", "extra"},
-                                    {"section"},
-                                    {"section", "A", "B"}};
+                                    {QStringLiteral("frobnicate")},
+                                    {QStringLiteral("encode")},
+                                    {QStringLiteral("encode"), QStringLiteral("rot13")},
+                                    {QStringLiteral("encode"), QStringLiteral("sixbit")},
+                                    {QStringLiteral("decode"), QStringLiteral("base64"), QStringLiteral("-1")},
+                                    {QStringLiteral("decode"), QStringLiteral("base64"), QStringLiteral("x")},
+                                    {QStringLiteral("encode"), QStringLiteral("hex"), QStringLiteral("extra")},
+                                    {QStringLiteral("section")},
+                                    {QStringLiteral("section"), QStringLiteral("A"), QStringLiteral("B")}};
     for (const QStringList &args : bad) {
         const CliRun r = cli(args);
-        EXPECT_EQ(r.exitCode, 2) << qPrintable(args.join(' '));
-        EXPECT_TRUE(r.out.isEmpty()) << qPrintable(args.join(' '));
-        EXPECT_TRUE(r.err.contains("usage:")) << qPrintable(args.join(' '));
+        EXPECT_EQ(r.exitCode, 2) << qPrintable(args.join(u' '));
+        EXPECT_TRUE(r.out.isEmpty()) << qPrintable(args.join(u' '));
+        EXPECT_TRUE(r.err.contains("usage:")) << qPrintable(args.join(u' '));
     }
-    const CliRun help = cli({"--help"});
+    const CliRun help = cli({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains("kivo-cli section NAME"));
 }
@@ -91,20 +91,20 @@ QByteArray fileBytes(const QString &path)
 TEST(Cli, GeneratePrintsTheGeneratorsLinesFromAFileOrAReplyOnStdin)
 {
     const QByteArray expected =
-        fileBytes(kGeneratorFiles + "golden/MAKT.selections.abap").replace("\n", "\r\n");
-    const QStringList args = {"generate",   "selections",       "--structure", "makt",    "--type",
-                              "SAP Report", "--select-options", "matnr,SPRAS", "--fields"};
-    const CliRun fromFile = cli(args + QStringList{kGeneratorFiles + "fixtures/MAKT.txt"});
+        fileBytes(kGeneratorFiles + QStringLiteral("golden/MAKT.selections.abap")).replace("\n", "\r\n");
+    const QStringList args = {QStringLiteral("generate"),   QStringLiteral("selections"),       QStringLiteral("--structure"), QStringLiteral("makt"),    QStringLiteral("--type"),
+                              QStringLiteral("SAP Report"), QStringLiteral("--select-options"), QStringLiteral("matnr,SPRAS"), QStringLiteral("--fields")};
+    const CliRun fromFile = cli(args + QStringList{kGeneratorFiles + QStringLiteral("fixtures/MAKT.txt")});
     EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err.constData();
     EXPECT_EQ(fromFile.out, expected);
 
     const QByteArray reply =
-        "[RESULT]\r\n" + fileBytes(kGeneratorFiles + "fixtures/MAKT.txt") + "[END-RESULT]\r\n";
-    EXPECT_EQ(cli(args + QStringList{"-"}, reply).out, expected);
+        "[RESULT]\r\n" + fileBytes(kGeneratorFiles + QStringLiteral("fixtures/MAKT.txt")) + "[END-RESULT]\r\n";
+    EXPECT_EQ(cli(args + QStringList{QStringLiteral("-")}, reply).out, expected);
 
     // The library texts come from the data folder next to the program.
-    const CliRun alv = cli({"generate", "alv-grid", "--structure", "MAKT", "--type", "SAP Report", "--fields",
-                            kGeneratorFiles + "fixtures/MAKT.txt", "--output-fields", "MATNR,MAKTX"});
+    const CliRun alv = cli({QStringLiteral("generate"), QStringLiteral("alv-grid"), QStringLiteral("--structure"), QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report"), QStringLiteral("--fields"),
+                            kGeneratorFiles + QStringLiteral("fixtures/MAKT.txt"), QStringLiteral("--output-fields"), QStringLiteral("MATNR,MAKTX")});
     EXPECT_EQ(alv.exitCode, 0) << alv.err.constData();
     EXPECT_TRUE(alv.out.contains("\r\nFORM FM_ALV_SHOW TABLES FU_DATA.\r\n"));
     EXPECT_TRUE(alv.err.isEmpty());
@@ -112,32 +112,32 @@ TEST(Cli, GeneratePrintsTheGeneratorsLinesFromAFileOrAReplyOnStdin)
 
 TEST(Cli, GenerateFailsWithTheGeneratorsMessageOrItsUsage)
 {
-    const QString fields = kGeneratorFiles + "fixtures/MAKT.txt";
+    const QString fields = kGeneratorFiles + QStringLiteral("fixtures/MAKT.txt");
     const CliRun noOutputs =
-        cli({"generate", "json", "--structure", "MAKT", "--type", "QOR Report", "--fields", fields});
+        cli({QStringLiteral("generate"), QStringLiteral("json"), QStringLiteral("--structure"), QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("QOR Report"), QStringLiteral("--fields"), fields});
     EXPECT_EQ(noOutputs.exitCode, 1);
     EXPECT_EQ(noOutputs.err, "kivo-cli: Please select \"Output Fields\" !\n");
 
-    const CliRun failed = cli({"generate", "types", "--structure", "X", "--type", "SAP Report", "--fields",
-                               "-", "--output-fields", "A"},
+    const CliRun failed = cli({QStringLiteral("generate"), QStringLiteral("types"), QStringLiteral("--structure"), QStringLiteral("X"), QStringLiteral("--type"), QStringLiteral("SAP Report"), QStringLiteral("--fields"),
+                               QStringLiteral("-"), QStringLiteral("--output-fields"), QStringLiteral("A")},
                               "[RESULT]\r\nError Code : structure X not found\r\n[END-RESULT]\r\n");
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_TRUE(failed.out.isEmpty());
 
     const QList<QStringList> bad = {
-        {"generate"},
-        {"generate", "pdf", "--structure", "MAKT", "--type", "SAP Report", "--fields", fields},
-        {"generate", "html", "--structure", "MAKT", "--type", "SAP Report", "--fields", fields},
-        {"generate", "types", "--structure", "MAKT", "--type", "Report", "--fields", fields},
-        {"generate", "types", "--structure", "MAKT", "--type", "SAP Report"},
-        {"generate", "types", "--structure", "MAKT", "--type", "SAP Report", "--fields"},
-        {"generate", "types", "--structure", "MAKT", "--type", "SAP Report", "--fields", fields, "--colour",
-         "red"},
+        {QStringLiteral("generate")},
+        {QStringLiteral("generate"), QStringLiteral("pdf"), QStringLiteral("--structure"), QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report"), QStringLiteral("--fields"), fields},
+        {QStringLiteral("generate"), QStringLiteral("html"), QStringLiteral("--structure"), QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report"), QStringLiteral("--fields"), fields},
+        {QStringLiteral("generate"), QStringLiteral("types"), QStringLiteral("--structure"), QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("Report"), QStringLiteral("--fields"), fields},
+        {QStringLiteral("generate"), QStringLiteral("types"), QStringLiteral("--structure"), QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report")},
+        {QStringLiteral("generate"), QStringLiteral("types"), QStringLiteral("--structure"), QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report"), QStringLiteral("--fields")},
+        {QStringLiteral("generate"), QStringLiteral("types"), QStringLiteral("--structure"), QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report"), QStringLiteral("--fields"), fields, QStringLiteral("--colour"),
+         QStringLiteral("red")},
     };
     for (const QStringList &args : bad) {
         const CliRun r = cli(args);
-        EXPECT_EQ(r.exitCode, 2) << qPrintable(args.join(' '));
-        EXPECT_TRUE(r.err.contains("usage:")) << qPrintable(args.join(' '));
+        EXPECT_EQ(r.exitCode, 2) << qPrintable(args.join(u' '));
+        EXPECT_TRUE(r.err.contains("usage:")) << qPrintable(args.join(u' '));
     }
 }
 

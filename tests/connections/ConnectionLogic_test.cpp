@@ -91,10 +91,10 @@ TEST(LauncherList, OnlyTheUsersOwnConnectionsOfTheView)
 {
     const QString me = QStringLiteral("me@example.com");
     const QString reply = QStringList{QStringLiteral("Files~"),
-                                      listRow(1, "ERP.sapc", "SAP-CONNECTION", "ERP dev", me),
-                                      listRow(2, "THEIRS.sapc", "SAP-CONNECTION", "not mine", "x@example.com"),
-                                      listRow(3, "BW.sapc", "SAP-CONNECTION", "", me),
-                                      listRow(4, "DB.odbc", "SQL-CONNECTION", "demo db", me)}
+                                      listRow(1, QStringLiteral("ERP.sapc"), QStringLiteral("SAP-CONNECTION"), QStringLiteral("ERP dev"), me),
+                                      listRow(2, QStringLiteral("THEIRS.sapc"), QStringLiteral("SAP-CONNECTION"), QStringLiteral("not mine"), QStringLiteral("x@example.com")),
+                                      listRow(3, QStringLiteral("BW.sapc"), QStringLiteral("SAP-CONNECTION"), QString(), me),
+                                      listRow(4, QStringLiteral("DB.odbc"), QStringLiteral("SQL-CONNECTION"), QStringLiteral("demo db"), me)}
                               .join(QStringLiteral("\r\n"));
     const LauncherListing sap = launcherEntries(reply, QStringLiteral("SAP"), me);
     ASSERT_EQ(sap.entries.size(), 2);

@@ -16,9 +16,9 @@ namespace {
 
 QByteArray listReply(const QString &tag, const QString &extension)
 {
-    return QStringList{QStringLiteral("Files~"), listRow(1, "ERP" + extension, tag, "ERP dev", kMe),
-                       listRow(2, "THEIRS" + extension, tag, "someone else's", kOther),
-                       listRow(3, "BW" + extension, tag, "BW", kMe)}
+    return QStringList{QStringLiteral("Files~"), listRow(1, QStringLiteral("ERP") + extension, tag, QStringLiteral("ERP dev"), kMe),
+                       listRow(2, QStringLiteral("THEIRS") + extension, tag, QStringLiteral("someone else's"), kOther),
+                       listRow(3, QStringLiteral("BW") + extension, tag, QStringLiteral("BW"), kMe)}
         .join(QStringLiteral("\r\n"))
         .toUtf8();
 }
@@ -63,7 +63,7 @@ TEST_F(Launcher, ListsOnlyTheUsersOwnSapConnections)
     transport.replyWith(listReply(QStringLiteral("SAP-CONNECTION"), QStringLiteral(".sapc")));
     launcher.bRefreshClick();
     EXPECT_TRUE(lastBody().contains(QStringLiteral("sap\\connection")));
-    EXPECT_EQ(gridNames(), (QStringList{"1 ERP ERP dev", "2 BW BW"}));
+    EXPECT_EQ(gridNames(), (QStringList{QStringLiteral("1 ERP ERP dev"), QStringLiteral("2 BW BW")}));
     EXPECT_EQ(launcher.StringGrid1->table().text(0, 1), QStringLiteral("Connection"));
     EXPECT_FALSE(launcher.ProgressBar1->isVisibleTo(&launcher));
     EXPECT_TRUE(launcher.bOpen1->isVisibleTo(&launcher));
@@ -81,7 +81,7 @@ TEST_F(Launcher, SqlViewHidesTheGuiButtons)
     transport.replyWith(listReply(QStringLiteral("SQL-CONNECTION"), QStringLiteral(".odbc")));
     launcher.bRefreshClick();
     EXPECT_TRUE(lastBody().contains(QStringLiteral("sql\\connection")));
-    EXPECT_EQ(gridNames(), (QStringList{"1 ERP ERP dev", "2 BW BW"}));
+    EXPECT_EQ(gridNames(), (QStringList{QStringLiteral("1 ERP ERP dev"), QStringLiteral("2 BW BW")}));
     EXPECT_FALSE(launcher.bOpen1->isVisibleTo(&launcher));
     EXPECT_FALSE(launcher.bOpen2->isVisibleTo(&launcher));
 }
@@ -105,7 +105,7 @@ TEST_F(Launcher, DoubleClickStartsSapGuiFromTheStoredConnection)
     // The program, its seven logon arguments and the stored parameter text.
     ASSERT_EQ(started.size(), 10);
     EXPECT_EQ(started.at(3), QStringLiteral("-guiparm=/H/router/S/3299sap.example.org 00"));
-    EXPECT_EQ(started.mid(8), (QStringList{"-command=SE38", "-type=Transaction"}));
+    EXPECT_EQ(started.mid(8), (QStringList{QStringLiteral("-command=SE38"), QStringLiteral("-type=Transaction")}));
     EXPECT_EQ(logLines.last(), QStringLiteral("[SAP Connection] : Open SAP GUI"));
 }
 

@@ -189,9 +189,9 @@ TEST_F(SapConnectionScreen, OpenSapGuiStartsTheProgramWithAnArgumentList)
     ASSERT_FALSE(started.isEmpty());
     EXPECT_EQ(started.first(), QStringLiteral("/opt/sap/sapshcut"));
     EXPECT_EQ(started.mid(1),
-              (QStringList{"start", "sapshcut", "-guiparm=/H/router/S/3299sap.example.org 00", "-System=DEV",
-                           "-client=100", "-pw=pa~ss\"wörd", "-user=DEVELOPER", "-command=SE38",
-                           "-type=Transaction"}));
+              (QStringList{QStringLiteral("start"), QStringLiteral("sapshcut"), QStringLiteral("-guiparm=/H/router/S/3299sap.example.org 00"), QStringLiteral("-System=DEV"),
+                           QStringLiteral("-client=100"), QStringLiteral("-pw=pa~ss\"wörd"), QStringLiteral("-user=DEVELOPER"), QStringLiteral("-command=SE38"),
+                           QStringLiteral("-type=Transaction")}));
     EXPECT_EQ(logLines.last(), QStringLiteral("[SAP Connection] : Open SAP GUI"));
 
     // A missing value: nothing starts, nothing is said.

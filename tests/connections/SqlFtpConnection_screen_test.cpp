@@ -42,13 +42,13 @@ TEST_F(SqlConnectionScreen, TwoLineConnectionStringComesBackWithClosingLineBreak
     EXPECT_TRUE(lastBody().startsWith(QStringLiteral("qor_data/sql_logon/DEMO")));
     EXPECT_EQ(transport.requests.last().url, QStringLiteral("http://gateway.test:9020"));
     EXPECT_EQ(logLines.mid(logLines.size() - 2),
-              (QStringList{"[SQL Connection] : Login to Database", "[SQL Connection] : Connected"}));
+              (QStringList{QStringLiteral("[SQL Connection] : Login to Database"), QStringLiteral("[SQL Connection] : Connected")}));
 }
 
 TEST_F(SqlConnectionScreen, EmptyConnectionStringStillWritesBothLogLines)
 {
     screen.bTestConClick();
-    EXPECT_EQ(logLines, (QStringList{"[SQL Connection] : Login to Database", "[SQL Connection] : "}));
+    EXPECT_EQ(logLines, (QStringList{QStringLiteral("[SQL Connection] : Login to Database"), QStringLiteral("[SQL Connection] : ")}));
 }
 
 TEST_F(SqlConnectionScreen, ReplyQuotingThePasswordIsLoggedMasked)

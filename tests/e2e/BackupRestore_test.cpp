@@ -49,7 +49,7 @@ TEST(BackupRestore, DemoSystemRoundTrip)
 
     // Back up every Z program into a dated folder, as the backup screen does with "Everything".
     const QList<AbapListRecord> rows =
-        readAbapList(getABAPList(transport, log, kCaption, sap, kCore, token, QStringLiteral("RUN"), "Z*"));
+        readAbapList(getABAPList(transport, log, kCaption, sap, kCore, token, QStringLiteral("RUN"), QStringLiteral("Z*")));
     ASSERT_GE(rows.size(), 5);
     QTemporaryDir dir;
     const QString main = connectionBackupFolder(dir.path(), QStringLiteral("DEMO"));

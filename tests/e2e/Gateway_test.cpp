@@ -41,8 +41,8 @@ protected:
                   QStringLiteral("second-password-1")};
         QProcess add;
         add.start(QStringLiteral(KIVO_GATEWAY_BIN),
-                  {"user", "add", "--data", gatewayProcess->dataDir(), "--client", second.client, "--email", second.email});
-        add.write((second.password + "\n").toUtf8());
+                  {QStringLiteral("user"), QStringLiteral("add"), QStringLiteral("--data"), gatewayProcess->dataDir(), QStringLiteral("--client"), second.client, QStringLiteral("--email"), second.email});
+        add.write((second.password + QStringLiteral("\n")).toUtf8());
         add.closeWriteChannel();
         ASSERT_TRUE(add.waitForFinished(30000));
         ASSERT_EQ(add.exitCode(), 0) << add.readAllStandardError().toStdString();
@@ -60,7 +60,7 @@ protected:
     QStringList storedFiles()
     {
         QStringList files;
-        QDirIterator it(gw().dataDir() + "/repo", QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(gw().dataDir() + QStringLiteral("/repo"), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext())
             files << it.next();
         return files;
@@ -76,7 +76,7 @@ protected:
 TEST_F(GatewayEndToEnd, SignInReplyDecodesToTheMailedCodeAndTheAddress)
 {
     const GatewayAccount user = gw().demoUser();
-    const QStringList fields = decodeSixBit(gatewayLogon(http, demo()), 1).split('~');
+    const QStringList fields = decodeSixBit(gatewayLogon(http, demo()), 1).split(u'~');
     ASSERT_GE(fields.size(), 3);
     EXPECT_EQ(fields[0], gw().latestCodeFor(user.email));
     EXPECT_EQ(fields[0].size(), 6);
@@ -85,26 +85,26 @@ TEST_F(GatewayEndToEnd, SignInReplyDecodesToTheMailedCodeAndTheAddress)
 
     // A refusal never decodes to three fields, so the sign-in panel says "Failed !!".
     Endpoint wrong = demo();
-    wrong.password += "x";
-    EXPECT_LT(decodeSixBit(gatewayLogon(http, wrong), 1).split('~').size(), 3);
+    wrong.password += QStringLiteral("x");
+    EXPECT_LT(decodeSixBit(gatewayLogon(http, wrong), 1).split(u'~').size(), 3);
     Endpoint otherClient = demo();
-    otherClient.argument = "QOR";
-    EXPECT_LT(decodeSixBit(gatewayLogon(http, otherClient), 1).split('~').size(), 3);
+    otherClient.argument = QStringLiteral("QOR");
+    EXPECT_LT(decodeSixBit(gatewayLogon(http, otherClient), 1).split(u'~').size(), 3);
 }
 
 TEST_F(GatewayEndToEnd, PrivateObjectLifecycle)
 {
-    const QString doc = document("SAP-CONNECTION", gw().demoUser().email, "[CONNECTION]\r\nQUJD\r\n[END-CONNECTION]\r\n");
-    EXPECT_FALSE(fileCheck(http, demo(), "private", kSapConnections, "E2E1.sapc").contains("exist"));
-    EXPECT_FALSE(fileUpload(http, demo(), "private", kSapConnections, "E2E1.sapc", doc).startsWith("Error"));
+    const QString doc = document(QStringLiteral("SAP-CONNECTION"), gw().demoUser().email, QStringLiteral("[CONNECTION]\r\nQUJD\r\n[END-CONNECTION]\r\n"));
+    EXPECT_FALSE(fileCheck(http, demo(), QStringLiteral("private"), kSapConnections, QStringLiteral("E2E1.sapc")).contains(QStringLiteral("exist")));
+    EXPECT_FALSE(fileUpload(http, demo(), QStringLiteral("private"), kSapConnections, QStringLiteral("E2E1.sapc"), doc).startsWith(QStringLiteral("Error")));
 
-    const QString check = fileCheck(http, demo(), "private", kSapConnections, "E2E1.sapc");
-    EXPECT_TRUE(check.contains("exist"));
-    EXPECT_EQ(check.split('~').value(2), gw().demoUser().email);
+    const QString check = fileCheck(http, demo(), QStringLiteral("private"), kSapConnections, QStringLiteral("E2E1.sapc"));
+    EXPECT_TRUE(check.contains(QStringLiteral("exist")));
+    EXPECT_EQ(check.split(u'~').value(2), gw().demoUser().email);
 
-    const QStringList rows = fileList(http, demo(), "private", kSapConnections).split("\r\n");
+    const QStringList rows = fileList(http, demo(), QStringLiteral("private"), kSapConnections).split(QStringLiteral("\r\n"));
     ASSERT_EQ(rows.size(), 2);
-    const QStringList row = rows[1].split('~');
+    const QStringList row = rows[1].split(u'~');
     EXPECT_EQ(row.value(1), QStringLiteral("E2E1.sapc"));
     EXPECT_EQ(row.value(4), QStringLiteral("Demo object"));
     EXPECT_EQ(row.value(5), QString()); // object password never listed
@@ -112,62 +112,62 @@ TEST_F(GatewayEndToEnd, PrivateObjectLifecycle)
     EXPECT_EQ(row.value(7), gw().demoUser().email);
 
     // The reply is trimmed by the client; the stored text is the document as sent.
-    EXPECT_EQ(fileDownload(http, demo(), "private", kSapConnections, "E2E1.sapc"), doc.trimmed());
-    EXPECT_EQ(fileDelete(http, demo(), "private", kSapConnections, "E2E1.sapc"), QStringLiteral("succeed"));
-    EXPECT_EQ(fileList(http, demo(), "private", kSapConnections).split("\r\n").size(), 1);
+    EXPECT_EQ(fileDownload(http, demo(), QStringLiteral("private"), kSapConnections, QStringLiteral("E2E1.sapc")), doc.trimmed());
+    EXPECT_EQ(fileDelete(http, demo(), QStringLiteral("private"), kSapConnections, QStringLiteral("E2E1.sapc")), QStringLiteral("succeed"));
+    EXPECT_EQ(fileList(http, demo(), QStringLiteral("private"), kSapConnections).split(QStringLiteral("\r\n")).size(), 1);
 }
 
 TEST_F(GatewayEndToEnd, OnlyTheCreatorReplacesAndOnlyThePublisherPublishes)
 {
     const Endpoint other = gw().endpointFor(second);
-    const QString doc = document("SQL-SOURCE", gw().demoUser().email);
-    ASSERT_FALSE(fileUpload(http, demo(), "private", "sql\\source", "MINE.sql", doc).startsWith("Error"));
-    EXPECT_TRUE(fileUpload(http, other, "private", "sql\\source", "MINE.sql", document("SQL-SOURCE", second.email))
-                    .startsWith("Error"));
-    EXPECT_NE(fileDelete(http, other, "private", "sql\\source", "MINE.sql"), QStringLiteral("succeed"));
-    EXPECT_EQ(fileDownload(http, other, "private", "sql\\source", "MINE.sql"), doc.trimmed()); // same client reads
+    const QString doc = document(QStringLiteral("SQL-SOURCE"), gw().demoUser().email);
+    ASSERT_FALSE(fileUpload(http, demo(), QStringLiteral("private"), QStringLiteral("sql\\source"), QStringLiteral("MINE.sql"), doc).startsWith(QStringLiteral("Error")));
+    EXPECT_TRUE(fileUpload(http, other, QStringLiteral("private"), QStringLiteral("sql\\source"), QStringLiteral("MINE.sql"), document(QStringLiteral("SQL-SOURCE"), second.email))
+                    .startsWith(QStringLiteral("Error")));
+    EXPECT_NE(fileDelete(http, other, QStringLiteral("private"), QStringLiteral("sql\\source"), QStringLiteral("MINE.sql")), QStringLiteral("succeed"));
+    EXPECT_EQ(fileDownload(http, other, QStringLiteral("private"), QStringLiteral("sql\\source"), QStringLiteral("MINE.sql")), doc.trimmed()); // same client reads
 
-    EXPECT_TRUE(fileUpload(http, demo(), "public", "sql\\source", "PUB.sql", doc).startsWith("Error"));
-    const QString published = document("SQL-SOURCE", gw().publisher().email);
-    ASSERT_FALSE(fileUpload(http, publisher(), "public", "sql\\source", "PUB.sql", published).startsWith("Error"));
-    EXPECT_TRUE(fileList(http, demo(), "public", "sql\\source").contains("~PUB.sql~"));
-    EXPECT_EQ(fileDownload(http, demo(), "public", "sql\\source", "PUB.sql"), published.trimmed());
-    EXPECT_NE(fileDelete(http, demo(), "public", "sql\\source", "PUB.sql"), QStringLiteral("succeed"));
-    EXPECT_EQ(fileDelete(http, publisher(), "public", "sql\\source", "PUB.sql"), QStringLiteral("succeed"));
+    EXPECT_TRUE(fileUpload(http, demo(), QStringLiteral("public"), QStringLiteral("sql\\source"), QStringLiteral("PUB.sql"), doc).startsWith(QStringLiteral("Error")));
+    const QString published = document(QStringLiteral("SQL-SOURCE"), gw().publisher().email);
+    ASSERT_FALSE(fileUpload(http, publisher(), QStringLiteral("public"), QStringLiteral("sql\\source"), QStringLiteral("PUB.sql"), published).startsWith(QStringLiteral("Error")));
+    EXPECT_TRUE(fileList(http, demo(), QStringLiteral("public"), QStringLiteral("sql\\source")).contains(QStringLiteral("~PUB.sql~")));
+    EXPECT_EQ(fileDownload(http, demo(), QStringLiteral("public"), QStringLiteral("sql\\source"), QStringLiteral("PUB.sql")), published.trimmed());
+    EXPECT_NE(fileDelete(http, demo(), QStringLiteral("public"), QStringLiteral("sql\\source"), QStringLiteral("PUB.sql")), QStringLiteral("succeed"));
+    EXPECT_EQ(fileDelete(http, publisher(), QStringLiteral("public"), QStringLiteral("sql\\source"), QStringLiteral("PUB.sql")), QStringLiteral("succeed"));
 }
 
 TEST_F(GatewayEndToEnd, PublicLibrarySourceThroughTheAccountTheDefaultsFilePublishes)
 {
     // --demo publishes the code generator's core programs.
-    const QString doc = document("SAP-SOURCE", gw().publisher().email);
-    const QString defaults = fetchWebText(http, gw().siteUrl() + "qor/config/kivo_default.txt");
-    const QStringList admin = splitLines(readSectionText("QOR-ADMIN", defaults));
+    const QString doc = document(QStringLiteral("SAP-SOURCE"), gw().publisher().email);
+    const QString defaults = fetchWebText(http, gw().siteUrl() + QStringLiteral("qor/config/kivo_default.txt"));
+    const QStringList admin = splitLines(readSectionText(QStringLiteral("QOR-ADMIN"), defaults));
     ASSERT_GE(admin.size(), 2);
-    const Endpoint reader{gw().gatewayUrl(), "QOR", admin[0], decodeSixBit(admin[1], 2)};
-    EXPECT_EQ(readSectionText("QOR-LOGON", defaults), QStringLiteral("127.0.0.2\r\nDEMO\r\n"));
-    const QString structure = downloadPublicSource(http, reader, "CORE_GET_STRUCTURE.src");
-    EXPECT_TRUE(structure.startsWith("REPORT ZQOR_CORE_GET_STRUCTURE.\r\n")) << structure.left(80).toStdString();
-    EXPECT_TRUE(structure.contains("[TABLENAME]"));
-    EXPECT_TRUE(downloadPublicSource(http, reader, "CORE_GET_FUNCTION_MODULE.src").contains("FUNCTION_IMPORT_DOKU"));
+    const Endpoint reader{gw().gatewayUrl(), QStringLiteral("QOR"), admin[0], decodeSixBit(admin[1], 2)};
+    EXPECT_EQ(readSectionText(QStringLiteral("QOR-LOGON"), defaults), QStringLiteral("127.0.0.2\r\nDEMO\r\n"));
+    const QString structure = downloadPublicSource(http, reader, QStringLiteral("CORE_GET_STRUCTURE.src"));
+    EXPECT_TRUE(structure.startsWith(QStringLiteral("REPORT ZQOR_CORE_GET_STRUCTURE.\r\n"))) << structure.left(80).toStdString();
+    EXPECT_TRUE(structure.contains(QStringLiteral("[TABLENAME]")));
+    EXPECT_TRUE(downloadPublicSource(http, reader, QStringLiteral("CORE_GET_FUNCTION_MODULE.src")).contains(QStringLiteral("FUNCTION_IMPORT_DOKU")));
 
     // That account is published, so it reads the public location and nothing else.
-    EXPECT_TRUE(fileUpload(http, reader, "public", "sap/source", "X.src", doc).startsWith("Error"));
-    EXPECT_TRUE(gatewayLogon(http, reader).startsWith("Error"));
-    EXPECT_TRUE(userChangePassword(http, reader, "taken-over-1").startsWith("Error"));
-    EXPECT_EQ(fetchWebText(http, gw().siteUrl() + "qor/config/kivo_last_version.qor").split(';').value(0), "7");
+    EXPECT_TRUE(fileUpload(http, reader, QStringLiteral("public"), QStringLiteral("sap/source"), QStringLiteral("X.src"), doc).startsWith(QStringLiteral("Error")));
+    EXPECT_TRUE(gatewayLogon(http, reader).startsWith(QStringLiteral("Error")));
+    EXPECT_TRUE(userChangePassword(http, reader, QStringLiteral("taken-over-1")).startsWith(QStringLiteral("Error")));
+    EXPECT_EQ(fetchWebText(http, gw().siteUrl() + QStringLiteral("qor/config/kivo_last_version.qor")).split(u';').value(0), QStringLiteral("7"));
 }
 
 TEST_F(GatewayEndToEnd, UnsafeNamesAndBadRequestsTouchNothing)
 {
     const QStringList before = storedFiles();
-    const QString doc = document("ETL", gw().demoUser().email);
-    for (const QString &name : QStringList{"../x.etl", "..\\x.etl", "a/b.etl", "x.sapc", QString(70, 'A') + ".etl"})
-        EXPECT_TRUE(fileUpload(http, demo(), "private", "etl", name, doc).startsWith("Error")) << name.toStdString();
-    for (const QString &folder : QStringList{"../etl", "tmp", "sap", "sap\\connection\\.."})
-        EXPECT_TRUE(fileUpload(http, demo(), "private", folder, "x.etl", doc).startsWith("Error")) << folder.toStdString();
+    const QString doc = document(QStringLiteral("ETL"), gw().demoUser().email);
+    for (const QString &name : QStringList{QStringLiteral("../x.etl"), QStringLiteral("..\\x.etl"), QStringLiteral("a/b.etl"), QStringLiteral("x.sapc"), QString(70, u'A') + QStringLiteral(".etl")})
+        EXPECT_TRUE(fileUpload(http, demo(), QStringLiteral("private"), QStringLiteral("etl"), name, doc).startsWith(QStringLiteral("Error"))) << name.toStdString();
+    for (const QString &folder : QStringList{QStringLiteral("../etl"), QStringLiteral("tmp"), QStringLiteral("sap"), QStringLiteral("sap\\connection\\..")})
+        EXPECT_TRUE(fileUpload(http, demo(), QStringLiteral("private"), folder, QStringLiteral("x.etl"), doc).startsWith(QStringLiteral("Error"))) << folder.toStdString();
     Endpoint otherClient = demo();
-    otherClient.argument = "OTHER";
-    EXPECT_TRUE(fileUpload(http, otherClient, "private", "etl", "x.etl", doc).startsWith("Error"));
+    otherClient.argument = QStringLiteral("OTHER");
+    EXPECT_TRUE(fileUpload(http, otherClient, QStringLiteral("private"), QStringLiteral("etl"), QStringLiteral("x.etl"), doc).startsWith(QStringLiteral("Error")));
 
     const HttpReply tooLarge = http.post({gw().gatewayUrl(), {}, QByteArray(33 * 1024 * 1024, 'x'), 0, 0});
     EXPECT_TRUE(tooLarge.body.contains("too large")) << tooLarge.body.left(200).constData();
@@ -178,42 +178,42 @@ TEST_F(GatewayEndToEnd, UnsafeNamesAndBadRequestsTouchNothing)
 
 TEST_F(GatewayEndToEnd, LibraryCountersAndPasswordChange)
 {
-    EXPECT_TRUE(libDownload(http, demo(), "sap_lib_alv.src").contains("FORM FM_ALV_SHOW"));
-    EXPECT_TRUE(libDownload(http, demo(), "sap_abap_keyword.txt").contains("SELECT"));
+    EXPECT_TRUE(libDownload(http, demo(), QStringLiteral("sap_lib_alv.src")).contains(QStringLiteral("FORM FM_ALV_SHOW")));
+    EXPECT_TRUE(libDownload(http, demo(), QStringLiteral("sap_abap_keyword.txt")).contains(QStringLiteral("SELECT")));
     const QString hits = getInfoHitsTotal(http, demo());
-    EXPECT_EQ(readSectionText("SAP-TOTAL", hits), QStringLiteral("0\r\n"));
+    EXPECT_EQ(readSectionText(QStringLiteral("SAP-TOTAL"), hits), QStringLiteral("0\r\n"));
 
     const Endpoint before = gw().endpointFor(second);
-    EXPECT_FALSE(userChangePassword(http, before, "second-password-2").startsWith("Error"));
-    EXPECT_TRUE(fileList(http, before, "private", "etl").startsWith("Error"));
-    const Endpoint after{before.url, before.argument, before.user, "second-password-2"};
-    EXPECT_TRUE(fileList(http, after, "private", "etl").startsWith("No~"));
-    second.password = "second-password-2";
+    EXPECT_FALSE(userChangePassword(http, before, QStringLiteral("second-password-2")).startsWith(QStringLiteral("Error")));
+    EXPECT_TRUE(fileList(http, before, QStringLiteral("private"), QStringLiteral("etl")).startsWith(QStringLiteral("Error")));
+    const Endpoint after{before.url, before.argument, before.user, QStringLiteral("second-password-2")};
+    EXPECT_TRUE(fileList(http, after, QStringLiteral("private"), QStringLiteral("etl")).startsWith(QStringLiteral("No~")));
+    second.password = QStringLiteral("second-password-2");
 }
 
 TEST_F(GatewayEndToEnd, UnreachableGatewayGivesEmptyReplies)
 {
     Endpoint down = demo();
-    down.url = "http://127.0.0.2:1";
+    down.url = QStringLiteral("http://127.0.0.2:1");
     EXPECT_TRUE(gatewayLogon(http, down).isEmpty());
-    EXPECT_TRUE(fileList(http, down, "private", kSapConnections).isEmpty());
-    EXPECT_TRUE(fileCheck(http, down, "private", kSapConnections, "A.sapc").isEmpty());
+    EXPECT_TRUE(fileList(http, down, QStringLiteral("private"), kSapConnections).isEmpty());
+    EXPECT_TRUE(fileCheck(http, down, QStringLiteral("private"), kSapConnections, QStringLiteral("A.sapc")).isEmpty());
     EXPECT_TRUE(getInfoHitsTotal(http, down).isEmpty());
 }
 
 TEST_F(GatewayEndToEnd, ReportAndDesignUploadPagesStoreLargeFormsPerFolder)
 {
-    const QString upload = gw().siteUrl() + "swf/lib/write_file_model.php";
+    const QString upload = gw().siteUrl() + QStringLiteral("swf/lib/write_file_model.php");
     // Bigger than the 8 KiB an url-encoded body may have before HTTP libraries refuse it.
-    const QString design = "[SWF-DESIGNER]\r\n" + QString(20000, 'x') + "\r\n[END-SWF-DESIGNER]\r\n";
+    const QString design = QStringLiteral("[SWF-DESIGNER]\r\n") + QString(20000, u'x') + QStringLiteral("\r\n[END-SWF-DESIGNER]\r\n");
     const QString id = QString::fromLatin1(QByteArray("demo@kivo.example_SHOP?>").toBase64()); // holds "/" and "+"
-    EXPECT_TRUE(postDesignReport(http, upload, "pc", "DEMO", id, design).startsWith("succeed"));
-    EXPECT_TRUE(fetchWebText(http, gw().siteUrl() + "swf/?id=DEMO/" + id).contains(QString(20000, 'x')));
+    EXPECT_TRUE(postDesignReport(http, upload, QStringLiteral("pc"), QStringLiteral("DEMO"), id, design).startsWith(QStringLiteral("succeed")));
+    EXPECT_TRUE(fetchWebText(http, gw().siteUrl() + QStringLiteral("swf/?id=DEMO/") + id).contains(QString(20000, u'x')));
 
-    const QString source = "REPORT ZQOR_DEMO.\r\n" + QString(10000, '*') + "\r\n";
-    EXPECT_TRUE(postSourceReport(http, gw().siteUrl() + "report/lib/write_file_model.php", "pc", "DEMO", "ZQOR_DEMO",
-                                 source, "<form></form>")
-                    .startsWith("succeed"));
-    EXPECT_TRUE(postDesignReport(http, upload, "pc", "../DEMO", id, design).contains("failed"));
-    EXPECT_TRUE(postDesignReport(http, upload, "pc", "DEMO", "../../x", design).contains("failed"));
+    const QString source = QStringLiteral("REPORT ZQOR_DEMO.\r\n") + QString(10000, u'*') + QStringLiteral("\r\n");
+    EXPECT_TRUE(postSourceReport(http, gw().siteUrl() + QStringLiteral("report/lib/write_file_model.php"), QStringLiteral("pc"), QStringLiteral("DEMO"), QStringLiteral("ZQOR_DEMO"),
+                                 source, QStringLiteral("<form></form>"))
+                    .startsWith(QStringLiteral("succeed")));
+    EXPECT_TRUE(postDesignReport(http, upload, QStringLiteral("pc"), QStringLiteral("../DEMO"), id, design).contains(QStringLiteral("failed")));
+    EXPECT_TRUE(postDesignReport(http, upload, QStringLiteral("pc"), QStringLiteral("DEMO"), QStringLiteral("../../x"), design).contains(QStringLiteral("failed")));
 }

@@ -42,19 +42,19 @@ TEST(TransferText, TagRulesInsideAndAroundSections)
     };
     const Case cases[] = {
         {"start tag line is never taken, a later one is content",
-         {"x [SOURCE_CODE] y", "A;[SOURCE_CODE]", "[END-SOURCE_CODE]"},
-         {"A;[SOURCE_CODE]"}},
+         {QStringLiteral("x [SOURCE_CODE] y"), QStringLiteral("A;[SOURCE_CODE]"), QStringLiteral("[END-SOURCE_CODE]")},
+         {QStringLiteral("A;[SOURCE_CODE]")}},
         {"a source line quoting the end tag ends the section",
-         {"[SOURCE_CODE]", "A;one", "A;WRITE '[END-SOURCE_CODE]'.", "A;lost", "[END-SOURCE_CODE]"},
-         {"A;one"}},
+         {QStringLiteral("[SOURCE_CODE]"), QStringLiteral("A;one"), QStringLiteral("A;WRITE '[END-SOURCE_CODE]'."), QStringLiteral("A;lost"), QStringLiteral("[END-SOURCE_CODE]")},
+         {QStringLiteral("A;one")}},
         {"end tag before the start tag gives an empty section",
-         {"[END-SOURCE_CODE]", "[SOURCE_CODE]", "A;x", "[END-SOURCE_CODE]"},
+         {QStringLiteral("[END-SOURCE_CODE]"), QStringLiteral("[SOURCE_CODE]"), QStringLiteral("A;x"), QStringLiteral("[END-SOURCE_CODE]")},
          {}},
-        {"missing end tag runs to the end", {"[SOURCE_CODE]", "A;x", "A;y"}, {"A;x", "A;y"}},
-        {"missing section", {"[SOURCE_ATTRIBUTE]", "A;x", "[END-SOURCE_ATTRIBUTE]"}, {}},
+        {"missing end tag runs to the end", {QStringLiteral("[SOURCE_CODE]"), QStringLiteral("A;x"), QStringLiteral("A;y")}, {QStringLiteral("A;x"), QStringLiteral("A;y")}},
+        {"missing section", {QStringLiteral("[SOURCE_ATTRIBUTE]"), QStringLiteral("A;x"), QStringLiteral("[END-SOURCE_ATTRIBUTE]")}, {}},
         {"end tag of a longer name does not close",
-         {"[SOURCE_CODE]", "[END-SOURCE_CODE_X]", "[END-SOURCE_CODE]"},
-         {"[END-SOURCE_CODE_X]"}},
+         {QStringLiteral("[SOURCE_CODE]"), QStringLiteral("[END-SOURCE_CODE_X]"), QStringLiteral("[END-SOURCE_CODE]")},
+         {QStringLiteral("[END-SOURCE_CODE_X]")}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TransferText::fromLines(c.lines).lines(TransferSection::SourceCode), c.sourceCode)
@@ -63,8 +63,8 @@ TEST(TransferText, TagRulesInsideAndAroundSections)
 
 TEST(TransferText, LinesKeepLoneLineBreaksAndAcceptPlainLf)
 {
-    EXPECT_EQ(transferLines(QStringLiteral("a\nb\r\nc\rd\r\n")), (QStringList{"a\nb", "c\rd"}));
-    EXPECT_EQ(transferLines(QStringLiteral("a\nb\n")), (QStringList{"a", "b"}));
+    EXPECT_EQ(transferLines(QStringLiteral("a\nb\r\nc\rd\r\n")), (QStringList{QStringLiteral("a\nb"), QStringLiteral("c\rd")}));
+    EXPECT_EQ(transferLines(QStringLiteral("a\nb\n")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(transferLines(QString()), QStringList());
 }
 
@@ -76,17 +76,17 @@ TEST(TransferText, RecordFields)
         QStringList fields;
     };
     const Case cases[] = {
-        {"ZPROG;  WRITE x.", {"ZPROG", "  WRITE x."}},
-        {"ZPROG;\"open quote; never closed", {"ZPROG", "open quote; never closed"}},
-        {"ZPROG;\"a;\"\"b\"\"\";", {"ZPROG", "a;\"b\"", ""}},
-        {"ZPROG;\"quoted\"after;x", {"ZPROG", "quoted", "after", "x"}},
-        {"ZPROG;\"~x~\"", {"ZPROG", "~x~"}},
-        {";;", {"", "", ""}},
+        {"ZPROG;  WRITE x.", {QStringLiteral("ZPROG"), QStringLiteral("  WRITE x.")}},
+        {"ZPROG;\"open quote; never closed", {QStringLiteral("ZPROG"), QStringLiteral("open quote; never closed")}},
+        {"ZPROG;\"a;\"\"b\"\"\";", {QStringLiteral("ZPROG"), QStringLiteral("a;\"b\""), QString()}},
+        {"ZPROG;\"quoted\"after;x", {QStringLiteral("ZPROG"), QStringLiteral("quoted"), QStringLiteral("after"), QStringLiteral("x")}},
+        {"ZPROG;\"~x~\"", {QStringLiteral("ZPROG"), QStringLiteral("~x~")}},
+        {";;", {QString(), QString(), QString()}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(transferFields(QString::fromUtf8(c.record)), c.fields) << c.record;
-    const QStringList tricky = {"ZPROG", "\" comment; with ; semicolons", "say \"hi\"", "", " blanks ",
-                                "a\"b"};
+    const QStringList tricky = {QStringLiteral("ZPROG"), QStringLiteral("\" comment; with ; semicolons"), QStringLiteral("say \"hi\""), QString(), QStringLiteral(" blanks "),
+                                QStringLiteral("a\"b")};
     EXPECT_EQ(transferFields(transferRecord(tricky)), tricky);
     EXPECT_EQ(transferField(tricky, 99), QString());
 }
@@ -101,11 +101,11 @@ TEST(TransferText, ProgramListRecords)
     fields[30] = QStringLiteral("\"Report ~ with tilde\"");
     const auto full = readAbapListRecord(fields.join(u'~') + u'~');
     ASSERT_TRUE(full);
-    EXPECT_EQ(*full, (AbapListRecord{"7", "ZPROG", "Report ~ with tilde", "DEV", "", "", "20240210"}));
+    EXPECT_EQ(*full, (AbapListRecord{QStringLiteral("7"), QStringLiteral("ZPROG"), QStringLiteral("Report ~ with tilde"), QStringLiteral("DEV"), QString(), QString(), QStringLiteral("20240210")}));
     EXPECT_EQ(readAbapListRecord(writeAbapListRecord(*full)), full);
     // Fewer fields than the reader asks for read as empty.
     EXPECT_EQ(readAbapListRecord(QStringLiteral("1~ZSHORT~")),
-              (AbapListRecord{"1", "ZSHORT", "", "", "", "", ""}));
+              (AbapListRecord{QStringLiteral("1"), QStringLiteral("ZSHORT"), QString(), QString(), QString(), QString(), QString()}));
     EXPECT_FALSE(readAbapListRecord(QStringLiteral("Total 3 programs")));
 }
 
@@ -114,9 +114,9 @@ TEST(UploadText, LayoutReplaceFlagAndGroups)
     UploadRequest r;
     r.program = QStringLiteral("ZPROG");
     r.package = QStringLiteral("zdev");
-    r.renames = {{"ZPROG", "YPROG"}, {"ZPROG_TOP", ""}};
-    r.sections.setLines(TransferSection::SourceCode, {"ZPROG;REPORT zprog.", "ZPROG;"});
-    r.sections.setLines(TransferSection::TextElements, {"ZPROG;R;;Title"});
+    r.renames = {{QStringLiteral("ZPROG"), QStringLiteral("YPROG")}, {QStringLiteral("ZPROG_TOP"), QString()}};
+    r.sections.setLines(TransferSection::SourceCode, {QStringLiteral("ZPROG;REPORT zprog."), QStringLiteral("ZPROG;")});
+    r.sections.setLines(TransferSection::TextElements, {QStringLiteral("ZPROG;R;;Title")});
     r.groups = {true, false, false, true};
     const QString expected =
         QStringLiteral("[PARAMETER]\r\nZPROG;zdev; \r\n[END-PARAMETER]\r\n"

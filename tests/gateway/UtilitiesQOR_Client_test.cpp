@@ -103,9 +103,9 @@ TEST(ClientRoutines, WrappersLogTheirLinesAndSendTheirOperation)
                  QStringLiteral("ZPROG"));
     uploadDataToSAP(transport, log, QStringLiteral("Restore"), kSap, kCore, tok, QStringLiteral("Z.txt"),
                     QStringLiteral("x"));
-    EXPECT_EQ(log.lines, QStringList({"[ABAP] : RUN Source Code", "[ABAP] : CHECK Source Code",
-                                      "[ABAP] : Error in line 1", "[Backup] : Get ABAP List",
-                                      "[Backup] : Download ABAP - ZPROG", "[Restore] : Upload data to SAP Sytem"}));
+    EXPECT_EQ(log.lines, QStringList({QStringLiteral("[ABAP] : RUN Source Code"), QStringLiteral("[ABAP] : CHECK Source Code"),
+                                      QStringLiteral("[ABAP] : Error in line 1"), QStringLiteral("[Backup] : Get ABAP List"),
+                                      QStringLiteral("[Backup] : Download ABAP - ZPROG"), QStringLiteral("[Restore] : Upload data to SAP Sytem")}));
     ASSERT_EQ(transport.requests.size(), 5);
     const char *operations[] = {"sap_abap_exe", "sap_abap_exe", "sap_abap_list", "sap_abap_download",
                                 "sap_inbound"};

@@ -188,13 +188,13 @@ TEST_F(EditorBaseTest, LockDecisionFollowsCreatorProtectLocationAndClient)
         bool contentShown;
     };
     const QList<Case> cases{
-        {"own private", kMe, false, "private", "DEMO", false, "Open", true, false, true, true},
-        {"own protected public", kMe, true, "public", "DEMO", false, "Open", true, false, true, true},
-        {"other's open private", kOther, false, "private", "DEMO", false, "Open", false, false, false, true},
-        {"other's protected", kOther, true, "private", "DEMO", true, "Protected", false, true, false, false},
-        {"other's protected, admin client", kOther, true, "private", "QOR", false, "Open", false, false, false,
+        {"own private", kMe, false, QStringLiteral("private"), QStringLiteral("DEMO"), false, QStringLiteral("Open"), true, false, true, true},
+        {"own protected public", kMe, true, QStringLiteral("public"), QStringLiteral("DEMO"), false, QStringLiteral("Open"), true, false, true, true},
+        {"other's open private", kOther, false, QStringLiteral("private"), QStringLiteral("DEMO"), false, QStringLiteral("Open"), false, false, false, true},
+        {"other's protected", kOther, true, QStringLiteral("private"), QStringLiteral("DEMO"), true, QStringLiteral("Protected"), false, true, false, false},
+        {"other's protected, admin client", kOther, true, QStringLiteral("private"), QStringLiteral("QOR"), false, QStringLiteral("Open"), false, false, false,
          true},
-        {"other's public", kOther, false, "public", "DEMO", true, "Protected", false, false, false, false},
+        {"other's public", kOther, false, QStringLiteral("public"), QStringLiteral("DEMO"), true, QStringLiteral("Protected"), false, false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -100,25 +100,25 @@ TEST_F(AbapEngineTest, RunAnswersTheWrittenLinesInAResultBlock)
         QStringList expected;
     } cases[] = {
         {"loop, items separated, integers right-aligned, ULINE",
-         {"REPORT zt.", "DO 3 TIMES.", "  WRITE: / 'Line', sy-index.", "ENDDO.", "ULINE."},
-         {"Line           1", "Line           2", "Line           3", QString(50, u'-')}},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DO 3 TIMES."), QStringLiteral("  WRITE: / 'Line', sy-index."), QStringLiteral("ENDDO."), QStringLiteral("ULINE.")},
+         {QStringLiteral("Line           1"), QStringLiteral("Line           2"), QStringLiteral("Line           3"), QString(50, u'-')}},
         {"NO-GAP and a position",
-         {"REPORT zt.", "WRITE: / 'a' NO-GAP, 'b', 'c'.", "WRITE AT /5 'x'."},
-         {"ab c", "    x"}},
+         {QStringLiteral("REPORT zt."), QStringLiteral("WRITE: / 'a' NO-GAP, 'b', 'c'."), QStringLiteral("WRITE AT /5 'x'.")},
+         {QStringLiteral("ab c"), QStringLiteral("    x")}},
         {"string template",
-         {"REPORT zt.", "DATA lv TYPE string.", "lv = |Sum { 2 + 3 } of { to_upper( 'abc' ) }|.",
-          "WRITE / lv."},
-         {"Sum 5 of ABC"}},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE string."), QStringLiteral("lv = |Sum { 2 + 3 } of { to_upper( 'abc' ) }|."),
+          QStringLiteral("WRITE / lv.")},
+         {QStringLiteral("Sum 5 of ABC")}},
         {"SELECT SINGLE with WHERE on a demo table",
-         {"REPORT zt.", "DATA lv TYPE t001-butxt.",
-          "SELECT SINGLE butxt FROM t001 INTO lv WHERE bukrs = '1300'.", "WRITE / lv."},
-         {"KIVO Schweiz AG"}},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE t001-butxt."),
+          QStringLiteral("SELECT SINGLE butxt FROM t001 INTO lv WHERE bukrs = '1300'."), QStringLiteral("WRITE / lv.")},
+         {QStringLiteral("KIVO Schweiz AG")}},
         {"SELECT INTO TABLE counts the German descriptions",
-         {"REPORT zt.", "DATA lt TYPE STANDARD TABLE OF makt.", "DATA lv TYPE string.",
-          "SELECT * FROM makt INTO TABLE lt WHERE spras = 'D'.", "lv = |{ lines( lt ) } rows|.",
-          "WRITE / lv."},
-         {"300 rows"}},
-        {"nothing written", {"REPORT zt.", "DATA lv TYPE i."}, {}},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lt TYPE STANDARD TABLE OF makt."), QStringLiteral("DATA lv TYPE string."),
+          QStringLiteral("SELECT * FROM makt INTO TABLE lt WHERE spras = 'D'."), QStringLiteral("lv = |{ lines( lt ) } rows|."),
+          QStringLiteral("WRITE / lv.")},
+         {QStringLiteral("300 rows")}},
+        {"nothing written", {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i.")}, {}},
     };
     for (const auto &c : cases) {
         const QString reply = exe(QStringLiteral("RUN"), program(c.source));
@@ -182,43 +182,43 @@ TEST_F(AbapEngineTest, FailuresAnswerErrorWithTheLineWhenKnown)
     } cases[] = {
         {"unknown variable",
          QStringLiteral("CHECK"),
-         {"REPORT zt.", "DATA lv_a TYPE i.", "lv_a = 1.", "lv_b = 2."},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv_a TYPE i."), QStringLiteral("lv_a = 1."), QStringLiteral("lv_b = 2.")},
          QStringLiteral("\"lv_b\" not found"),
          4},
         {"unknown variable on run",
          QStringLiteral("RUN"),
-         {"REPORT zt.", "", "WRITE lv_x."},
+         {QStringLiteral("REPORT zt."), QString(), QStringLiteral("WRITE lv_x.")},
          QStringLiteral("syntax error"),
          3},
         {"statement without period",
          QStringLiteral("CHECK"),
-         {"REPORT zt.", "DATA lv TYPE i.", "lv = 1", "WRITE lv."},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i."), QStringLiteral("lv = 1"), QStringLiteral("WRITE lv.")},
          QStringLiteral("Error"),
          3},
         {"division by zero",
          QStringLiteral("RUN"),
-         {"REPORT zt.", "DATA lv TYPE i.", "lv = 1 / lv."},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i."), QStringLiteral("lv = 1 / lv.")},
          QStringLiteral("CX_SY_ZERODIVIDE"),
          0},
         {"a standard GUI function",
          QStringLiteral("RUN"),
-         {"REPORT zt.", "DATA lt TYPE STANDARD TABLE OF t001.",
-          "CALL FUNCTION 'REUSE_ALV_GRID_DISPLAY' TABLES t_outtab = lt EXCEPTIONS OTHERS = 1."},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lt TYPE STANDARD TABLE OF t001."),
+          QStringLiteral("CALL FUNCTION 'REUSE_ALV_GRID_DISPLAY' TABLES t_outtab = lt EXCEPTIONS OTHERS = 1.")},
          QStringLiteral("REUSE_ALV_GRID_DISPLAY is not available in the simulated system"),
          0},
         {"a kernel escape",
          QStringLiteral("RUN"),
-         {"REPORT zt.", "WRITE '@KERNEL console.log(1);'."},
+         {QStringLiteral("REPORT zt."), QStringLiteral("WRITE '@KERNEL console.log(1);'.")},
          QStringLiteral("not supported"),
          2},
         {"a file outside the scratch folder",
          QStringLiteral("RUN"),
-         {"REPORT zt.", "DATA lv TYPE string.",
-          "OPEN DATASET '/etc/passwd' FOR INPUT IN TEXT MODE ENCODING DEFAULT.",
-          "READ DATASET '/etc/passwd' INTO lv.", "WRITE lv."},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE string."),
+          QStringLiteral("OPEN DATASET '/etc/passwd' FOR INPUT IN TEXT MODE ENCODING DEFAULT."),
+          QStringLiteral("READ DATASET '/etc/passwd' INTO lv."), QStringLiteral("WRITE lv.")},
          QStringLiteral("outside the scratch folder"),
          0},
-        {"unknown mode", QStringLiteral("DEBUG"), {"REPORT zt."}, QStringLiteral("not supported"), 0},
+        {"unknown mode", QStringLiteral("DEBUG"), {QStringLiteral("REPORT zt.")}, QStringLiteral("not supported"), 0},
     };
     for (const auto &c : cases) {
         const QString reply = exe(c.mode, program(c.source));
@@ -233,7 +233,7 @@ TEST_F(AbapEngineTest, CheckListsEveryFindingBeforeTheLineAndIsQuietWhenClean)
 {
     const QString reply =
         exe(QStringLiteral("CHECK"),
-            program({"REPORT zt.", "DATA lv TYPE i.", "lv = lv_x.", "WRITE lv.", "lv = lv_y."}));
+            program({QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i."), QStringLiteral("lv = lv_x."), QStringLiteral("WRITE lv."), QStringLiteral("lv = lv_y.")}));
     const QStringList lines = splitLines(reply);
     EXPECT_EQ(faultyLine(reply), 3);
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("Line = ")));
@@ -245,13 +245,14 @@ TEST_F(AbapEngineTest, CheckListsEveryFindingBeforeTheLineAndIsQuietWhenClean)
     // Classic syntax the generated reports use, and the dictionary's types, pass the check.
     const QString clean = exe(
         QStringLiteral("CHECK"),
-        program({"REPORT zt.", "TABLES : vbak.", "TYPE-POOLS : slis.", "DATA : BEGIN OF gi_vbak OCCURS 0,",
-                 "         vbeln LIKE vbak-vbeln,", "       END OF gi_vbak.",
-                 "DATA gt_fc TYPE slis_t_fieldcat_alv.", "SELECT-OPTIONS s_vbeln FOR vbak-vbeln.",
-                 "PARAMETERS p_maxr TYPE i DEFAULT 50.", "START-OF-SELECTION.",
-                 "  SELECT vbeln INTO TABLE gi_vbak UP TO p_maxr ROWS FROM vbak WHERE vbeln IN s_vbeln.",
-                 "  CALL METHOD cl_gui_frontend_services=>execute EXPORTING document = 'x' EXCEPTIONS OTHERS "
-                 "= 1."}));
+        program({QStringLiteral("REPORT zt."), QStringLiteral("TABLES : vbak."), QStringLiteral("TYPE-POOLS : slis."), QStringLiteral("DATA : BEGIN OF gi_vbak OCCURS 0,"),
+                 QStringLiteral("         vbeln LIKE vbak-vbeln,"), QStringLiteral("       END OF gi_vbak."),
+                 QStringLiteral("DATA gt_fc TYPE slis_t_fieldcat_alv."),
+                 QStringLiteral("SELECT-OPTIONS s_vbeln FOR vbak-vbeln."),
+                 QStringLiteral("PARAMETERS p_maxr TYPE i DEFAULT 50."), QStringLiteral("START-OF-SELECTION."),
+                 QStringLiteral("  SELECT vbeln INTO TABLE gi_vbak UP TO p_maxr ROWS FROM vbak WHERE vbeln IN s_vbeln."),
+                 QStringLiteral("  CALL METHOD cl_gui_frontend_services=>execute EXPORTING document = 'x' EXCEPTIONS OTHERS "
+                                "= 1.")}));
     EXPECT_FALSE(clean.contains(QStringLiteral("Error"))) << clean.toStdString();
     EXPECT_FALSE(clean.contains(QStringLiteral("Line = "))) << clean.toStdString();
 }
@@ -260,9 +261,9 @@ TEST_F(AbapEngineTest, PrettyPrintsWithUpperCaseKeywordsAndIndentation)
 {
     const QString reply =
         exe(QStringLiteral("PRETTY"),
-            program({"report zt.", "data lv type i.", "do 2 times.", "write lv.", "enddo."}));
+            program({QStringLiteral("report zt."), QStringLiteral("data lv type i."), QStringLiteral("do 2 times."), QStringLiteral("write lv."), QStringLiteral("enddo.")}));
     EXPECT_EQ(result(reply),
-              (QStringList{"REPORT zt.", "DATA lv TYPE i.", "DO 2 TIMES.", "  WRITE lv.", "ENDDO."}))
+              (QStringList{QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i."), QStringLiteral("DO 2 TIMES."), QStringLiteral("  WRITE lv."), QStringLiteral("ENDDO.")}))
         << reply.toStdString();
 }
 
@@ -275,18 +276,18 @@ TEST_F(AbapEngineTest, EachLimitAnswersItsErrorAndTheNextRunSucceeds)
         QString expected;
     } cases[] = {
         {"endless loop",
-         {"REPORT zt.", "DATA lv TYPE i.", "DO.", "  lv = lv + 1.", "ENDDO."},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i."), QStringLiteral("DO."), QStringLiteral("  lv = lv + 1."), QStringLiteral("ENDDO.")},
          QStringLiteral("(time limit)")},
         {"huge output",
-         {"REPORT zt.", "DO 100000 TIMES.", "  WRITE / 'output that never ends'.", "ENDDO."},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DO 100000 TIMES."), QStringLiteral("  WRITE / 'output that never ends'."), QStringLiteral("ENDDO.")},
          QStringLiteral("(output limit)")},
         {"memory hog",
-         {"REPORT zt.", "DATA lt TYPE STANDARD TABLE OF string.", "DATA: lv TYPE string, lv2 TYPE string.",
-          "lv = 'memory hog'.", "DO 17 TIMES.", "  lv = lv && lv.", "ENDDO.", "DO.", "  lv2 = lv.",
-          "  TRANSLATE lv2 TO UPPER CASE.", "  APPEND lv2 TO lt.", "ENDDO."},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lt TYPE STANDARD TABLE OF string."), QStringLiteral("DATA: lv TYPE string, lv2 TYPE string."),
+          QStringLiteral("lv = 'memory hog'."), QStringLiteral("DO 17 TIMES."), QStringLiteral("  lv = lv && lv."), QStringLiteral("ENDDO."), QStringLiteral("DO."), QStringLiteral("  lv2 = lv."),
+          QStringLiteral("  TRANSLATE lv2 TO UPPER CASE."), QStringLiteral("  APPEND lv2 TO lt."), QStringLiteral("ENDDO.")},
          QStringLiteral("(memory limit)")},
     };
-    const QString hello = program({"REPORT zt.", "WRITE 'still serving'."});
+    const QString hello = program({QStringLiteral("REPORT zt."), QStringLiteral("WRITE 'still serving'.")});
     for (const auto &c : cases) {
         const QString reply = exe(QStringLiteral("RUN"), program(c.source));
         EXPECT_TRUE(reply.startsWith(QStringLiteral("Error : "))) << c.what << ": " << reply.toStdString();
@@ -299,7 +300,7 @@ TEST_F(AbapEngineTest, EachLimitAnswersItsErrorAndTheNextRunSucceeds)
 TEST_F(AbapEngineTest, AWorkerKilledMidRunAnswersAnErrorAndTheNextRequestSucceeds)
 {
     QString reply;
-    std::thread run([&] { reply = exe(QStringLiteral("RUN"), program({"REPORT zt.", "DO.", "ENDDO."})); });
+    std::thread run([&] { reply = exe(QStringLiteral("RUN"), program({QStringLiteral("REPORT zt."), QStringLiteral("DO."), QStringLiteral("ENDDO.")})); });
     std::vector<long> busy;
     while (busy.empty())
         busy = s_engine->busyWorkerProcesses();
@@ -307,7 +308,7 @@ TEST_F(AbapEngineTest, AWorkerKilledMidRunAnswersAnErrorAndTheNextRequestSucceed
     run.join();
     EXPECT_TRUE(reply.startsWith(QStringLiteral("Error : the ABAP engine stopped unexpectedly")))
         << reply.toStdString();
-    EXPECT_EQ(result(exe(QStringLiteral("RUN"), program({"REPORT zt.", "WRITE 'again'."}))),
+    EXPECT_EQ(result(exe(QStringLiteral("RUN"), program({QStringLiteral("REPORT zt."), QStringLiteral("WRITE 'again'.")}))),
               QStringList{QStringLiteral("again")});
 }
 

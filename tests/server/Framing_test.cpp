@@ -12,7 +12,7 @@ TEST(Framing, CutsOperationArgumentAndPayload)
     EXPECT_EQ(r.request->operation, QStringLiteral("qor_file_check-private"));
     EXPECT_EQ(r.request->argument, QStringLiteral("DEMO"));
     EXPECT_EQ(r.request->payloadText(), QStringLiteral("sap\\connection\r\nTEST1.sapc\r\n"));
-    EXPECT_EQ(r.request->payloadLines(), QStringList({"sap\\connection", "TEST1.sapc", ""}));
+    EXPECT_EQ(r.request->payloadLines(), QStringList({QStringLiteral("sap\\connection"), QStringLiteral("TEST1.sapc"), QString()}));
 
     const FramingResult bare = parseFraming("qor_data/qor_logon/DEMO");
     ASSERT_TRUE(bare.request.has_value());
@@ -36,9 +36,9 @@ TEST(Framing, RefusesWhatIsNotThePlainFraming)
     for (const char *body : bad) {
         const FramingResult r = parseFraming(QByteArray(body));
         EXPECT_FALSE(r.request.has_value()) << body;
-        EXPECT_TRUE(r.error.startsWith("Error : ")) << body;
+        EXPECT_TRUE(r.error.startsWith(QStringLiteral("Error : "))) << body;
     }
-    EXPECT_TRUE(parseFraming("qor_data_enc/x/DEMO\r\n").error.contains("encoded"));
+    EXPECT_TRUE(parseFraming("qor_data_enc/x/DEMO\r\n").error.contains(QStringLiteral("encoded")));
 }
 
 TEST(Framing, ReadsBasicAuthorization)

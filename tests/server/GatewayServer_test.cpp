@@ -13,7 +13,7 @@ namespace {
 
 QByteArray basic(const QString &user, const QString &password)
 {
-    return "Basic " + (user + ':' + password).toUtf8().toBase64();
+    return "Basic " + (user + u':' + password).toUtf8().toBase64();
 }
 
 class GatewayServerTest : public ::testing::Test
@@ -22,19 +22,19 @@ class GatewayServerTest : public ::testing::Test
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(gateway.accounts().addOrReplace(AccountRole::User, "DEMO", "ann@x.example",
-                                                    "ann-password", &error));
-        ASSERT_TRUE(gateway.accounts().addOrReplace(AccountRole::PublicReader, "QOR", "reader@x.example",
-                                                    "reader-password", &error));
+        ASSERT_TRUE(gateway.accounts().addOrReplace(AccountRole::User, QStringLiteral("DEMO"), QStringLiteral("ann@x.example"),
+                                                    QStringLiteral("ann-password"), &error));
+        ASSERT_TRUE(gateway.accounts().addOrReplace(AccountRole::PublicReader, QStringLiteral("QOR"), QStringLiteral("reader@x.example"),
+                                                    QStringLiteral("reader-password"), &error));
     }
 
     GatewayReply ann(GatewayPort port, const QByteArray &body)
     {
-        return gateway.handleRequest(port, body, basic("ann@x.example", "ann-password"));
+        return gateway.handleRequest(port, body, basic(QStringLiteral("ann@x.example"), QStringLiteral("ann-password")));
     }
     GatewayReply reader(const QByteArray &body)
     {
-        return gateway.handleRequest(GatewayPort::Main, body, basic("reader@x.example", "reader-password"));
+        return gateway.handleRequest(GatewayPort::Main, body, basic(QStringLiteral("reader@x.example"), QStringLiteral("reader-password")));
     }
 
     QTemporaryDir dir;
@@ -54,18 +54,18 @@ TEST_F(GatewayServerTest, EveryOperationNeedsTheRightAccountOfTheNamedClient)
         int status;
     } refusals[] = {
         {QByteArray(), 401},
-        {basic("ann@x.example", "wrong"), 401},
-        {basic("nobody@x.example", "ann-password"), 401},
+        {basic(QStringLiteral("ann@x.example"), QStringLiteral("wrong")), 401},
+        {basic(QStringLiteral("nobody@x.example"), QStringLiteral("ann-password")), 401},
     };
     for (const auto &r : refusals) {
         const GatewayReply reply = gateway.handleRequest(GatewayPort::Main, list, r.authorization);
         EXPECT_EQ(reply.status, r.status);
-        EXPECT_TRUE(reply.text().startsWith("Error : "));
+        EXPECT_TRUE(reply.text().startsWith(QStringLiteral("Error : ")));
     }
     const GatewayReply otherClient =
         ann(GatewayPort::Main, "qor_data/qor_file_list-private/OTHER\r\nsap\\connection\r\n");
     EXPECT_EQ(otherClient.status, 403);
-    EXPECT_TRUE(otherClient.text().contains("OTHER"));
+    EXPECT_TRUE(otherClient.text().contains(QStringLiteral("OTHER")));
     EXPECT_EQ(ann(GatewayPort::Sap, "qor_data/sap_logon/OTHER\r\nx").status, 403);
 }
 
@@ -73,11 +73,11 @@ TEST_F(GatewayServerTest, SignInMailsACodeAndAnswersItSixBitEncoded)
 {
     // The address comes back as typed, since the workbench compares it exactly.
     const GatewayReply reply = gateway.handleRequest(GatewayPort::Main, "qor_data/qor_logon/DEMO\r\nKIVO",
-                                                     basic("Ann@X.example", "ann-password"));
+                                                     basic(QStringLiteral("Ann@X.example"), QStringLiteral("ann-password")));
     ASSERT_EQ(reply.status, 200);
-    const QStringList fields = kivo::format::decodeSixBit(reply.text(), 1).split('~');
+    const QStringList fields = kivo::format::decodeSixBit(reply.text(), 1).split(u'~');
     ASSERT_EQ(fields.size(), 4) << reply.text().toStdString();
-    EXPECT_EQ(fields[0], Outbox::latestCodeFor(dir.path() + "/outbox", "ann@x.example"));
+    EXPECT_EQ(fields[0], Outbox::latestCodeFor(dir.path() + QStringLiteral("/outbox"), QStringLiteral("ann@x.example")));
     EXPECT_EQ(fields[0].size(), 6);
     EXPECT_EQ(fields[1], QStringLiteral("Ann@X.example"));
     EXPECT_EQ(fields[2], QStringLiteral("DEMO"));
@@ -102,7 +102,7 @@ TEST_F(GatewayServerTest, PublicReaderOnlyReadsThePublicLocation)
         EXPECT_EQ(reader(body).status, 403) << body.constData();
     EXPECT_EQ(gateway
                   .handleRequest(GatewayPort::Sql, "qor_data/sql_logon/QOR\r\nx",
-                                 basic("reader@x.example", "reader-password"))
+                                 basic(QStringLiteral("reader@x.example"), QStringLiteral("reader-password")))
                   .status,
               403);
     // Everybody reads the public location, also under the library owner "QOR".
@@ -119,21 +119,21 @@ TEST_F(GatewayServerTest, PasswordChange)
     const auto change = [&](const QByteArray &encoded) {
         return ann(GatewayPort::Main, "qor_data/qor_user_change_password/DEMO\r\nKIVO\r\n" + encoded).text();
     };
-    EXPECT_TRUE(change("").startsWith("Error"));                                        // empty new password
-    EXPECT_TRUE(change(QByteArray("short").toBase64().toBase64()).startsWith("Error")); // too short
-    EXPECT_TRUE(change("not base64!").startsWith("Error"));
-    EXPECT_TRUE(gateway.accounts().authenticate("ann@x.example", "ann-password").has_value());
+    EXPECT_TRUE(change(QByteArray()).startsWith(QStringLiteral("Error")));                                        // empty new password
+    EXPECT_TRUE(change(QByteArray("short").toBase64().toBase64()).startsWith(QStringLiteral("Error"))); // too short
+    EXPECT_TRUE(change("not base64!").startsWith(QStringLiteral("Error")));
+    EXPECT_TRUE(gateway.accounts().authenticate(QStringLiteral("ann@x.example"), QStringLiteral("ann-password")).has_value());
 
-    EXPECT_FALSE(change(QByteArray("a longer password").toBase64().toBase64()).startsWith("Error"));
-    EXPECT_FALSE(gateway.accounts().authenticate("ann@x.example", "ann-password").has_value());
-    EXPECT_TRUE(gateway.accounts().authenticate("ann@x.example", "a longer password").has_value());
+    EXPECT_FALSE(change(QByteArray("a longer password").toBase64().toBase64()).startsWith(QStringLiteral("Error")));
+    EXPECT_FALSE(gateway.accounts().authenticate(QStringLiteral("ann@x.example"), QStringLiteral("ann-password")).has_value());
+    EXPECT_TRUE(gateway.accounts().authenticate(QStringLiteral("ann@x.example"), QStringLiteral("a longer password")).has_value());
 }
 
 TEST_F(GatewayServerTest, CountersAndUnknownOperations)
 {
-    gateway.counters().increment("demo", CounterKind::Sql);
-    gateway.counters().increment("DEMO", CounterKind::Sql);
-    gateway.counters().increment("OTHER", CounterKind::Sap);
+    gateway.counters().increment(QStringLiteral("demo"), CounterKind::Sql);
+    gateway.counters().increment(QStringLiteral("DEMO"), CounterKind::Sql);
+    gateway.counters().increment(QStringLiteral("OTHER"), CounterKind::Sap);
     EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_get_info_hits_total/DEMO\r\nKIVO").text(),
               QStringLiteral("[SAP-TOTAL]\r\n0\r\n[END-SAP-TOTAL]\r\n[SQL-TOTAL]\r\n2\r\n[END-SQL-TOTAL]\r\n"
                              "[FTP-TOTAL]\r\n0\r\n[END-FTP-TOTAL]\r\n"));
@@ -142,10 +142,10 @@ TEST_F(GatewayServerTest, CountersAndUnknownOperations)
               QStringLiteral("Error : unknown operation qor_nonsense"));
     EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_file_list-secret/DEMO\r\netl\r\n").text(),
               QStringLiteral("Error : unknown operation qor_file_list-secret"));
-    EXPECT_TRUE(ann(GatewayPort::Sap, "qor_data/sap_logon/DEMO\r\nx").text().startsWith("Error : "));
+    EXPECT_TRUE(ann(GatewayPort::Sap, "qor_data/sap_logon/DEMO\r\nx").text().startsWith(QStringLiteral("Error : ")));
     EXPECT_TRUE(ann(GatewayPort::Main, "qor_data/qor_lib_download/DEMO\r\n../accounts.txt")
                     .text()
-                    .startsWith("Error"));
+                    .startsWith(QStringLiteral("Error")));
     EXPECT_TRUE(ann(GatewayPort::Main, "qor_data/qor_lib_download/DEMO\r\nmissing.txt").text().isEmpty());
 }
 
@@ -165,16 +165,16 @@ TEST_F(GatewayServerTest, WrongPasswordsAreThrottledWithAClearReply)
 {
     const QByteArray list = "qor_data/qor_file_list-private/DEMO\r\nsap\\connection\r\n";
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(gateway.handleRequest(GatewayPort::Main, list, basic("ann@x.example", "guess"), "10.1.1.1")
+        EXPECT_EQ(gateway.handleRequest(GatewayPort::Main, list, basic(QStringLiteral("ann@x.example"), QStringLiteral("guess")), QStringLiteral("10.1.1.1"))
                       .status,
                   401);
-    gateway.handleRequest(GatewayPort::Main, list, basic("ann@x.example", "guess"), "10.1.1.1");
+    gateway.handleRequest(GatewayPort::Main, list, basic(QStringLiteral("ann@x.example"), QStringLiteral("guess")), QStringLiteral("10.1.1.1"));
     // Now even the right password waits, from any address, and is told how long.
     const GatewayReply held =
-        gateway.handleRequest(GatewayPort::Main, list, basic("Ann@x.example", "ann-password"), "10.1.1.2");
+        gateway.handleRequest(GatewayPort::Main, list, basic(QStringLiteral("Ann@x.example"), QStringLiteral("ann-password")), QStringLiteral("10.1.1.2"));
     EXPECT_EQ(held.status, 429);
-    EXPECT_TRUE(held.text().startsWith("Error : too many attempts, retry in ")) << held.text().toStdString();
-    EXPECT_TRUE(held.text().endsWith(" s"));
+    EXPECT_TRUE(held.text().startsWith(QStringLiteral("Error : too many attempts, retry in "))) << held.text().toStdString();
+    EXPECT_TRUE(held.text().endsWith(QStringLiteral(" s")));
     // Other accounts are not held.
     EXPECT_EQ(reader("qor_data/qor_file_list-public/QOR\r\nsap/source\r\n").status, 200);
 }
@@ -182,23 +182,23 @@ TEST_F(GatewayServerTest, WrongPasswordsAreThrottledWithAClearReply)
 TEST(GatewayDataFolder, StartUpLeavesNoUnfinishedWritesAndNothingReadableByOthers)
 {
     QTemporaryDir dir;
-    const QString data = dir.path() + "/data";
-    for (const char *folder : {"/sap/systems", "/sql", "/repo/DEMO/private/etl"})
+    const QString data = dir.path() + QStringLiteral("/data");
+    for (const QString &folder : {QStringLiteral("/sap/systems"), QStringLiteral("/sql"), QStringLiteral("/repo/DEMO/private/etl")})
         ASSERT_TRUE(QDir().mkpath(data + folder));
-    for (const char *file : {"/sql/demo.db", "/sap/systems/DEM.txt", "/repo/DEMO/private/etl/.tmp-x1"}) {
+    for (const QString &file : {QStringLiteral("/sql/demo.db"), QStringLiteral("/sap/systems/DEM.txt"), QStringLiteral("/repo/DEMO/private/etl/.tmp-x1")}) {
         QFile f(data + file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
-    for (const char *folder : {"", "/sap", "/sap/systems", "/sql"})
+    for (const QString &folder : {QString(), QStringLiteral("/sap"), QStringLiteral("/sap/systems"), QStringLiteral("/sql")})
         QFile::setPermissions(data + folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                  QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                                  QFile::ExeOther);
 
     const GatewayServer gateway{GatewayConfig{data, QStringLiteral(KIVO_SOURCE_DIR "/data")}};
-    EXPECT_FALSE(QFile::exists(data + "/repo/DEMO/private/etl/.tmp-x1"));
+    EXPECT_FALSE(QFile::exists(data + QStringLiteral("/repo/DEMO/private/etl/.tmp-x1")));
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    for (const char *path : {"", "/sap", "/sap/systems", "/sql", "/sql/demo.db", "/sap/systems/DEM.txt"})
-        EXPECT_EQ(QFile::permissions(data + path) & others, QFile::Permissions()) << path;
+    for (const QString &path : {QString(), QStringLiteral("/sap"), QStringLiteral("/sap/systems"), QStringLiteral("/sql"), QStringLiteral("/sql/demo.db"), QStringLiteral("/sap/systems/DEM.txt")})
+        EXPECT_EQ(QFile::permissions(data + path) & others, QFile::Permissions()) << path.toStdString();
 }

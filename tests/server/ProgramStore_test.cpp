@@ -63,10 +63,10 @@ TEST_F(ProgramStoreTest, ListMatchesSapNamePatterns)
         QString pattern;
         QStringList expected;
     } cases[] = {
-        {QStringLiteral("ZKIVO_S*"), {"ZKIVO_SALES_LIST"}},
-        {QStringLiteral("y*"), {"YKIVO_VENDOR_CITIES"}},
-        {QStringLiteral("SAPLZ*"), {"SAPLZKIVO_TOOLS"}},
-        {QStringLiteral("+KIVO_HELLO"), {"ZKIVO_HELLO"}},
+        {QStringLiteral("ZKIVO_S*"), {QStringLiteral("ZKIVO_SALES_LIST")}},
+        {QStringLiteral("y*"), {QStringLiteral("YKIVO_VENDOR_CITIES")}},
+        {QStringLiteral("SAPLZ*"), {QStringLiteral("SAPLZKIVO_TOOLS")}},
+        {QStringLiteral("+KIVO_HELLO"), {QStringLiteral("ZKIVO_HELLO")}},
         {QStringLiteral("ZNOTHING*"), {}},
     };
     for (const auto &c : cases)
@@ -86,7 +86,7 @@ TEST_F(ProgramStoreTest, UploadCreatesThenReplacesTheSourceAndKeepsTheOtherParts
     QStringList lines;
     for (const QString &record : program->sections.value(QStringLiteral("SOURCE_CODE")))
         lines << kivo::format::splitStrict(record, u';').value(1);
-    EXPECT_EQ(lines, (QStringList{"REPORT zqor_demo.", "WRITE 'a;b'.", "\"comment"}));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("REPORT zqor_demo."), QStringLiteral("WRITE 'a;b'."), QStringLiteral("\"comment")}));
     EXPECT_EQ(
         kivo::format::splitStrict(program->sections.value(QStringLiteral("SOURCE_ATTRIBUTE")).value(0), u';')
             .value(9),

@@ -18,12 +18,12 @@ QStringList section(const QString &text, const QString &name)
 {
     QStringList lines;
     bool open = false;
-    for (const QString &line : text.split(QRegularExpression("\r\n|\r|\n"))) {
-        if (line.contains("[END-" + name + "]"))
+    for (const QString &line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        if (line.contains(QStringLiteral("[END-") + name + QStringLiteral("]")))
             break;
         if (open)
             lines << line;
-        if (line.contains("[" + name + "]"))
+        if (line.contains(QStringLiteral("[") + name + QStringLiteral("]")))
             open = true;
     }
     return lines;
@@ -35,10 +35,10 @@ class SiteTest : public ::testing::Test
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(writePublicReaderCredentials(dir.path(), {"reader@x.example", "Reader~Pass 1"}, &error));
+        ASSERT_TRUE(writePublicReaderCredentials(dir.path(), {QStringLiteral("reader@x.example"), QStringLiteral("Reader~Pass 1")}, &error));
     }
     QTemporaryDir dir;
-    Site site{SiteSettings{QStringLiteral(KIVO_SOURCE_DIR "/data"), dir.path(), "127.0.0.2", "DEMO"}};
+    Site site{SiteSettings{QStringLiteral(KIVO_SOURCE_DIR "/data"), dir.path(), QStringLiteral("127.0.0.2"), QStringLiteral("DEMO")}};
     const QString url = QStringLiteral("http://127.0.0.2:18080/");
 };
 
@@ -49,18 +49,18 @@ TEST_F(SiteTest, DefaultsFileHasEverySectionTheWorkbenchReads)
     QString error;
     const QString text = site.defaultsFile(url, &error);
     ASSERT_FALSE(text.isEmpty()) << error.toStdString();
-    EXPECT_FALSE(text.contains("{{")) << "unfilled placeholder";
+    EXPECT_FALSE(text.contains(QStringLiteral("{{"))) << "unfilled placeholder";
 
-    const QStringList swf = section(text, "SWF");
+    const QStringList swf = section(text, QStringLiteral("SWF"));
     ASSERT_GE(swf.size(), 8);
-    EXPECT_EQ(swf[0], url + "swf/");
-    EXPECT_EQ(swf[1], url + "report/");
-    EXPECT_FALSE(section(text, "HTML-HOME").isEmpty());
-    EXPECT_FALSE(section(text, "HTML-LOGIN").isEmpty());
-    EXPECT_EQ(section(text, "INFO").value(0), url + "qor/home.html");
-    EXPECT_EQ(section(text, "QOR-LOGON"), QStringList({"127.0.0.2", "DEMO"}));
+    EXPECT_EQ(swf[0], url + QStringLiteral("swf/"));
+    EXPECT_EQ(swf[1], url + QStringLiteral("report/"));
+    EXPECT_FALSE(section(text, QStringLiteral("HTML-HOME")).isEmpty());
+    EXPECT_FALSE(section(text, QStringLiteral("HTML-LOGIN")).isEmpty());
+    EXPECT_EQ(section(text, QStringLiteral("INFO")).value(0), url + QStringLiteral("qor/home.html"));
+    EXPECT_EQ(section(text, QStringLiteral("QOR-LOGON")), QStringList({QStringLiteral("127.0.0.2"), QStringLiteral("DEMO")}));
 
-    const QStringList admin = section(text, "QOR-ADMIN");
+    const QStringList admin = section(text, QStringLiteral("QOR-ADMIN"));
     ASSERT_EQ(admin.size(), 2);
     EXPECT_EQ(admin[0], QStringLiteral("reader@x.example"));
     EXPECT_EQ(kivo::format::decodeSixBit(admin[1], 2), QStringLiteral("Reader~Pass 1"));
@@ -70,15 +70,15 @@ TEST_F(SiteTest, MenuRecordsFollowTheRecordRulesAndCoverEveryToolCommand)
 {
     QString error;
     const QString text = site.defaultsFile(url, &error);
-    const QStringList menu = section(text, "MENU");
-    const QStringList data = section(text, "MENU-DATA");
+    const QStringList menu = section(text, QStringLiteral("MENU"));
+    const QStringList data = section(text, QStringLiteral("MENU-DATA"));
     ASSERT_FALSE(menu.isEmpty());
     ASSERT_EQ(menu.size(), data.size());
 
     QStringList toolCommands;
     int previousLevel = -1;
     for (int i = 0; i < menu.size(); ++i) {
-        const QStringList line = menu[i].split('~');
+        const QStringList line = menu[i].split(u'~');
         ASSERT_GE(line.size(), 2) << menu[i].toStdString();
         bool isNumber = false;
         const int level = line[1].toInt(&isNumber);
@@ -87,26 +87,26 @@ TEST_F(SiteTest, MenuRecordsFollowTheRecordRulesAndCoverEveryToolCommand)
         EXPECT_TRUE(i > 0 || level == 0);
         previousLevel = level;
 
-        const QStringList record = data[i].split('~');
+        const QStringList record = data[i].split(u'~');
         ASSERT_GE(record.size(), 8) << data[i].toStdString();
-        EXPECT_TRUE(record[6] == "0" || record[6] == "1") << data[i].toStdString();
-        if (record[0] == "0")
+        EXPECT_TRUE(record[6] == QStringLiteral("0") || record[6] == QStringLiteral("1")) << data[i].toStdString();
+        if (record[0] == QStringLiteral("0"))
             toolCommands << record[7];
-        else if (record[0] != "3") {
+        else if (record[0] != QStringLiteral("3")) {
             const QString page = QString::fromUtf8(QByteArray::fromBase64(record[5].toLatin1()));
-            EXPECT_TRUE(page.contains("<html")) << data[i].toStdString();
+            EXPECT_TRUE(page.contains(QStringLiteral("<html"))) << data[i].toStdString();
         }
     }
     for (const char *command : {"HOME", "SAP_GUI_LAUNCHER", "FTP_CONNECTION", "DB_CONNECTION", "DB_EDITOR",
                                 "SAP_CONNECTION", "SAP_EDITOR", "SAP_BACKUP_ABAP_PROGRAM",
                                 "SAP_RESTORE_ABAP_PROGRAM", "SWF_DESIGNER", "ETL_SAP_TO_DB"})
-        EXPECT_TRUE(toolCommands.contains(command)) << command;
+        EXPECT_TRUE(toolCommands.contains(QLatin1String(command))) << command;
 }
 
 TEST_F(SiteTest, VersionFileNamesVersionSeven)
 {
     QString error;
-    const QStringList fields = site.versionFile(url, &error).trimmed().split(';');
+    const QStringList fields = site.versionFile(url, &error).trimmed().split(u';');
     ASSERT_EQ(fields.size(), 3);
     EXPECT_EQ(fields[0], QStringLiteral("7"));
     EXPECT_FALSE(site.homePage(url, &error).isEmpty());
@@ -117,17 +117,17 @@ TEST_F(SiteTest, UploadsAreStoredPerFolderOrAnsweredWithFailed)
     const QByteArray design =
         "qor_hostname=pc&qor_folder=DEMO&qor_file_name=" + QByteArray("a+b/c=").toPercentEncoding() +
         "&content=" + QByteArray("[SWF-DESIGNER]\r\n").toBase64().toPercentEncoding();
-    EXPECT_TRUE(site.storeUpload("swf", design).startsWith("succeed"));
-    QFile stored(dir.path() + "/site/swf/DEMO/a-b_c=.swf");
+    EXPECT_TRUE(site.storeUpload(QStringLiteral("swf"), design).startsWith(QStringLiteral("succeed")));
+    QFile stored(dir.path() + QStringLiteral("/site/swf/DEMO/a-b_c=.swf"));
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), QByteArray("[SWF-DESIGNER]\r\n"));
-    EXPECT_TRUE(site.showUpload("swf", {{"id", "DEMO/a+b/c="}}).contains("[SWF-DESIGNER]"));
+    EXPECT_TRUE(site.showUpload(QStringLiteral("swf"), {{QStringLiteral("id"), QStringLiteral("DEMO/a+b/c=")}}).contains(QStringLiteral("[SWF-DESIGNER]")));
 
     const QByteArray report = "qor_hostname=pc&qor_folder=DEMO&qor_file_name=ZREP&abap=test&sourcecode=" +
                               QByteArray("REPORT ZREP.").toBase64().toPercentEncoding() +
                               "&selection=" + QByteArray("<form></form>").toBase64().toPercentEncoding();
-    EXPECT_TRUE(site.storeUpload("report", report).startsWith("succeed"));
-    EXPECT_TRUE(QFile::exists(dir.path() + "/site/report/DEMO/ZREP.abap"));
+    EXPECT_TRUE(site.storeUpload(QStringLiteral("report"), report).startsWith(QStringLiteral("succeed")));
+    EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/site/report/DEMO/ZREP.abap")));
 
     const QByteArray source = "&sourcecode=" + QByteArray("REPORT Z.").toBase64().toPercentEncoding();
     const QByteArray selection = "&selection=" + QByteArray("<form></form>").toBase64().toPercentEncoding();
@@ -157,44 +157,44 @@ TEST_F(SiteTest, UploadsAreStoredPerFolderOrAnsweredWithFailed)
             selection,
     };
     const int before =
-        QDir(dir.path() + "/site", {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).count();
+        QDir(dir.path() + QStringLiteral("/site"), {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).count();
     for (const QByteArray &body : failing)
-        EXPECT_TRUE(site.storeUpload("swf", body).contains("failed")) << body.constData();
-    EXPECT_EQ(QDir(dir.path() + "/site", {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).count(),
+        EXPECT_TRUE(site.storeUpload(QStringLiteral("swf"), body).contains(QStringLiteral("failed"))) << body.constData();
+    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/site"), {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).count(),
               before);
 }
 
 TEST_F(SiteTest, GatewayBoundToEveryInterfaceIsNamedAsTheBrowserReachedIt)
 {
-    const Site wildcard(SiteSettings{QStringLiteral(KIVO_SOURCE_DIR "/data"), dir.path(), "0.0.0.0", "DEMO"});
+    const Site wildcard(SiteSettings{QStringLiteral(KIVO_SOURCE_DIR "/data"), dir.path(), QStringLiteral("0.0.0.0"), QStringLiteral("DEMO")});
     QString error;
-    const QString text = wildcard.defaultsFile("http://gw.example:8080/", &error);
-    EXPECT_EQ(section(text, "QOR-LOGON"), QStringList({"gw.example", "DEMO"}));
+    const QString text = wildcard.defaultsFile(QStringLiteral("http://gw.example:8080/"), &error);
+    EXPECT_EQ(section(text, QStringLiteral("QOR-LOGON")), QStringList({QStringLiteral("gw.example"), QStringLiteral("DEMO")}));
 }
 
 TEST(SiteCache, ServesTheSameBytesUntilATemplateOrThePublishedAccountChanges)
 {
     QTemporaryDir share, data;
-    ASSERT_TRUE(QDir().mkpath(share.path() + "/site/pages"));
-    for (const char *name :
-         {"kivo_default.txt", "kivo_last_version.qor", "home.html", "pages/kivo_site.html",
-          "pages/sap_ides_ecc6.html", "pages/collections.html", "pages/gateway_account.html"})
+    ASSERT_TRUE(QDir().mkpath(share.path() + QStringLiteral("/site/pages")));
+    for (const QString &name :
+         {QStringLiteral("kivo_default.txt"), QStringLiteral("kivo_last_version.qor"), QStringLiteral("home.html"), QStringLiteral("pages/kivo_site.html"),
+          QStringLiteral("pages/sap_ides_ecc6.html"), QStringLiteral("pages/collections.html"), QStringLiteral("pages/gateway_account.html")})
         ASSERT_TRUE(
-            QFile::copy(QStringLiteral(KIVO_SOURCE_DIR "/data/site/") + name, share.path() + "/site/" + name))
-            << name;
-    const Site site(SiteSettings{share.path(), data.path(), "127.0.0.2", "DEMO"});
+            QFile::copy(QStringLiteral(KIVO_SOURCE_DIR "/data/site/") + name, share.path() + QStringLiteral("/site/") + name))
+            << name.toStdString();
+    const Site site(SiteSettings{share.path(), data.path(), QStringLiteral("127.0.0.2"), QStringLiteral("DEMO")});
     const QString url = QStringLiteral("http://127.0.0.2:18080/");
     QString error;
     const QByteArray first = site.page(SitePage::Defaults, url, &error);
     ASSERT_FALSE(first.isEmpty()) << error.toStdString();
     EXPECT_EQ(site.page(SitePage::Defaults, url, &error), first);
-    EXPECT_NE(site.page(SitePage::Defaults, "http://other.example:8080/", &error), first);
+    EXPECT_NE(site.page(SitePage::Defaults, QStringLiteral("http://other.example:8080/"), &error), first);
 
-    ASSERT_TRUE(writePublicReaderCredentials(data.path(), {"reader@x.example", "another password"}, &error));
+    ASSERT_TRUE(writePublicReaderCredentials(data.path(), {QStringLiteral("reader@x.example"), QStringLiteral("another password")}, &error));
     const QByteArray withReader = site.page(SitePage::Defaults, url, &error);
     EXPECT_TRUE(withReader.contains("reader@x.example"));
 
-    QFile page(share.path() + "/site/pages/kivo_site.html"); // embedded in a menu record
+    QFile page(share.path() + QStringLiteral("/site/pages/kivo_site.html")); // embedded in a menu record
     ASSERT_TRUE(page.open(QIODevice::Append));
     page.write("<!-- changed -->\n");
     page.close();

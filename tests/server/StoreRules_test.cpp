@@ -77,8 +77,8 @@ TEST(StoreRules, SummaryReadsTheFirstEightAttributeLines)
                        "ip~host~\r\n\r\n\r\n[END-ATTRIBUTES]\r\n[END-SAP-SOURCE]\r\n");
     const DocumentSummary s = summarizeDocument(doc);
     EXPECT_EQ(s.kindTag, QStringLiteral("SAP-SOURCE"));
-    EXPECT_EQ(s.attributes, QStringList({"Others", "Desc", "cHc=", "-1", "a@x.example", "2026-01-02 03:04:05",
-                                         "b@x.example", "2026-02-03 04:05:06"}));
+    EXPECT_EQ(s.attributes, QStringList({QStringLiteral("Others"), QStringLiteral("Desc"), QStringLiteral("cHc="), QStringLiteral("-1"), QStringLiteral("a@x.example"), QStringLiteral("2026-01-02 03:04:05"),
+                                         QStringLiteral("b@x.example"), QStringLiteral("2026-02-03 04:05:06")}));
     EXPECT_EQ(s.createdBy(), QStringLiteral("a@x.example"));
 
     const DocumentSummary damaged =
@@ -89,23 +89,23 @@ TEST(StoreRules, SummaryReadsTheFirstEightAttributeLines)
 
 TEST(StoreRules, NameChecksEndAtTheTrueEndOfTheText)
 {
-    const FolderKind etl = *folderFromText("etl");
+    const FolderKind etl = *folderFromText(QStringLiteral("etl"));
     const struct
     {
         const char *what;
         std::function<bool(const QString &)> accepts;
         QString good;
     } checks[] = {
-        {"client", isValidClientName, "DEMO"},
-        {"plain file", isSafePlainFileName, "sap_lib_common.src"},
-        {"object file", [&](const QString &n) { return isValidObjectFileName(n, etl); }, "A.etl"},
-        {"e-mail", AccountStore::isValidEmail, "ann@x.example"},
+        {"client", isValidClientName, QStringLiteral("DEMO")},
+        {"plain file", isSafePlainFileName, QStringLiteral("sap_lib_common.src")},
+        {"object file", [&](const QString &n) { return isValidObjectFileName(n, etl); }, QStringLiteral("A.etl")},
+        {"e-mail", AccountStore::isValidEmail, QStringLiteral("ann@x.example")},
     };
     for (const auto &check : checks) {
         EXPECT_TRUE(check.accepts(check.good)) << check.what;
         for (const char *suffix : {"\n", "\r\n", "\r", "\n\n"})
             EXPECT_FALSE(check.accepts(check.good + QString::fromLatin1(suffix)))
                 << check.what << " with a line break at the end";
-        EXPECT_FALSE(check.accepts("\n" + check.good)) << check.what;
+        EXPECT_FALSE(check.accepts(QStringLiteral("\n") + check.good)) << check.what;
     }
 }

@@ -40,19 +40,19 @@ TEST(MenuTree, LevelRules)
     const QString hidden = QStringLiteral("0~a~b~c~d~~True~X");
     const TreeCase cases[] = {
         {"levels 0,1,2,1,0",
-         {"A~0", "B~1", "C~2", "D~1", "E~0"},
+         {QStringLiteral("A~0"), QStringLiteral("B~1"), QStringLiteral("C~2"), QStringLiteral("D~1"), QStringLiteral("E~0")},
          {},
-         {"A", ".B", "..C", ".D", "E"}},
-        {"gap after a top entry", {"A~0", "B~2", "C~0"}, {}, {"A", ".B", "C"}},
+         {QStringLiteral("A"), QStringLiteral(".B"), QStringLiteral("..C"), QStringLiteral(".D"), QStringLiteral("E")}},
+        {"gap after a top entry", {QStringLiteral("A~0"), QStringLiteral("B~2"), QStringLiteral("C~0")}, {}, {QStringLiteral("A"), QStringLiteral(".B"), QStringLiteral("C")}},
         {"hidden line between siblings",
-         {"A~0", "B~1", "H~2", "C~1"},
-         {"0~~~~~~0~X", "0~~~~~~0~X", hidden, "0~~~~~~0~X"},
-         {"A", ".B", ".C"}},
-        {"first line above level 0 is left out", {"X~1", "A~0"}, {}, {"A"}},
-        {"no matching parent when climbing", {"A~0", "B~2", "C~1", "D~2"}, {}, {"A", ".B", ".D"}},
-        {"climb two levels to a sibling", {"A~0", "B~1", "C~2", "D~3", "E~1"}, {}, {"A", ".B", "..C", "...D", ".E"}},
-        {"hidden flag as number", {"A~0", "B~0"}, {"0~~~~~~1~X", "0~~~~~~0~X"}, {"B"}},
-        {"short record is shown", {"A~0"}, {"0~x"}, {"A"}},
+         {QStringLiteral("A~0"), QStringLiteral("B~1"), QStringLiteral("H~2"), QStringLiteral("C~1")},
+         {QStringLiteral("0~~~~~~0~X"), QStringLiteral("0~~~~~~0~X"), hidden, QStringLiteral("0~~~~~~0~X")},
+         {QStringLiteral("A"), QStringLiteral(".B"), QStringLiteral(".C")}},
+        {"first line above level 0 is left out", {QStringLiteral("X~1"), QStringLiteral("A~0")}, {}, {QStringLiteral("A")}},
+        {"no matching parent when climbing", {QStringLiteral("A~0"), QStringLiteral("B~2"), QStringLiteral("C~1"), QStringLiteral("D~2")}, {}, {QStringLiteral("A"), QStringLiteral(".B"), QStringLiteral(".D")}},
+        {"climb two levels to a sibling", {QStringLiteral("A~0"), QStringLiteral("B~1"), QStringLiteral("C~2"), QStringLiteral("D~3"), QStringLiteral("E~1")}, {}, {QStringLiteral("A"), QStringLiteral(".B"), QStringLiteral("..C"), QStringLiteral("...D"), QStringLiteral(".E")}},
+        {"hidden flag as number", {QStringLiteral("A~0"), QStringLiteral("B~0")}, {QStringLiteral("0~~~~~~1~X"), QStringLiteral("0~~~~~~0~X")}, {QStringLiteral("B")}},
+        {"short record is shown", {QStringLiteral("A~0")}, {QStringLiteral("0~x")}, {QStringLiteral("A")}},
     };
     for (const TreeCase &c : cases) {
         const QStringList data = c.data.isEmpty() ? records(int(c.menu.size())) : c.data;
@@ -72,10 +72,10 @@ TEST(MenuTree, BadRecordsStopTheBuildAndKeepWhatCameBefore)
         int line;
     };
     const StopCase cases[] = {
-        {"menu line with one field", {"A~0", "B"}, records(2), 2},
-        {"level not a number", {"A~0", "B~x"}, records(2), 2},
-        {"MENU-DATA shorter than MENU", {"A~0", "B~0"}, records(1), 2},
-        {"hidden neither boolean nor number", {"A~0", "B~0"}, {"0~~~~~~0~X", "0~~~~~~maybe~X"}, 2},
+        {"menu line with one field", {QStringLiteral("A~0"), QStringLiteral("B")}, records(2), 2},
+        {"level not a number", {QStringLiteral("A~0"), QStringLiteral("B~x")}, records(2), 2},
+        {"MENU-DATA shorter than MENU", {QStringLiteral("A~0"), QStringLiteral("B~0")}, records(1), 2},
+        {"hidden neither boolean nor number", {QStringLiteral("A~0"), QStringLiteral("B~0")}, {QStringLiteral("0~~~~~~0~X"), QStringLiteral("0~~~~~~maybe~X")}, 2},
     };
     for (const StopCase &c : cases) {
         const MenuTree tree = kivo::createMenuTree(c.menu, c.data);
@@ -88,13 +88,13 @@ TEST(MenuTree, BadRecordsStopTheBuildAndKeepWhatCameBefore)
 TEST(MenuTree, DoubleClickActions)
 {
     const QString page = kivo::format::encodeBase64Passes(QStringLiteral("<p>[qor_client]</p>"), 0);
-    const QStringList menu = {"Tools~0", "SAP~1", "Soon~1", "Page~1", "Bare~1", "Short~0"};
-    const QStringList data = {"0~~~~~~0~HOME",
-                              "0~~~~~~0~SAP_CONNECTION",
-                              "3~~~~~~0",
-                              "1~~~~~" + page + "~0~COLLECTIONS_ITEMS",
-                              "0~~~~~~0",
-                              "0~x"};
+    const QStringList menu = {QStringLiteral("Tools~0"), QStringLiteral("SAP~1"), QStringLiteral("Soon~1"), QStringLiteral("Page~1"), QStringLiteral("Bare~1"), QStringLiteral("Short~0")};
+    const QStringList data = {QStringLiteral("0~~~~~~0~HOME"),
+                              QStringLiteral("0~~~~~~0~SAP_CONNECTION"),
+                              QStringLiteral("3~~~~~~0"),
+                              QStringLiteral("1~~~~~") + page + QStringLiteral("~0~COLLECTIONS_ITEMS"),
+                              QStringLiteral("0~~~~~~0"),
+                              QStringLiteral("0~x")};
     const MenuTree tree = kivo::createMenuTree(menu, data);
     ASSERT_TRUE(tree.ok());
     ASSERT_EQ(tree.nodes.size(), 6);
@@ -129,7 +129,7 @@ TEST(MenuTree, DoubleClickActions)
 
 TEST(MenuTree, DescriptionIndentsByLevel)
 {
-    const MenuTree tree = kivo::createMenuTree({"Tools~0", "SAP~1"}, {"0~~~~~~0~HOME", "2~~~~~~0~PAGE"});
+    const MenuTree tree = kivo::createMenuTree({QStringLiteral("Tools~0"), QStringLiteral("SAP~1")}, {QStringLiteral("0~~~~~~0~HOME"), QStringLiteral("2~~~~~~0~PAGE")});
     EXPECT_EQ(kivo::describeMenuTree(tree), QStringLiteral("Tools  [tool] HOME\n  SAP  [web page] PAGE\n"));
 }
 

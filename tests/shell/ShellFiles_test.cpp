@@ -150,7 +150,7 @@ TEST(PageParameters, QorParametersFilledAndAuthWithoutPlus)
                                               s, [&n](int bound) { return (n++ * 7) % bound; });
         const QStringList parts = page.split(QLatin1Char('|'));
         ASSERT_EQ(parts.size(), 5);
-        EXPECT_EQ(parts.mid(0, 4), (QStringList{"http://gw:9900", "DEMO", "a@b", "pw>?~"}));
+        EXPECT_EQ(parts.mid(0, 4), (QStringList{QStringLiteral("http://gw:9900"), QStringLiteral("DEMO"), QStringLiteral("a@b"), QStringLiteral("pw>?~")}));
         const QString auth = parts.at(4);
         ASSERT_TRUE(auth.startsWith(QStringLiteral("dac_auth="))) << auth.toStdString();
         const int level = auth.section(QStringLiteral("&deep="), 1).toInt();

@@ -12,10 +12,10 @@ void fill(TextTable &t)
 {
     t.setColumnCount(3);
     t.setRowCount(4);
-    t.setRow(0, QStringList{"", "Name", "Type"});
-    t.setRow(1, QStringList{"", "MANDT", "CLNT"});
-    t.setRow(2, QStringList{"", "MATNR", "CHAR"});
-    t.setRow(3, QStringList{"", "MAKTX", "CHAR"});
+    t.setRow(0, QStringList{QString(), QStringLiteral("Name"), QStringLiteral("Type")});
+    t.setRow(1, QStringList{QString(), QStringLiteral("MANDT"), QStringLiteral("CLNT")});
+    t.setRow(2, QStringList{QString(), QStringLiteral("MATNR"), QStringLiteral("CHAR")});
+    t.setRow(3, QStringList{QString(), QStringLiteral("MAKTX"), QStringLiteral("CHAR")});
 }
 
 TEST(TextTableModel, RowZeroIsTheHeaderAndCellsMapToTableRows)

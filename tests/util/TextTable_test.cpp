@@ -21,13 +21,13 @@ TEST(TextTable, EditsLeaveNeighbouringCellsIntact)
     t.setText(1, 1, QStringLiteral("a much longer text"));
     t.setText(1, 2, QString());
     t.setText(1, 0, QStringLiteral("x"));
-    EXPECT_EQ(t.rowTexts(1), (QStringList{"x", "a much longer text", "", "r1c3"}));
-    EXPECT_EQ(t.rowTexts(0), (QStringList{"r0c0", "r0c1", "r0c2", "r0c3"}));
+    EXPECT_EQ(t.rowTexts(1), (QStringList{QStringLiteral("x"), QStringLiteral("a much longer text"), QString(), QStringLiteral("r1c3")}));
+    EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("r0c0"), QStringLiteral("r0c1"), QStringLiteral("r0c2"), QStringLiteral("r0c3")}));
 
-    t.setRow(0, QStringList{"p", "q"}, 2);
-    EXPECT_EQ(t.rowTexts(0), (QStringList{"r0c0", "r0c1", "p", "q"}));
-    t.setRow(0, QStringList{"1", "2", "3"}, 3); // only the first fits
-    EXPECT_EQ(t.rowTexts(0), (QStringList{"r0c0", "r0c1", "p", "1"}));
+    t.setRow(0, QStringList{QStringLiteral("p"), QStringLiteral("q")}, 2);
+    EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("r0c0"), QStringLiteral("r0c1"), QStringLiteral("p"), QStringLiteral("q")}));
+    t.setRow(0, QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 3); // only the first fits
+    EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("r0c0"), QStringLiteral("r0c1"), QStringLiteral("p"), QStringLiteral("1")}));
 }
 
 TEST(TextTable, CellsBeyondSixtyFourThousandCharacters)
@@ -36,7 +36,7 @@ TEST(TextTable, CellsBeyondSixtyFourThousandCharacters)
     for (const qsizetype size : {qsizetype(0xFFFF) - 8, qsizetype(0xFFFF) - 7, qsizetype(200000), qsizetype(3)}) {
         const QString big(size, u'x');
         t.setText(0, 1, big);
-        EXPECT_EQ(t.rowTexts(0), (QStringList{"r0c0", big, "r0c2"})) << size;
+        EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("r0c0"), big, QStringLiteral("r0c2")})) << size;
     }
     t.setText(0, 2, QString(70000, u'y'));
     t.setColumnCount(4);
@@ -65,16 +65,16 @@ TEST(TextTable, ResizingKeepsWhatStillFits)
     t.addCheckBox(1, 0);
     t.setColumnWidth(1, 120);
     t.setColumnCount(2);
-    EXPECT_EQ(t.rowTexts(1), (QStringList{"r1c0", "r1c1"}));
+    EXPECT_EQ(t.rowTexts(1), (QStringList{QStringLiteral("r1c0"), QStringLiteral("r1c1")}));
     t.setColumnCount(4);
-    EXPECT_EQ(t.rowTexts(2), (QStringList{"r2c0", "r2c1", "", ""}));
+    EXPECT_EQ(t.rowTexts(2), (QStringList{QStringLiteral("r2c0"), QStringLiteral("r2c1"), QString(), QString()}));
     EXPECT_TRUE(t.hasCheckBox(1, 0));
     EXPECT_EQ(t.columnWidths(), (QList<int>{TextTable::DefaultColumnWidth, 120, TextTable::DefaultColumnWidth,
                                             TextTable::DefaultColumnWidth}));
 
     t.setRowCount(1);
     t.setRowCount(3);
-    EXPECT_EQ(t.rowTexts(2), (QStringList{"", "", "", ""}));
+    EXPECT_EQ(t.rowTexts(2), (QStringList{QString(), QString(), QString(), QString()}));
     EXPECT_FALSE(t.hasCheckBox(1, 0));
     EXPECT_EQ(t.text(0, 1), QStringLiteral("r0c1"));
 }

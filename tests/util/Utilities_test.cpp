@@ -22,12 +22,12 @@ TextTable grid(const QList<QStringList> &rows)
 
 TEST(GridRows, ClearKeepsTheHeaderAndOneEmptyRow)
 {
-    TextTable t = grid({{"", "Name"}, {"1", "a"}, {"2", "b"}, {"3", "c"}});
+    TextTable t = grid({{QString(), QStringLiteral("Name")}, {QStringLiteral("1"), QStringLiteral("a")}, {QStringLiteral("2"), QStringLiteral("b")}, {QStringLiteral("3"), QStringLiteral("c")}});
     t.addCheckBox(1, 0);
     clearGrid(t);
     EXPECT_EQ(t.rowCount(), 2);
-    EXPECT_EQ(t.rowTexts(0), (QStringList{"", "Name"}));
-    EXPECT_EQ(t.rowTexts(1), (QStringList{"", ""}));
+    EXPECT_EQ(t.rowTexts(0), (QStringList{QString(), QStringLiteral("Name")}));
+    EXPECT_EQ(t.rowTexts(1), (QStringList{QString(), QString()}));
     EXPECT_TRUE(t.hasCheckBox(1, 0));
 
     clearCheckGrid(t);
@@ -40,7 +40,7 @@ TEST(GridRows, ClearKeepsTheHeaderAndOneEmptyRow)
 
 TEST(GridRows, DeleteMovesLaterRowsUpAndTheLastRowOnlyLowersTheCount)
 {
-    TextTable t = grid({{"h"}, {"a"}, {"b"}, {"c"}});
+    TextTable t = grid({{QStringLiteral("h")}, {QStringLiteral("a")}, {QStringLiteral("b")}, {QStringLiteral("c")}});
     deleteGridRow(t, 1);
     EXPECT_EQ(t.rowCount(), 3);
     EXPECT_EQ(t.text(1, 0), QStringLiteral("b"));
@@ -54,37 +54,37 @@ TEST(GridRows, DeleteMovesLaterRowsUpAndTheLastRowOnlyLowersTheCount)
 
 TEST(GridLoad, FromListSplitsStrictlyBelowTheOffset)
 {
-    TextTable t = grid({{"Folder", "Date", "Count"}, {"old", "old", "old"}});
-    const QStringList lines{"a~b~c~d", "\"x~y\"~z", ""};
+    TextTable t = grid({{QStringLiteral("Folder"), QStringLiteral("Date"), QStringLiteral("Count")}, {QStringLiteral("old"), QStringLiteral("old"), QStringLiteral("old")}});
+    const QStringList lines{QStringLiteral("a~b~c~d"), QStringLiteral("\"x~y\"~z"), QString()};
     loadGridFromList(1, 0, lines, t, QStringLiteral("~"));
     EXPECT_EQ(t.rowCount(), 4);
-    EXPECT_EQ(t.rowTexts(0), (QStringList{"Folder", "Date", "Count"}));
-    EXPECT_EQ(t.rowTexts(1), (QStringList{"a", "b", "c"}));
-    EXPECT_EQ(t.rowTexts(2), (QStringList{"x~y", "z", ""}));
-    EXPECT_EQ(t.rowTexts(3), (QStringList{"", "", ""}));
+    EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("Folder"), QStringLiteral("Date"), QStringLiteral("Count")}));
+    EXPECT_EQ(t.rowTexts(1), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(t.rowTexts(2), (QStringList{QStringLiteral("x~y"), QStringLiteral("z"), QString()}));
+    EXPECT_EQ(t.rowTexts(3), (QStringList{QString(), QString(), QString()}));
 
-    loadGridFromList(1, 1, {"a~b~c"}, t, QStringLiteral("~x"));
+    loadGridFromList(1, 1, {QStringLiteral("a~b~c")}, t, QStringLiteral("~x"));
     EXPECT_EQ(t.rowCount(), 2);
-    EXPECT_EQ(t.rowTexts(1), (QStringList{"", "b", "c"}));
+    EXPECT_EQ(t.rowTexts(1), (QStringList{QString(), QStringLiteral("b"), QStringLiteral("c")}));
 }
 
 // Query result in the result-table layout: five header lines, then records.
-const QStringList resultLines{"ID;NAME;NOTE;", "X;;;", "X;X;;", "INT4;CHAR;CHAR;", "10;100;;",
-                              "1;Anna;\"a;b\";", "2;Bob;;"};
+const QStringList resultLines{QStringLiteral("ID;NAME;NOTE;"), QStringLiteral("X;;;"), QStringLiteral("X;X;;"), QStringLiteral("INT4;CHAR;CHAR;"), QStringLiteral("10;100;;"),
+                              QStringLiteral("1;Anna;\"a;b\";"), QStringLiteral("2;Bob;;")};
 
 TEST(GridLoad, ResultLayoutLabelsNumbersAndWidths)
 {
-    TextTable t = grid({{"old header", "x", "y", "z", "w", "v"}, {"1", "2", "3", "4", "5", "6"}});
+    TextTable t = grid({{QStringLiteral("old header"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("w"), QStringLiteral("v")}, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")}});
     QList<std::pair<int, int>> progress;
     const QString error = loadResultGrid(1.25, resultLines, t, QStringLiteral(";"), 7,
                                          [&](int position, int maximum) { progress << std::pair{position, maximum}; });
     EXPECT_TRUE(error.isEmpty());
     ASSERT_EQ(t.rowCount(), 7);
     ASSERT_EQ(t.columnCount(), 4); // fields of the size line, closing delimiter included
-    EXPECT_EQ(t.rowTexts(0), (QStringList{"Fieldname", "ID", "NAME", "NOTE"}));
-    EXPECT_EQ(t.rowTexts(4), (QStringList{"Size", "10", "100", ""}));
-    EXPECT_EQ(t.rowTexts(5), (QStringList{"1", "1", "Anna", "a;b"}));
-    EXPECT_EQ(t.rowTexts(6), (QStringList{"2", "2", "Bob", ""}));
+    EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("Fieldname"), QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("NOTE")}));
+    EXPECT_EQ(t.rowTexts(4), (QStringList{QStringLiteral("Size"), QStringLiteral("10"), QStringLiteral("100"), QString()}));
+    EXPECT_EQ(t.rowTexts(5), (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Anna"), QStringLiteral("a;b")}));
+    EXPECT_EQ(t.rowTexts(6), (QStringList{QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("Bob"), QString()}));
     EXPECT_EQ(t.text(3, 0), QStringLiteral("Data Type"));
 
     // 106 = 1.25 × 85; 10 → 11 characters; 100 → capped at 61 characters, not 101.
@@ -112,10 +112,10 @@ TEST(GridLoad, ResultWithABadSizeReportsItAndStillEndsTheProgress)
 TEST(GridLoad, ResultWithoutASizeLineKeepsEveryField)
 {
     TextTable t;
-    EXPECT_TRUE(loadResultGrid(1.0, {"A;B;", "X;;"}, t, QStringLiteral(";"), 8).isEmpty());
+    EXPECT_TRUE(loadResultGrid(1.0, {QStringLiteral("A;B;"), QStringLiteral("X;;")}, t, QStringLiteral(";"), 8).isEmpty());
     EXPECT_EQ(t.columnCount(), 4);
-    EXPECT_EQ(t.rowTexts(0), (QStringList{"Fieldname", "A", "B", ""}));
-    EXPECT_EQ(t.rowTexts(1), (QStringList{"Key", "X", "", ""}));
+    EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("Fieldname"), QStringLiteral("A"), QStringLiteral("B"), QString()}));
+    EXPECT_EQ(t.rowTexts(1), (QStringList{QStringLiteral("Key"), QStringLiteral("X"), QString(), QString()}));
 }
 
 TEST(GridLoad, FieldListGetsFreshBoxesProgressAndYields)
@@ -123,15 +123,15 @@ TEST(GridLoad, FieldListGetsFreshBoxesProgressAndYields)
     TextTable t(3, 4);
     t.addCheckBox(1, 0);
     t.setChecked(1, 0, true);
-    const QStringList lines{"FIELD;KEY;TYPE;", "MANDT;X;CLNT;", "MATNR;X;CHAR;", "MAKTX;;CHAR;", "EXTRA;;;"};
+    const QStringList lines{QStringLiteral("FIELD;KEY;TYPE;"), QStringLiteral("MANDT;X;CLNT;"), QStringLiteral("MATNR;X;CHAR;"), QStringLiteral("MAKTX;;CHAR;"), QStringLiteral("EXTRA;;;")};
     QList<std::pair<int, int>> progress;
     int yields = 0;
     loadFieldGridProgress(
         1, 3, lines, t, [&](int position, int maximum) { progress << std::pair{position, maximum}; },
         [&] { ++yields; });
     EXPECT_EQ(t.rowCount(), 4);
-    EXPECT_EQ(t.rowTexts(1), (QStringList{"", "MANDT", "X", "CLNT"}));
-    EXPECT_EQ(t.rowTexts(3), (QStringList{"", "MAKTX", "", "CHAR"}));
+    EXPECT_EQ(t.rowTexts(1), (QStringList{QString(), QStringLiteral("MANDT"), QStringLiteral("X"), QStringLiteral("CLNT")}));
+    EXPECT_EQ(t.rowTexts(3), (QStringList{QString(), QStringLiteral("MAKTX"), QString(), QStringLiteral("CHAR")}));
     for (int r = 1; r <= 3; ++r) {
         EXPECT_TRUE(t.hasCheckBox(r, 0)) << r;
         EXPECT_FALSE(t.isChecked(r, 0)) << r;
@@ -147,7 +147,7 @@ TEST(GridLoad, FieldListGetsFreshBoxesProgressAndYields)
 
 TEST(GridSearch, FindsDataCellsOnlyAndMarksThem)
 {
-    TextTable t = grid({{"abc", "abc", "name"}, {"abc", "x", "xABCx"}, {"abc", "abc", "no"}});
+    TextTable t = grid({{QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("name")}, {QStringLiteral("abc"), QStringLiteral("x"), QStringLiteral("xABCx")}, {QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("no")}});
     t.markSearchHit(2, 2);
     EXPECT_EQ(searchGrid(t, QStringLiteral("aBc")), QStringLiteral("1;2;xABCx;\r\n2;1;abc;\r\n"));
     EXPECT_EQ(t.searchHitCount(), 2);
@@ -163,15 +163,15 @@ TEST(GridSearch, FindsDataCellsOnlyAndMarksThem)
 
 TEST(GridSearch, ListSearchAppendsLineRows)
 {
-    TextTable t = grid({{"Line", "ID", "Object", "Text"}});
-    const QStringList source{"DATA x.", "", "write x.", "data y."};
+    TextTable t = grid({{QStringLiteral("Line"), QStringLiteral("ID"), QStringLiteral("Object"), QStringLiteral("Text")}});
+    const QStringList source{QStringLiteral("DATA x."), QString(), QStringLiteral("write x."), QStringLiteral("data y.")};
     EXPECT_FALSE(searchListToGrid(QStringLiteral("Source Code"), QStringLiteral("ZPROG"), QStringLiteral("write"),
                                   source, t));
     EXPECT_TRUE(searchListToGrid(QStringLiteral("Flow Logic"), QStringLiteral("0100"), QStringLiteral("Data"),
                                  source, t));
     ASSERT_EQ(t.rowCount(), 4);
-    EXPECT_EQ(t.rowTexts(1), (QStringList{"2", "Source Code", "ZPROG", "write x."}));
-    EXPECT_EQ(t.rowTexts(3), (QStringList{"3", "Flow Logic", "0100", "data y."}));
+    EXPECT_EQ(t.rowTexts(1), (QStringList{QStringLiteral("2"), QStringLiteral("Source Code"), QStringLiteral("ZPROG"), QStringLiteral("write x.")}));
+    EXPECT_EQ(t.rowTexts(3), (QStringList{QStringLiteral("3"), QStringLiteral("Flow Logic"), QStringLiteral("0100"), QStringLiteral("data y.")}));
     EXPECT_TRUE(searchListToGrid(QStringLiteral("Flow Logic"), QStringLiteral("0100"), QString(), source, t));
     EXPECT_EQ(t.rowCount(), 4);
 }
@@ -241,13 +241,13 @@ protected:
 
 TEST_F(Listing, DirectoriesArePlainFoldersOnly)
 {
-    EXPECT_EQ(listDirectories(m_dir.path()), (QStringList{"alpha", "Beta", "d.abap", "plain"}));
+    EXPECT_EQ(listDirectories(m_dir.path()), (QStringList{QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("d.abap"), QStringLiteral("plain")}));
     EXPECT_EQ(listDirectories(m_dir.path() + QStringLiteral("/missing")), QStringList());
 }
 
 TEST_F(Listing, FilesByExtensionWithoutFolders)
 {
-    EXPECT_EQ(listFiles(m_dir.path(), QStringLiteral("abap")), (QStringList{".h.abap", "a.abap", "B.ABAP"}));
+    EXPECT_EQ(listFiles(m_dir.path(), QStringLiteral("abap")), (QStringList{QStringLiteral(".h.abap"), QStringLiteral("a.abap"), QStringLiteral("B.ABAP")}));
     EXPECT_EQ(listFiles(m_dir.path(), QStringLiteral("sql")), QStringList());
 }
 
