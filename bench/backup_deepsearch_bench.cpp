@@ -27,8 +27,12 @@ using namespace kivo::backup;
 
 namespace {
 
-const QStringList kWords = {QStringLiteral("lv_count"), QStringLiteral("ls_vbak"), QStringLiteral("lt_items"), QStringLiteral("gv_total"), QStringLiteral("mara"),  QStringLiteral("vbap"),     QStringLiteral("matnr"),
-                            QStringLiteral("kunnr"),    QStringLiteral("erdat"),   QStringLiteral("netwr"),    QStringLiteral("waers"),    QStringLiteral("posnr"), QStringLiteral("lv_index"), QStringLiteral("rv_result")};
+const QStringList kWords = {
+    QStringLiteral("lv_count"), QStringLiteral("ls_vbak"),  QStringLiteral("lt_items"),
+    QStringLiteral("gv_total"), QStringLiteral("mara"),     QStringLiteral("vbap"),
+    QStringLiteral("matnr"),    QStringLiteral("kunnr"),    QStringLiteral("erdat"),
+    QStringLiteral("netwr"),    QStringLiteral("waers"),    QStringLiteral("posnr"),
+    QStringLiteral("lv_index"), QStringLiteral("rv_result")};
 
 QString word(QRandomGenerator &rng)
 {
@@ -88,7 +92,8 @@ int generate(const QString &dir, int files, qint64 megabytes)
 {
     QRandomGenerator rng(2024);
     const qsizetype perFile = megabytes * 1000 * 1000 / files;
-    const QStringList days = {QStringLiteral("20240105"), QStringLiteral("20240210"), QStringLiteral("20240315"), QStringLiteral("20240420")};
+    const QStringList days = {QStringLiteral("20240105"), QStringLiteral("20240210"),
+                              QStringLiteral("20240315"), QStringLiteral("20240420")};
     qint64 decoded = 0;
     for (int i = 0; i < files; ++i) {
         const QString day = days.at(i % days.size());

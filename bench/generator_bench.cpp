@@ -16,9 +16,9 @@ QStringList resultLines()
     static const char *const kinds[] = {
         "C;20;;CHAR;;", "N;6;;NUMC;;", "D;8;;DATS;;", "T;6;;TIMS;;", "P;15;;CURR;ZBENCH;WAERS",
         "I;10;;INT4;;", "F;16;;FLTP;;"};
-    QStringList lines = {
-        QStringLiteral("Pos;Key;Field;Domain;Description;Data Type;Lenght;Check Table;Data Type;Ref Table;Ref "
-                       "Field;")};
+    QStringList lines = {QStringLiteral(
+        "Pos;Key;Field;Domain;Description;Data Type;Lenght;Check Table;Data Type;Ref Table;Ref "
+        "Field;")};
     lines << QStringLiteral("0001;X;MANDT;MANDT;Client;C;3;T000;CLNT;;;");
     lines << QStringLiteral("0002;X;WAERS;WAERS;Currency key;C;5;TCURC;CUKY;;;");
     for (int i = 3; i <= kFields; ++i)

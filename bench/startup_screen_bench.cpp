@@ -14,7 +14,7 @@ namespace {
 
 class SiteTransport final : public kivo::gateway::Transport
 {
-  public:
+public:
     kivo::gateway::HttpReply post(const kivo::gateway::HttpRequest &request) override
     {
         kivo::gateway::HttpReply reply;
@@ -34,7 +34,7 @@ class SiteTransport final : public kivo::gateway::Transport
 
 class SilentPrompter final : public kivo::Prompter
 {
-  public:
+public:
     void info(const QString &) override {}
     void error(const QString &) override {}
     bool confirm(const QString &) override { return true; }

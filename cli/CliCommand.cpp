@@ -42,8 +42,9 @@ int dispatch(const QStringList &args, CliIo &io)
             best = &c;
     }
     if (!best) {
-        io.writeError((args.isEmpty() ? QStringLiteral("kivo-cli: no command\n")
-                                      : QStringLiteral("kivo-cli: unknown command \"%1\"\n").arg(args.join(u' ')))
+        io.writeError((args.isEmpty()
+                           ? QStringLiteral("kivo-cli: no command\n")
+                           : QStringLiteral("kivo-cli: unknown command \"%1\"\n").arg(args.join(u' ')))
                           .toUtf8() +
                       usageText());
         return 2;

@@ -45,8 +45,8 @@ public:
 int dispatch(const QStringList &args, CliIo &io);
 
 // Helpers shared by commands.
-int parseLevel(const QString &text);                    // 0..32, else UsageError
-QString inputText(CliIo &io);                            // stdin read as UTF-8
-void writeText(CliIo &io, const QString &text);          // as UTF-8
+int parseLevel(const QString &text);            // 0..32, else UsageError
+QString inputText(CliIo &io);                   // stdin read as UTF-8
+void writeText(CliIo &io, const QString &text); // as UTF-8
 
 } // namespace kivo::cli

@@ -34,8 +34,8 @@ int code(bool encode, const QStringList &args, CliIo &io)
     return 0;
 }
 
-const QStringList kForms = {QStringLiteral("hex"), QStringLiteral("base64 LEVEL"), QStringLiteral("sixbit LEVEL"),
-                            QStringLiteral("filter")};
+const QStringList kForms = {QStringLiteral("hex"), QStringLiteral("base64 LEVEL"),
+                            QStringLiteral("sixbit LEVEL"), QStringLiteral("filter")};
 
 QStringList usageFor(const QString &verb)
 {
@@ -45,10 +45,14 @@ QStringList usageFor(const QString &verb)
     return lines;
 }
 
-const CommandRegistration encodeCommand({{QStringLiteral("encode")}, usageFor(QStringLiteral("encode")),
-                                         [](const QStringList &args, CliIo &io) { return code(true, args, io); }});
-const CommandRegistration decodeCommand({{QStringLiteral("decode")}, usageFor(QStringLiteral("decode")),
-                                         [](const QStringList &args, CliIo &io) { return code(false, args, io); }});
+const CommandRegistration
+    encodeCommand({{QStringLiteral("encode")},
+                   usageFor(QStringLiteral("encode")),
+                   [](const QStringList &args, CliIo &io) { return code(true, args, io); }});
+const CommandRegistration
+    decodeCommand({{QStringLiteral("decode")},
+                   usageFor(QStringLiteral("decode")),
+                   [](const QStringList &args, CliIo &io) { return code(false, args, io); }});
 
 } // namespace
 

@@ -1,9 +1,9 @@
 // kivo-cli menu FILE: what the workbench makes of a defaults file, for publishers to check
 // one before they publish it.
 #include "cli/CliCommand.h"
+#include "src/session/Session.h"
 #include "src/shell/DefaultsFile.h"
 #include "src/shell/MenuTree.h"
-#include "src/session/Session.h"
 
 #include <QFile>
 
@@ -37,7 +37,8 @@ QString value(const QString &name, const QString &text)
 
 QString lineCount(const QString &text)
 {
-    return QString::number(text.isEmpty() ? 0 : text.count(QStringLiteral("\r\n"))) + QStringLiteral(" line(s)");
+    return QString::number(text.isEmpty() ? 0 : text.count(QStringLiteral("\r\n"))) +
+           QStringLiteral(" line(s)");
 }
 
 int runMenu(const QStringList &args, CliIo &io)
@@ -61,18 +62,19 @@ int runMenu(const QStringList &args, CliIo &io)
         out += QStringLiteral("menu stops at line %1 (\"%2\"): %3\n")
                    .arg(tree.errorLine)
                    .arg(s.gvMenu.value(tree.errorLine - 1), tree.error);
-    out += QStringLiteral("[SWF]\n") + value(QStringLiteral("web framework"), s.gvSWFURL)
-           + value(QStringLiteral("report pages"), s.gvReportURL) + value(QStringLiteral("token"), s.gvSWFToken)
-           + value(QStringLiteral("layout"), s.gvSWFLayout) + value(QStringLiteral("title"), s.gvSWFTitle)
-           + value(QStringLiteral("logo 1"), s.gvSWFLogo1) + value(QStringLiteral("logo 2"), s.gvSWFLogo2)
-           + value(QStringLiteral("logo"), s.gvSWFLogo);
+    out += QStringLiteral("[SWF]\n") + value(QStringLiteral("web framework"), s.gvSWFURL) +
+           value(QStringLiteral("report pages"), s.gvReportURL) +
+           value(QStringLiteral("token"), s.gvSWFToken) + value(QStringLiteral("layout"), s.gvSWFLayout) +
+           value(QStringLiteral("title"), s.gvSWFTitle) + value(QStringLiteral("logo 1"), s.gvSWFLogo1) +
+           value(QStringLiteral("logo 2"), s.gvSWFLogo2) + value(QStringLiteral("logo"), s.gvSWFLogo);
     out += QStringLiteral("[HTML-HOME]\n") + value(QStringLiteral("page"), lineCount(s.gvHTMLHome));
     out += QStringLiteral("[HTML-LOGIN]\n") + value(QStringLiteral("page"), lineCount(s.gvHTMLLogin));
-    out += QStringLiteral("[QOR-ADMIN]\n") + value(QStringLiteral("publisher"), s.gvPublisherUser)
-           + value(QStringLiteral("password"), s.gvPublisherPassword.isEmpty() ? QString() : QStringLiteral("********"));
+    out += QStringLiteral("[QOR-ADMIN]\n") + value(QStringLiteral("publisher"), s.gvPublisherUser) +
+           value(QStringLiteral("password"),
+                 s.gvPublisherPassword.isEmpty() ? QString() : QStringLiteral("********"));
     out += QStringLiteral("[INFO]\n") + value(QStringLiteral("home page"), s.gvHomeURL);
-    out += QStringLiteral("[QOR-LOGON]\n") + value(QStringLiteral("gateway"), s.gvDefaultGateway)
-           + value(QStringLiteral("client"), s.gvDefaultClient);
+    out += QStringLiteral("[QOR-LOGON]\n") + value(QStringLiteral("gateway"), s.gvDefaultGateway) +
+           value(QStringLiteral("client"), s.gvDefaultClient);
     writeText(io, out);
     if (!error.isEmpty())
         io.writeError((QStringLiteral("kivo-cli: ") + error + QLatin1Char('\n')).toUtf8());

@@ -21,8 +21,12 @@ int main(int argc, char **argv)
             return QByteArray();
         return in.readAll();
     };
-    io.writeOutput = [](const QByteArray &bytes) { std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout); };
-    io.writeError = [](const QByteArray &bytes) { std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr); };
+    io.writeOutput = [](const QByteArray &bytes) {
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    };
+    io.writeError = [](const QByteArray &bytes) {
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    };
 
     const int rc = kivo::cli::dispatch(args, io);
     std::fflush(stdout);

@@ -1,8 +1,8 @@
 // decodeSixBit on any text, cross-checked against the decoding rule written out one
 // character at a time; and the round trip through encodeSixBit.
 #include "fuzz/FuzzInput.h"
-#include "src/format/Encoders.h"
 #include "src/format/Codepage1252.h"
+#include "src/format/Encoders.h"
 
 namespace {
 

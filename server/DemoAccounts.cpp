@@ -31,8 +31,8 @@ QByteArray demoCredentialsText(const QList<DemoAccount> &accounts)
 {
     QByteArray text = "# kivo-gateway demo accounts: role~client~e-mail~password~\n";
     for (const DemoAccount &a : accounts)
-        text += (a.role + QLatin1Char('~') + a.client + QLatin1Char('~') + a.email + QLatin1Char('~') + a.password +
-                 QStringLiteral("~\n"))
+        text += (a.role + QLatin1Char('~') + a.client + QLatin1Char('~') + a.email + QLatin1Char('~') +
+                 a.password + QStringLiteral("~\n"))
                     .toUtf8();
     return text;
 }

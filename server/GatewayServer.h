@@ -52,7 +52,7 @@ class AbapEngine;
 // site. handleRequest is the whole protocol; start() puts it behind HTTP.
 class GatewayServer final
 {
-  public:
+public:
     explicit GatewayServer(GatewayConfig config);
     ~GatewayServer();
 
@@ -74,7 +74,7 @@ class GatewayServer final
     // The ABAP engine workers; null when the gateway has no engine folder configured.
     std::shared_ptr<AbapEngine> abapEngine() const { return m_engine; }
 
-  private:
+private:
     void registerHandlers();
     QString dispatchToHandlers(GatewayPort port, const OperationRequest &request);
     HttpResponse gatewayResponse(GatewayPort port, HttpRequest &&request);

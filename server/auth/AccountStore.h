@@ -36,7 +36,7 @@ struct Account
 // process (kivo-gateway user add) changed it.
 class AccountStore final
 {
-  public:
+public:
     explicit AccountStore(QString filePath);
 
     // The account whose e-mail and password match, or nothing. A successful Argon2id check is
@@ -54,7 +54,7 @@ class AccountStore final
     static bool isValidEmail(const QString &email);
     static constexpr int kMinimumPasswordLength = 8;
 
-  private:
+private:
     void reloadIfChangedLocked();
     bool saveLocked(QString *error);
     QByteArray digestLocked(const Account &account, const QString &password) const;

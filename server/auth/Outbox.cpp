@@ -49,7 +49,8 @@ QString Outbox::latestCodeFor(const QString &folder, const QString &email)
     const QString suffix = fileSuffixFor(email);
     // Time and sequence are fixed-width digits, so the address part cannot be confused with
     // another address that merely ends the same way.
-    const QString pattern = QString(15, QLatin1Char('?')) + QLatin1Char('-') + QString(6, QLatin1Char('?')) + suffix;
+    const QString pattern =
+        QString(15, QLatin1Char('?')) + QLatin1Char('-') + QString(6, QLatin1Char('?')) + suffix;
     QStringList names = QDir(folder).entryList({pattern}, QDir::Files, QDir::Name);
     if (names.isEmpty())
         return {};

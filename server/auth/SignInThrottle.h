@@ -24,7 +24,7 @@ struct SignInThrottlePolicy
 // success clears the account's count, and counts are forgotten after a quiet while.
 class SignInThrottle final
 {
-  public:
+public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
     using Policy = SignInThrottlePolicy;
 
@@ -35,7 +35,7 @@ class SignInThrottle final
     void recordFailure(const QString &email, const QString &address);
     void recordSuccess(const QString &email);
 
-  private:
+private:
     struct Entry
     {
         int failures = 0;

@@ -44,7 +44,7 @@ struct ByteArrayBody
 
     class reader
     {
-      public:
+    public:
         template <bool isRequest, class Fields>
         reader(http::header<isRequest, Fields> &, value_type &body)
             : m_body(body)
@@ -73,13 +73,13 @@ struct ByteArrayBody
         }
         void finish(beast::error_code &ec) { ec = {}; }
 
-      private:
+    private:
         value_type &m_body;
     };
 
     class writer
     {
-      public:
+    public:
         using const_buffers_type = net::const_buffer;
 
         template <bool isRequest, class Fields>
@@ -96,7 +96,7 @@ struct ByteArrayBody
             return {{const_buffers_type(m_body.constData(), static_cast<std::size_t>(m_body.size())), false}};
         }
 
-      private:
+    private:
         const value_type &m_body;
     };
 };
@@ -245,7 +245,7 @@ struct HttpFront::Impl
 // Everything but the handler runs on the connection's strand.
 class HttpFront::Impl::Connection : public std::enable_shared_from_this<Connection>
 {
-  public:
+public:
     Connection(Impl &front, Port &port, tcp::socket socket, std::string peer, bool counted)
         : m_front(front)
         , m_port(port)
@@ -271,7 +271,7 @@ class HttpFront::Impl::Connection : public std::enable_shared_from_this<Connecti
             refuse(503, QStringLiteral("too many connections from your address; retry later"));
     }
 
-  private:
+private:
     const HttpLimits &limits() const { return m_front.limits; }
 
     void readHeader(bool first)

@@ -23,7 +23,7 @@ struct HttpEndpoint
 // and every reply goes out in one write with TCP_NODELAY set.
 class HttpFront final
 {
-  public:
+public:
     HttpFront(QString bindAddress, std::vector<HttpEndpoint> endpoints, HttpLimits limits);
     ~HttpFront();
     HttpFront(const HttpFront &) = delete;
@@ -35,7 +35,7 @@ class HttpFront final
     // Stops accepting, lets running handlers finish and closes every connection.
     void stop();
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -16,7 +16,7 @@ class Repository;
 // that it may send this operation for this argument (see mayCall).
 class MainOperations final
 {
-  public:
+public:
     MainOperations(AccountStore &accounts, Repository &repository, Counters &counters, const Outbox &outbox,
                    QString libraryFolder);
 
@@ -26,7 +26,7 @@ class MainOperations final
     // Whether this account may send the operation with that argument. Fills *refusal when not.
     static bool mayCall(const FramedRequest &request, const Account &account, QString *refusal);
 
-  private:
+private:
     QString logon(const Account &account, const QString &authEmail);
     QString changePassword(const FramedRequest &request, const Account &account);
     QString libraryFile(const FramedRequest &request) const;

@@ -10,11 +10,11 @@ namespace kivo::server {
 // the argument's client matches the account's client before a handler sees it.
 struct OperationRequest
 {
-    QString operation;     // e.g. "sap_logon", "qor_file_list-private"
-    QString argument;      // the client named in the framing line
-    QString accountEmail;  // the authenticated account
-    QString accountClient; // its client
-    QString payloadText;   // everything after the first CR LF, as sent
+    QString operation;        // e.g. "sap_logon", "qor_file_list-private"
+    QString argument;         // the client named in the framing line
+    QString accountEmail;     // the authenticated account
+    QString accountClient;    // its client
+    QString payloadText;      // everything after the first CR LF, as sent
     QStringList payloadLines; // payloadText split at CR LF
 };
 

@@ -1,9 +1,9 @@
 #include "server/demo/SapSqlDemo.h"
 
 #include "server/demo/SeedDocument.h"
-#include "src/format/Encoders.h"
 #include "server/sap/SapSystems.h"
 #include "server/sql/OdbcConnection.h"
+#include "src/format/Encoders.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,8 +41,9 @@ QString randomPassword()
 
 QString describeLogon(const SapSystem &s, const QString &password)
 {
-    return QStringLiteral("Demo SAP system: application server %1, system number %2, system ID %3, client %4, "
-                          "user %5, password %6")
+    return QStringLiteral(
+               "Demo SAP system: application server %1, system number %2, system ID %3, client %4, "
+               "user %5, password %6")
         .arg(s.applicationServer, s.systemNumber, s.systemId, s.client, s.user, password);
 }
 
@@ -63,14 +64,17 @@ QString seedSap(const QString &sapFolder)
     system.passwordHash = hashSapPassword(password);
     if (system.passwordHash.isEmpty())
         return QStringLiteral("cannot hash the demo SAP password");
-    if (const QString problem = SapSystemFolder(QDir(sapFolder).filePath(QStringLiteral("systems"))).write(system);
+    if (const QString problem =
+            SapSystemFolder(QDir(sapFolder).filePath(QStringLiteral("systems"))).write(system);
         !problem.isEmpty())
         return problem;
     QSaveFile file(logonFile(sapFolder));
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QStringLiteral("# Logon values of the demo SAP system\n%1\n").arg(describeLogon(system, password)).toUtf8());
+    file.write(QStringLiteral("# Logon values of the demo SAP system\n%1\n")
+                   .arg(describeLogon(system, password))
+                   .toUtf8());
     return file.commit() ? QString() : file.errorString();
 }
 
@@ -81,8 +85,7 @@ struct DemoRows
     std::mt19937 random{20261212u}; // the same demo content on every machine
 
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); }
-    template <typename T, std::size_t N>
-    const T &pick(const T (&items)[N])
+    template <typename T, std::size_t N> const T &pick(const T (&items)[N])
     {
         return items[between(0, int(N) - 1)];
     }
@@ -103,40 +106,44 @@ QString money(int cents)
 QStringList demoStatements()
 {
     QStringList statements = {
-        QStringLiteral("CREATE TABLE materials (material_id VARCHAR(10) PRIMARY KEY, description VARCHAR(40) NOT NULL,"
-                       " material_group VARCHAR(9) NOT NULL, base_unit CHAR(3) NOT NULL, price DECIMAL(11,2) NOT NULL)"),
+        QStringLiteral(
+            "CREATE TABLE materials (material_id VARCHAR(10) PRIMARY KEY, description VARCHAR(40) NOT NULL,"
+            " material_group VARCHAR(9) NOT NULL, base_unit CHAR(3) NOT NULL, price DECIMAL(11,2) NOT NULL)"),
         QStringLiteral("CREATE TABLE customers (customer_id INTEGER PRIMARY KEY, name VARCHAR(40) NOT NULL,"
                        " city VARCHAR(30) NOT NULL, country CHAR(2) NOT NULL, created_on DATE NOT NULL)"),
-        QStringLiteral("CREATE TABLE orders (order_id INTEGER PRIMARY KEY, customer_id INTEGER NOT NULL"
-                       " REFERENCES customers(customer_id), order_date DATE NOT NULL, status VARCHAR(10) NOT NULL,"
-                       " currency CHAR(3) NOT NULL)"),
-        QStringLiteral("CREATE TABLE order_items (order_id INTEGER NOT NULL REFERENCES orders(order_id),"
-                       " item_no INTEGER NOT NULL, material_id VARCHAR(10) NOT NULL REFERENCES materials(material_id),"
-                       " quantity INTEGER NOT NULL, net_value DECIMAL(13,2) NOT NULL, PRIMARY KEY (order_id, item_no))"),
+        QStringLiteral(
+            "CREATE TABLE orders (order_id INTEGER PRIMARY KEY, customer_id INTEGER NOT NULL"
+            " REFERENCES customers(customer_id), order_date DATE NOT NULL, status VARCHAR(10) NOT NULL,"
+            " currency CHAR(3) NOT NULL)"),
+        QStringLiteral(
+            "CREATE TABLE order_items (order_id INTEGER NOT NULL REFERENCES orders(order_id),"
+            " item_no INTEGER NOT NULL, material_id VARCHAR(10) NOT NULL REFERENCES materials(material_id),"
+            " quantity INTEGER NOT NULL, net_value DECIMAL(13,2) NOT NULL, PRIMARY KEY (order_id, item_no))"),
         QStringLiteral("CREATE INDEX orders_by_customer ON orders(customer_id)"),
     };
 
     DemoRows r;
-    static const char *const adjectives[] = {"Steel", "Copper", "Plastic", "Hydraulic", "Electric", "Industrial",
-                                             "Compact", "Heavy", "Precision", "Stainless"};
-    static const char *const nouns[] = {"Bolt",  "Valve",   "Pump",   "Cable",  "Bearing", "Gasket", "Motor",
+    static const char *const adjectives[] = {"Steel",      "Copper",  "Plastic", "Hydraulic", "Electric",
+                                             "Industrial", "Compact", "Heavy",   "Precision", "Stainless"};
+    static const char *const nouns[] = {"Bolt",   "Valve",   "Pump",   "Cable",  "Bearing", "Gasket", "Motor",
                                         "Sensor", "Bracket", "Filter", "Switch", "Hose",    "Panel"};
     static const char *const groups[] = {"MECH", "ELEC", "HYDR", "PACK", "RAW"};
     static const char *const units[] = {"PC", "KG", "M", "L", "BOX"};
-    static const char *const firms[] = {"Alpen", "Nordwind", "Rhein", "Baltic", "Danube", "Atlas", "Sierra",
-                                        "Meridian", "Polar", "Aurora", "Summit", "Harbor"};
+    static const char *const firms[] = {"Alpen",  "Nordwind", "Rhein", "Baltic", "Danube", "Atlas",
+                                        "Sierra", "Meridian", "Polar", "Aurora", "Summit", "Harbor"};
     static const char *const forms[] = {"GmbH", "AG", "Ltd", "Inc", "S.A.", "B.V.", "KG"};
-    static const char *const trades[] = {"Maschinenbau", "Logistics", "Trading", "Systems", "Industries", "Foods",
-                                         "Energy", "Automotive"};
+    static const char *const trades[] = {"Maschinenbau", "Logistics", "Trading", "Systems",
+                                         "Industries",   "Foods",     "Energy",  "Automotive"};
     struct Place
     {
         const char *city;
         const char *country;
     };
-    static const Place places[] = {{"Berlin", "DE"},  {"Hamburg", "DE"}, {"Munich", "DE"},  {"Vienna", "AT"},
-                                   {"Zurich", "CH"},  {"Paris", "FR"},   {"Lyon", "FR"},    {"Milan", "IT"},
-                                   {"Madrid", "ES"},  {"London", "GB"},  {"Dublin", "IE"},  {"Warsaw", "PL"},
-                                   {"Prague", "CZ"},  {"Chicago", "US"}, {"Toronto", "CA"}, {"Rotterdam", "NL"}};
+    static const Place places[] = {
+        {"Berlin", "DE"}, {"Hamburg", "DE"}, {"Munich", "DE"},  {"Vienna", "AT"},
+        {"Zurich", "CH"}, {"Paris", "FR"},   {"Lyon", "FR"},    {"Milan", "IT"},
+        {"Madrid", "ES"}, {"London", "GB"},  {"Dublin", "IE"},  {"Warsaw", "PL"},
+        {"Prague", "CZ"}, {"Chicago", "US"}, {"Toronto", "CA"}, {"Rotterdam", "NL"}};
     static const char *const statuses[] = {"OPEN", "SHIPPED", "SHIPPED", "INVOICED", "INVOICED", "CANCELLED"};
 
     // Rows go in as multi-row inserts of a few hundred rows each.
@@ -155,8 +162,8 @@ QStringList demoStatements()
         prices << cents;
         rows << QStringLiteral("('MAT-%1',%2,'%3','%4',%5)")
                     .arg(i, 5, 10, QLatin1Char('0'))
-                    .arg(quoted(QStringLiteral("%1 %2 %3").arg(QLatin1String(r.pick(adjectives)),
-                                                               QLatin1String(r.pick(nouns)))
+                    .arg(quoted(QStringLiteral("%1 %2 %3")
+                                    .arg(QLatin1String(r.pick(adjectives)), QLatin1String(r.pick(nouns)))
                                     .arg(r.between(1, 99))),
                          QLatin1String(r.pick(groups)), QLatin1String(r.pick(units)), money(cents));
     }
@@ -169,9 +176,9 @@ QStringList demoStatements()
         const Place &place = r.pick(places);
         rows << QStringLiteral("(%1,%2,'%3','%4','%5')")
                     .arg(100000 + i)
-                    .arg(quoted(QStringLiteral("%1 %2 %3").arg(QLatin1String(r.pick(firms)),
-                                                               QLatin1String(r.pick(trades)),
-                                                               QLatin1String(r.pick(forms)))),
+                    .arg(quoted(QStringLiteral("%1 %2 %3")
+                                    .arg(QLatin1String(r.pick(firms)), QLatin1String(r.pick(trades)),
+                                         QLatin1String(r.pick(forms)))),
                          QLatin1String(place.city), QLatin1String(place.country),
                          firstDay.addDays(r.between(0, 1400)).toString(Qt::ISODate));
         if (rows.size() == 200)
@@ -229,10 +236,9 @@ QString seedDatabase(const QString &sqlFolder)
             !problem.isEmpty())
             return problem;
         for (const QString &statement : demoStatements()) {
-            const SqlExecution run =
-                connection.execute(statement, 60, 1024, [](const QList<SqlColumn> &) {}, [](const QStringList &) {
-                    return true;
-                });
+            const SqlExecution run = connection.execute(
+                statement, 60, 1024, [](const QList<SqlColumn> &) {},
+                [](const QStringList &) { return true; });
             if (!run.error.isEmpty())
                 return run.error;
         }
@@ -248,8 +254,9 @@ QString connectionDocument(const QString &demoEmail)
     d.kindTag = QStringLiteral("SQL-CONNECTION");
     d.description = QStringLiteral("Demo database (SQLite)");
     d.creator = demoEmail;
-    d.longText = QStringLiteral("SQLite demo database of the reference gateway: customers, orders, "
-                                "order_items and materials.\r\nTry: select * from orders where status = 'OPEN'");
+    d.longText =
+        QStringLiteral("SQLite demo database of the reference gateway: customers, orders, "
+                       "order_items and materials.\r\nTry: select * from orders where status = 'OPEN'");
     // The connection block is the connection string through the six-bit encoder at level 2.
     d.sections = {{QStringLiteral("CONNECTION"), {format::encodeSixBit(demoConnectionString(), 2)}}};
     return composeSeedDocument(d);

@@ -9,7 +9,7 @@ namespace kivo::server {
 // client's private repository.
 struct SapSqlDemo
 {
-    QString error; // non-empty: seeding failed, this says why
+    QString error;              // non-empty: seeding failed, this says why
     QString connectionFolder;   // "sql\connection"
     QString connectionFileName; // "DEMO_DB.odbc"
     QString connectionDocument; // the stored object's text

@@ -57,7 +57,7 @@ QString namespaceOf(const QString &pid)
 // One resident engine process and the pipes to it. Used by one thread at a time.
 class AbapEngine::Worker
 {
-  public:
+public:
     Worker(const AbapEngineOptions &options, int index)
         : m_options(options)
         , m_scratch(QDir(options.scratchFolder).filePath(QStringLiteral("worker-%1").arg(index)))
@@ -90,7 +90,7 @@ class AbapEngine::Worker
     bool running() const { return m_pid > 0; }
     long pid() const { return m_pid; }
 
-  private:
+private:
     enum class Read { Frame, Timeout, Closed };
 
     QString start(Clock::time_point deadline)

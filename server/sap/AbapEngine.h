@@ -48,7 +48,7 @@ struct EngineReply
 // next call, without touching the other workers.
 class AbapEngine final
 {
-  public:
+public:
     explicit AbapEngine(AbapEngineOptions options);
     ~AbapEngine();
     AbapEngine(const AbapEngine &) = delete;
@@ -68,7 +68,7 @@ class AbapEngine final
 
     class Worker;
 
-  private:
+private:
     Worker *acquire(std::chrono::steady_clock::time_point deadline);
     void release(Worker *worker);
 

@@ -111,7 +111,7 @@ QRegularExpression patternExpression(const QString &pattern)
 
 class Transaction
 {
-  public:
+public:
     explicit Transaction(sqlite3 *db)
         : m_db(db)
     {
@@ -129,7 +129,7 @@ class Transaction
         return exec(m_db, "COMMIT", error);
     }
 
-  private:
+private:
     sqlite3 *m_db;
     bool m_open = false;
 };

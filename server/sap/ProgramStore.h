@@ -45,7 +45,7 @@ struct ProgramObject
 // one transaction each.
 class ProgramStore final
 {
-  public:
+public:
     explicit ProgramStore(QString databasePath);
 
     // Creates the database and its tables when missing. Empty text on success.
@@ -77,7 +77,7 @@ class ProgramStore final
 
     QString path() const { return m_path; }
 
-  private:
+private:
     QString m_path;
 };
 

@@ -23,7 +23,7 @@ struct AbapServices
 // system's program store), and the program list, download and inbound on that store.
 class SapHandler final : public OperationHandler
 {
-  public:
+public:
     using Counter = std::function<void(const QString &client)>;
 
     SapHandler(QString systemsFolder, std::shared_ptr<SapTokenRegistry> tokens, Counter count,
@@ -32,7 +32,7 @@ class SapHandler final : public OperationHandler
     bool handles(const QString &operation) const override;
     QString handle(const OperationRequest &request) override;
 
-  private:
+private:
     QString logon(const OperationRequest &request);
     QString abapExe(const OperationRequest &request, const SapTokenGrant &grant);
     QString programTransfer(const OperationRequest &request, const SapTokenGrant &grant);

@@ -25,7 +25,7 @@ bool verifySapPassword(const QString &hash, const QString &password);
 // hand is usable without a restart.
 class SapSystemFolder final
 {
-  public:
+public:
     explicit SapSystemFolder(QString folder);
 
     // Every readable system; damaged files are skipped and named in problems.
@@ -36,7 +36,7 @@ class SapSystemFolder final
     static QString format(const SapSystem &system);
     static bool parse(const QString &text, SapSystem &system);
 
-  private:
+private:
     QString m_folder;
 };
 

@@ -24,7 +24,7 @@ struct SapTokenGrant
 // to and for a limited time; the SAP operations look it up before doing anything.
 class SapTokenRegistry final
 {
-  public:
+public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
     explicit SapTokenRegistry(std::chrono::seconds lifetime = std::chrono::hours(8),
@@ -35,7 +35,7 @@ class SapTokenRegistry final
     std::optional<SapTokenGrant> find(const QString &token, const QString &accountEmail,
                                       const QString &accountClient) const;
 
-  private:
+private:
     struct Entry
     {
         SapTokenGrant grant;

@@ -25,7 +25,7 @@ enum class SitePage { Defaults, Version, Home };
 // "http://127.0.0.2:8080/") filled in, and kept until a file they were made from changes.
 class Site final
 {
-  public:
+public:
     explicit Site(SiteSettings settings);
 
     // The page's bytes (UTF-8). Empty and *error filled when a template is missing.
@@ -43,7 +43,7 @@ class Site final
     // Fields of an url-encoded form ("+" is a blank, %XX a byte; UTF-8).
     static QMap<QString, QString> parseForm(const QByteArray &body);
 
-  private:
+private:
     struct FileStamp
     {
         QString path;

@@ -13,19 +13,35 @@ namespace {
 using Pair = QPair<QString, QString>; // keyword as written, value without braces
 
 const QStringList kSqliteDrivers = {QStringLiteral("SQLite3")};
-const QStringList kPostgresDrivers = {QStringLiteral("PostgreSQL ANSI"), QStringLiteral("PostgreSQL Unicode")};
+const QStringList kPostgresDrivers = {QStringLiteral("PostgreSQL ANSI"),
+                                      QStringLiteral("PostgreSQL Unicode")};
 
 // Keywords that only tune the driver. Everything else (DSN, FILEDSN, SAVEFILE, TraceFile,
 // LoadExt, pqopt, ssl key files …) can point the driver at other files, other services or
 // other code, so it is refused rather than passed on.
-const QSet<QString> kSqliteKeys = {QStringLiteral("DRIVER"),     QStringLiteral("DATABASE"), QStringLiteral("TIMEOUT"),  QStringLiteral("STEPAPI"),     QStringLiteral("SYNCPRAGMA"),
-                                   QStringLiteral("NOTXN"),      QStringLiteral("NOCREAT"),  QStringLiteral("NOWCHAR"),  QStringLiteral("LONGNAMES"),   QStringLiteral("SHORTNAMES"),
-                                   QStringLiteral("FKSUPPORT"),  QStringLiteral("BIGINT"),   QStringLiteral("JDCONV"),   QStringLiteral("JOURNALMODE")};
-const QSet<QString> kPostgresKeys = {QStringLiteral("DRIVER"),       QStringLiteral("SERVER"),          QStringLiteral("SERVERNAME"),         QStringLiteral("PORT"),
-                                     QStringLiteral("DATABASE"),     QStringLiteral("UID"),             QStringLiteral("USERNAME"),           QStringLiteral("PWD"),
-                                     QStringLiteral("PASSWORD"),     QStringLiteral("SSLMODE"),         QStringLiteral("READONLY"),           QStringLiteral("BOOLSASCHAR"),
-                                     QStringLiteral("TEXTASLONGVARCHAR"), QStringLiteral("MAXVARCHARSIZE"), QStringLiteral("MAXLONGVARCHARSIZE"),
-                                     QStringLiteral("USEDECLAREFETCH"),   QStringLiteral("FETCH")};
+const QSet<QString> kSqliteKeys = {
+    QStringLiteral("DRIVER"),     QStringLiteral("DATABASE"),   QStringLiteral("TIMEOUT"),
+    QStringLiteral("STEPAPI"),    QStringLiteral("SYNCPRAGMA"), QStringLiteral("NOTXN"),
+    QStringLiteral("NOCREAT"),    QStringLiteral("NOWCHAR"),    QStringLiteral("LONGNAMES"),
+    QStringLiteral("SHORTNAMES"), QStringLiteral("FKSUPPORT"),  QStringLiteral("BIGINT"),
+    QStringLiteral("JDCONV"),     QStringLiteral("JOURNALMODE")};
+const QSet<QString> kPostgresKeys = {QStringLiteral("DRIVER"),
+                                     QStringLiteral("SERVER"),
+                                     QStringLiteral("SERVERNAME"),
+                                     QStringLiteral("PORT"),
+                                     QStringLiteral("DATABASE"),
+                                     QStringLiteral("UID"),
+                                     QStringLiteral("USERNAME"),
+                                     QStringLiteral("PWD"),
+                                     QStringLiteral("PASSWORD"),
+                                     QStringLiteral("SSLMODE"),
+                                     QStringLiteral("READONLY"),
+                                     QStringLiteral("BOOLSASCHAR"),
+                                     QStringLiteral("TEXTASLONGVARCHAR"),
+                                     QStringLiteral("MAXVARCHARSIZE"),
+                                     QStringLiteral("MAXLONGVARCHARSIZE"),
+                                     QStringLiteral("USEDECLAREFETCH"),
+                                     QStringLiteral("FETCH")};
 
 bool hasControlCharacter(const QString &text)
 {
@@ -100,8 +116,8 @@ QString parse(const QString &text, QList<Pair> &pairs)
 
 QString braceIfNeeded(const QString &value)
 {
-    const bool needed = value.contains(u';') || value.startsWith(u'{') || value.contains(u'}')
-                        || value != value.trimmed();
+    const bool needed =
+        value.contains(u';') || value.startsWith(u'{') || value.contains(u'}') || value != value.trimmed();
     if (!needed)
         return value;
     QString escaped = value;
@@ -181,7 +197,8 @@ CheckedConnection ConnectionPolicy::check(const QString &connectionString) const
     for (const Pair &p : pairs) {
         const QString key = p.first.toUpper();
         if (!allowedKeys.contains(key))
-            return refuse(QStringLiteral("keyword %1 is not allowed with driver %2").arg(p.first, driverValue));
+            return refuse(
+                QStringLiteral("keyword %1 is not allowed with driver %2").arg(p.first, driverValue));
         // The SQLite driver splits at ";" without knowing braces: a braced value could
         // smuggle in a keyword we never saw.
         if (sqlite && (p.second.contains(u';') || p.second.contains(u'{') || p.second.contains(u'}')))
@@ -195,8 +212,9 @@ CheckedConnection ConnectionPolicy::check(const QString &connectionString) const
             // lie inside the SQL folder.
             const QString real = resolveSqliteFile(p.second);
             if (real.isEmpty())
-                return refuse(QStringLiteral("database \"%1\" is not an existing file inside the gateway's SQL folder")
-                                  .arg(p.second));
+                return refuse(
+                    QStringLiteral("database \"%1\" is not an existing file inside the gateway's SQL folder")
+                        .arg(p.second));
             value = real;
         } else if (!sqlite && (key == u"SERVER" || key == u"SERVERNAME")) {
             // A path here would be a local socket folder: the gateway host's own database
@@ -221,7 +239,8 @@ namespace {
 // Names that hand a statement more than its own database: code loading, a tokenizer built
 // from a raw pointer, raw page access and schema rewriting (which could plant any of the
 // others where this check never sees them). Matched anywhere, literals included.
-const char *const kForbiddenNames[] = {"LOAD_EXTENSION", "FTS3_TOKENIZER", "SQLITE_DBPAGE", "WRITABLE_SCHEMA"};
+const char *const kForbiddenNames[] = {"LOAD_EXTENSION", "FTS3_TOKENIZER", "SQLITE_DBPAGE",
+                                       "WRITABLE_SCHEMA"};
 
 bool isWordChar(QChar c)
 {
@@ -252,7 +271,8 @@ QString checkSqliteStatement(const QString &statement)
     const QString upper = statement.toUpper();
     for (const char *name : kForbiddenNames)
         if (upper.contains(QLatin1String(name)))
-            return QStringLiteral("Error : %1 is not allowed on this gateway").arg(QLatin1String(name).toString().toLower());
+            return QStringLiteral("Error : %1 is not allowed on this gateway")
+                .arg(QLatin1String(name).toString().toLower());
 
     bool vacuum = false; // a VACUUM earlier in the same statement
     const qsizetype n = upper.size();

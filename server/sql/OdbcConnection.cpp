@@ -82,29 +82,52 @@ QString stringAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field)
 QString typeNameOf(SQLSMALLINT type)
 {
     switch (type) {
-    case SQL_CHAR: return QStringLiteral("CHAR");
-    case SQL_VARCHAR: return QStringLiteral("VARCHAR");
-    case SQL_LONGVARCHAR: return QStringLiteral("LONGVARCHAR");
-    case SQL_WCHAR: return QStringLiteral("WCHAR");
-    case SQL_WVARCHAR: return QStringLiteral("WVARCHAR");
-    case SQL_WLONGVARCHAR: return QStringLiteral("WLONGVARCHAR");
-    case SQL_DECIMAL: return QStringLiteral("DECIMAL");
-    case SQL_NUMERIC: return QStringLiteral("NUMERIC");
-    case SQL_SMALLINT: return QStringLiteral("SMALLINT");
-    case SQL_INTEGER: return QStringLiteral("INTEGER");
-    case SQL_BIGINT: return QStringLiteral("BIGINT");
-    case SQL_REAL: return QStringLiteral("REAL");
-    case SQL_FLOAT: return QStringLiteral("FLOAT");
-    case SQL_DOUBLE: return QStringLiteral("DOUBLE");
-    case SQL_BIT: return QStringLiteral("BIT");
-    case SQL_TINYINT: return QStringLiteral("TINYINT");
-    case SQL_TYPE_DATE: return QStringLiteral("DATE");
-    case SQL_TYPE_TIME: return QStringLiteral("TIME");
-    case SQL_TYPE_TIMESTAMP: return QStringLiteral("TIMESTAMP");
-    case SQL_BINARY: return QStringLiteral("BINARY");
-    case SQL_VARBINARY: return QStringLiteral("VARBINARY");
-    case SQL_LONGVARBINARY: return QStringLiteral("LONGVARBINARY");
-    default: return QStringLiteral("TYPE %1").arg(type);
+    case SQL_CHAR:
+        return QStringLiteral("CHAR");
+    case SQL_VARCHAR:
+        return QStringLiteral("VARCHAR");
+    case SQL_LONGVARCHAR:
+        return QStringLiteral("LONGVARCHAR");
+    case SQL_WCHAR:
+        return QStringLiteral("WCHAR");
+    case SQL_WVARCHAR:
+        return QStringLiteral("WVARCHAR");
+    case SQL_WLONGVARCHAR:
+        return QStringLiteral("WLONGVARCHAR");
+    case SQL_DECIMAL:
+        return QStringLiteral("DECIMAL");
+    case SQL_NUMERIC:
+        return QStringLiteral("NUMERIC");
+    case SQL_SMALLINT:
+        return QStringLiteral("SMALLINT");
+    case SQL_INTEGER:
+        return QStringLiteral("INTEGER");
+    case SQL_BIGINT:
+        return QStringLiteral("BIGINT");
+    case SQL_REAL:
+        return QStringLiteral("REAL");
+    case SQL_FLOAT:
+        return QStringLiteral("FLOAT");
+    case SQL_DOUBLE:
+        return QStringLiteral("DOUBLE");
+    case SQL_BIT:
+        return QStringLiteral("BIT");
+    case SQL_TINYINT:
+        return QStringLiteral("TINYINT");
+    case SQL_TYPE_DATE:
+        return QStringLiteral("DATE");
+    case SQL_TYPE_TIME:
+        return QStringLiteral("TIME");
+    case SQL_TYPE_TIMESTAMP:
+        return QStringLiteral("TIMESTAMP");
+    case SQL_BINARY:
+        return QStringLiteral("BINARY");
+    case SQL_VARBINARY:
+        return QStringLiteral("VARBINARY");
+    case SQL_LONGVARBINARY:
+        return QStringLiteral("LONGVARBINARY");
+    default:
+        return QStringLiteral("TYPE %1").arg(type);
     }
 }
 
@@ -139,8 +162,8 @@ QString OdbcConnection::open(const QString &connectionString, int loginTimeoutSe
     SQLSetConnectAttrW(m_h->dbc, SQL_ATTR_LOGIN_TIMEOUT,
                        reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeoutSeconds)), 0);
     std::vector<SQLWCHAR> text = wide(connectionString);
-    const SQLRETURN rc = SQLDriverConnectW(m_h->dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr,
-                                           SQL_DRIVER_NOPROMPT);
+    const SQLRETURN rc =
+        SQLDriverConnectW(m_h->dbc, nullptr, text.data(), SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!SQL_SUCCEEDED(rc))
         return diagnostics(SQL_HANDLE_DBC, m_h->dbc);
     m_h->connected = true;
@@ -182,7 +205,8 @@ void markKeys(SQLHDBC dbc, SQLHSTMT stmt, QList<SqlColumn> &columns)
                     while (SQL_SUCCEEDED(SQLFetch(pk))) {
                         SQLWCHAR col[256] = {};
                         SQLLEN bytes = 0;
-                        if (SQL_SUCCEEDED(SQLGetData(pk, 4, SQL_C_WCHAR, col, sizeof(col), &bytes)) && bytes > 0)
+                        if (SQL_SUCCEEDED(SQLGetData(pk, 4, SQL_C_WCHAR, col, sizeof(col), &bytes)) &&
+                            bytes > 0)
                             keys.insert(fromWideBytes(col, bytes, qsizetype(std::size(col))).toUpper());
                     }
                 }
@@ -248,9 +272,10 @@ bool readCell(SQLHSTMT stmt, SQLUSMALLINT column, qsizetype maxChars, QString &v
         if (indicator == SQL_NULL_DATA)
             return true;
         const qsizetype capacity = qsizetype(std::size(buffer)) - 1;
-        const qsizetype units = (indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > capacity)
-                                    ? capacity
-                                    : indicator / qsizetype(sizeof(SQLWCHAR));
+        const qsizetype units =
+            (indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > capacity)
+                ? capacity
+                : indicator / qsizetype(sizeof(SQLWCHAR));
         value += fromWide(buffer, units);
         if (value.size() > maxChars) {
             value.truncate(maxChars);
@@ -264,8 +289,8 @@ bool readCell(SQLHSTMT stmt, SQLUSMALLINT column, qsizetype maxChars, QString &v
 
 } // namespace
 
-SqlExecution OdbcConnection::execute(const QString &statement, int queryTimeoutSeconds, qsizetype maxCellChars,
-                                     const HeaderSink &onHeader, const RowSink &onRow)
+SqlExecution OdbcConnection::execute(const QString &statement, int queryTimeoutSeconds,
+                                     qsizetype maxCellChars, const HeaderSink &onHeader, const RowSink &onRow)
 {
     SqlExecution result;
     SQLHSTMT stmt = SQL_NULL_HSTMT;
@@ -310,8 +335,8 @@ SqlExecution OdbcConnection::execute(const QString &statement, int queryTimeoutS
         SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
         SQLULEN size = 0;
         SqlColumn column;
-        if (SQL_SUCCEEDED(SQLDescribeColW(stmt, SQLUSMALLINT(c), name, SQLSMALLINT(std::size(name)), &nameLength,
-                                          &type, &size, &digits, &nullable)))
+        if (SQL_SUCCEEDED(SQLDescribeColW(stmt, SQLUSMALLINT(c), name, SQLSMALLINT(std::size(name)),
+                                          &nameLength, &type, &size, &digits, &nullable)))
             column.name = fromWide(name, qMin<qsizetype>(nameLength, 255));
         column.label = stringAttribute(stmt, SQLUSMALLINT(c), SQL_DESC_LABEL);
         if (column.label.isEmpty())

@@ -1,8 +1,8 @@
 #include "server/sql/SqlHandler.h"
 
-#include "src/format/Encoders.h"
 #include "server/sql/OdbcConnection.h"
 #include "server/sql/ResultText.h"
+#include "src/format/Encoders.h"
 
 namespace kivo::server {
 
@@ -56,7 +56,8 @@ QString SqlHandler::logon(const QString &connectionString)
     return QStringLiteral("Logon successful : ") + connection.databaseProduct() + kCrLf;
 }
 
-QString SqlHandler::execute(const QString &connectionString, const QString &statement, const QString &separator)
+QString SqlHandler::execute(const QString &connectionString, const QString &statement,
+                            const QString &separator)
 {
     if (connectionString.trimmed().isEmpty())
         return failure(QStringLiteral("the connection string is empty"));
@@ -117,7 +118,8 @@ QString SqlHandler::execute(const QString &connectionString, const QString &stat
         status += QStringLiteral(", cut at the gateway's reply size limit");
     if (run.cellsCut)
         status += QStringLiteral(", values longer than %1 characters cut").arg(m_limits.cellCharLimit);
-    return status + kCrLf + QStringLiteral("[RESULT]") + kCrLf + body + QStringLiteral("[END-RESULT]") + kCrLf;
+    return status + kCrLf + QStringLiteral("[RESULT]") + kCrLf + body + QStringLiteral("[END-RESULT]") +
+           kCrLf;
 }
 
 } // namespace kivo::server

@@ -22,7 +22,7 @@ struct Actor
 // before (the framing argument must be the account's client).
 class Repository final
 {
-  public:
+public:
     explicit Repository(QString root);
 
     // A header line, then one row per object; fields are written so that a strict "~" split
@@ -50,7 +50,7 @@ class Repository final
 
     static const QString &listHeader();
 
-  private:
+private:
     struct Target
     {
         QString error; // reply text when the request is refused

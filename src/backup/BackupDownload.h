@@ -33,7 +33,7 @@ class ListDownload final : public QObject
 {
     Q_OBJECT
 
-  public:
+public:
     explicit ListDownload(QObject *parent = nullptr);
     ~ListDownload() override;
 
@@ -44,7 +44,7 @@ class ListDownload final : public QObject
     void wait();
     bool isRunning() const { return m_running.load(); }
 
-  signals:
+signals:
     // Before each program: the row (from 0) becomes the current one.
     void programStarted(int row, const QString &program);
     void programSaved(int row, const QString &program, const QString &path);
@@ -53,7 +53,7 @@ class ListDownload final : public QObject
     // When the loop ends, by its end or by the stop flag.
     void finished(bool complete, qint64 elapsedMs);
 
-  private:
+private:
     void run(QStringList programs, QString folder, FetchProgram fetch);
     void join();
 

@@ -40,7 +40,7 @@ QByteArrayView sourceCodeSection(QByteArrayView transferText);
 // once, whole: a reader sees either the empty entry or the complete section.
 class SourceStore
 {
-  public:
+public:
     explicit SourceStore(qsizetype size = 0);
 
     qsizetype size() const { return m_size; }
@@ -50,7 +50,7 @@ class SourceStore
     // Bytes held by the published entries.
     qsizetype byteSize() const;
 
-  private:
+private:
     qsizetype m_size = 0;
     std::vector<QByteArray> m_entries;
     std::unique_ptr<std::atomic<bool>[]> m_loaded;
@@ -64,7 +64,7 @@ class DeepSearchLoader final : public QObject
 {
     Q_OBJECT
 
-  public:
+public:
     explicit DeepSearchLoader(QObject *parent = nullptr);
     ~DeepSearchLoader() override;
 
@@ -81,7 +81,7 @@ class DeepSearchLoader final : public QObject
     // The store of the latest start; it stays valid for its holders after a new start.
     std::shared_ptr<const SourceStore> sources() const { return m_store; }
 
-  signals:
+signals:
     // "Part n first / last" of the log.
     void workerStarted(int worker, qsizetype first, qsizetype last);
     // `done` of the worker's `total` files are processed.
@@ -94,7 +94,7 @@ class DeepSearchLoader final : public QObject
     // (not stopped).
     void finished(bool complete, qint64 elapsedMs);
 
-  private:
+private:
     void runRange(WorkerRange range);
     void joinAll();
 

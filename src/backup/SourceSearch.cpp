@@ -48,7 +48,7 @@ qsizetype findExact(QByteArrayView text, QByteArrayView needle, qsizetype from)
 // byte, so the text is never folded as a whole.
 class FoldedSearcher
 {
-  public:
+public:
     explicit FoldedSearcher(QByteArrayView needle)
     {
         for (const char c : needle)
@@ -86,7 +86,7 @@ class FoldedSearcher
         return -1;
     }
 
-  private:
+private:
     QByteArray m_needle;
     std::array<qsizetype, 256> m_skip{};
 };
@@ -208,7 +208,7 @@ Field sourceText(QByteArrayView line)
 // Line numbers within each include, counted as the lines go by.
 class IncludeCounter
 {
-  public:
+public:
     qsizetype next(QByteArrayView include)
     {
         if (m_current >= 0 && QByteArrayView(m_names[m_current]) == include)
@@ -225,7 +225,7 @@ class IncludeCounter
         return 0;
     }
 
-  private:
+private:
     std::vector<QByteArray> m_names;
     std::vector<qsizetype> m_counts;
     qsizetype m_current = -1;
@@ -261,7 +261,7 @@ template <typename T, typename Work> QList<T> inRanges(qsizetype count, int thre
 // platform allows.
 class ByteRegex
 {
-  public:
+public:
     ByteRegex(const QByteArray &pattern, bool ignoreCase)
     {
         int error = 0;
@@ -298,7 +298,7 @@ class ByteRegex
         return rc >= 0;
     }
 
-  private:
+private:
     pcre2_code *m_code = nullptr;
     QString m_error;
 };

@@ -26,7 +26,7 @@ struct SearchOptions
 // gives the same hits.
 class SourceMatcher
 {
-  public:
+public:
     SourceMatcher(const QString &pattern, SearchOptions options);
     ~SourceMatcher();
     SourceMatcher(SourceMatcher &&) noexcept;
@@ -48,7 +48,7 @@ class SourceMatcher
     qsizetype nextRawHit(QByteArrayView text, qsizetype from) const;
     bool hasRawPrefilter() const;
 
-  private:
+private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -23,14 +23,16 @@ EditorKind connectionKind(const QString &caption, const QString &folder, const Q
 
 EditorKind sapConnectionKind()
 {
-    return connectionKind(QStringLiteral("SAP Connection"), QStringLiteral("sap\\connection"), QStringLiteral(".SAPC"),
-                          QStringLiteral(" - View Locked SAP Connection"), QStringLiteral("File is emty !!"));
+    return connectionKind(QStringLiteral("SAP Connection"), QStringLiteral("sap\\connection"),
+                          QStringLiteral(".SAPC"), QStringLiteral(" - View Locked SAP Connection"),
+                          QStringLiteral("File is emty !!"));
 }
 
 EditorKind sqlConnectionKind()
 {
-    return connectionKind(QStringLiteral("SQL Connection"), QStringLiteral("sql\\connection"), QStringLiteral(".ODBC"),
-                          QStringLiteral(" - View Locked ODBC Connection String"), QStringLiteral("File is emty !!"));
+    return connectionKind(QStringLiteral("SQL Connection"), QStringLiteral("sql\\connection"),
+                          QStringLiteral(".ODBC"), QStringLiteral(" - View Locked ODBC Connection String"),
+                          QStringLiteral("File is emty !!"));
 }
 
 EditorKind ftpConnectionKind()

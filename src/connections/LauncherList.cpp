@@ -7,7 +7,8 @@ namespace kivo::connections {
 
 QString launcherFolder(const QString &view)
 {
-    return view == QLatin1String("SAP") ? QStringLiteral("sap\\connection") : QStringLiteral("sql\\connection");
+    return view == QLatin1String("SAP") ? QStringLiteral("sap\\connection")
+                                        : QStringLiteral("sql\\connection");
 }
 
 LauncherListing launcherEntries(const QString &reply, const QString &view, const QString &email)
@@ -18,8 +19,8 @@ LauncherListing launcherEntries(const QString &reply, const QString &view, const
         listing.notFound = true;
         return listing;
     }
-    const QString tag = (view == QLatin1String("SAP") ? QStringLiteral("SAP") : QStringLiteral("SQL"))
-        + QStringLiteral("-CONNECTION");
+    const QString tag = (view == QLatin1String("SAP") ? QStringLiteral("SAP") : QStringLiteral("SQL")) +
+                        QStringLiteral("-CONNECTION");
     for (int i = 1; i < lines.size(); ++i) {
         const QStringList fields = format::splitStrict(lines.at(i), QLatin1Char('~'));
         const QStringList attributes = format::splitLines(format::readSection(tag, fields));

@@ -24,17 +24,19 @@ ProcessStarter detachedProcessStarter()
 
 QString sapGuiParameterText(const SapConnection &c, const QString &parameter)
 {
-    return QStringLiteral("start sapshcut -guiparm=") + quoted(c.router + c.applicationServer + QStringLiteral(" ") + c.systemNumber)
-        + QStringLiteral(" -System=") + quoted(c.systemId) + QStringLiteral(" -client=") + quoted(c.client)
-        + QStringLiteral(" -pw=") + quoted(c.password) + QStringLiteral(" -user=") + quoted(c.user)
-        + QStringLiteral(" ") + parameter;
+    return QStringLiteral("start sapshcut -guiparm=") +
+           quoted(c.router + c.applicationServer + QStringLiteral(" ") + c.systemNumber) +
+           QStringLiteral(" -System=") + quoted(c.systemId) + QStringLiteral(" -client=") + quoted(c.client) +
+           QStringLiteral(" -pw=") + quoted(c.password) + QStringLiteral(" -user=") + quoted(c.user) +
+           QStringLiteral(" ") + parameter;
 }
 
 QStringList sapGuiArguments(const SapConnection &c, const QString &parameter)
 {
     QStringList arguments{QStringLiteral("start"),
                           QStringLiteral("sapshcut"),
-                          QStringLiteral("-guiparm=") + c.router + c.applicationServer + QStringLiteral(" ") + c.systemNumber,
+                          QStringLiteral("-guiparm=") + c.router + c.applicationServer + QStringLiteral(" ") +
+                              c.systemNumber,
                           QStringLiteral("-System=") + c.systemId,
                           QStringLiteral("-client=") + c.client,
                           QStringLiteral("-pw=") + c.password,
@@ -47,14 +49,14 @@ QStringList sapGuiArguments(const SapConnection &c, const QString &parameter)
 
 bool sapGuiReady(const SapConnection &c)
 {
-    return !c.applicationServer.isEmpty() && !c.systemNumber.isEmpty() && !c.systemId.isEmpty()
-        && !c.client.isEmpty() && !c.user.isEmpty() && !c.password.isEmpty();
+    return !c.applicationServer.isEmpty() && !c.systemNumber.isEmpty() && !c.systemId.isEmpty() &&
+           !c.client.isEmpty() && !c.user.isEmpty() && !c.password.isEmpty();
 }
 
 QString webGuiUrl(const SapConnection &c)
 {
-    return c.webguiUrl + QStringLiteral("??&sap-client=") + c.client + QStringLiteral("&sap-user=") + c.user
-        + QStringLiteral("&sap-password=") + c.password;
+    return c.webguiUrl + QStringLiteral("??&sap-client=") + c.client + QStringLiteral("&sap-user=") + c.user +
+           QStringLiteral("&sap-password=") + c.password;
 }
 
 bool webGuiReady(const SapConnection &c)

@@ -40,7 +40,10 @@ bool logonReady(const QString &objectName, const SapConnection &c);
 class TokenMaskingLog final : public LogSink
 {
 public:
-    explicit TokenMaskingLog(LogSink &target) : m_target(target) {}
+    explicit TokenMaskingLog(LogSink &target)
+        : m_target(target)
+    {
+    }
     void setLog(const QString &text) override;
     static QString mask(const QString &text);
 

@@ -51,7 +51,8 @@ TfrmFTPConnection1::TfrmFTPConnection1(Session &session, QWidget *parent)
 
 repository::FtpConnection TfrmFTPConnection1::connection() const
 {
-    return {eFTPHost->text(), eFTPPort->text(), eFTPUsername->text(), eFTPPassword->text(), eFTPFolder->text()};
+    return {eFTPHost->text(), eFTPPort->text(), eFTPUsername->text(), eFTPPassword->text(),
+            eFTPFolder->text()};
 }
 
 void TfrmFTPConnection1::setConnection(const repository::FtpConnection &c)

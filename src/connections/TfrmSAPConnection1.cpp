@@ -1,8 +1,8 @@
 #include "src/connections/TfrmSAPConnection1.h"
 
+#include "src/connections/ConnectionKinds.h"
 #include "src/connections/WebGuiWindow.h"
 #include "src/gateway/UtilitiesQOR_Client.h"
-#include "src/connections/ConnectionKinds.h"
 #include "src/session/Session.h"
 
 #include <QCheckBox>
@@ -12,8 +12,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace kivo {
@@ -155,8 +155,8 @@ DocumentReading TfrmSAPConnection1::readDocument(const QString &documentText, bo
 void TfrmSAPConnection1::clearContent()
 {
     // The browser choice and the token label stay.
-    for (QLineEdit *field : {eSAPApps, eSAPSysNO, eSAPSysID, eSAPRouter, eSAPClient, eSAPUsername, eSAPPassword,
-                             eSAPWebguiURL})
+    for (QLineEdit *field :
+         {eSAPApps, eSAPSysNO, eSAPSysID, eSAPRouter, eSAPClient, eSAPUsername, eSAPPassword, eSAPWebguiURL})
         field->clear();
     mTCodeParameter->clear();
 }
@@ -185,12 +185,12 @@ void TfrmSAPConnection1::bTestConClick()
     if (!connections::logonReady(fileName(), c))
         return;
     log(QStringLiteral("Login to SAP"));
-    gateway::SapLogonValues values{c.applicationServer, c.systemNumber, c.systemId, c.router,
-                                   c.client,            c.user,         c.password};
+    gateway::SapLogonValues values{
+        c.applicationServer, c.systemNumber, c.systemId, c.router, c.client, c.user, c.password};
     // The reply carries the token: the log gets it masked.
     connections::TokenMaskingLog maskedLog(session());
-    const QString token = gateway::getSAPToken(session().transport(), maskedLog, session().prompter(), caption(),
-                                               session().sapEndpoint(), values);
+    const QString token = gateway::getSAPToken(session().transport(), maskedLog, session().prompter(),
+                                               caption(), session().sapEndpoint(), values);
     if (token.isEmpty())
         return;
     lbToken->setText(token);

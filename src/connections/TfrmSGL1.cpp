@@ -11,10 +11,10 @@
 
 #include <QEvent>
 #include <QEventLoop>
-#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,7 +36,10 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 class ModalEnd final : public QObject
 {
 public:
-    explicit ModalEnd(QEventLoop &loop) : m_loop(loop) {}
+    explicit ModalEnd(QEventLoop &loop)
+        : m_loop(loop)
+    {
+    }
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Close || event->type() == QEvent::Hide)
@@ -103,7 +106,8 @@ TfrmSGL1::TfrmSGL1(Session &session, QWidget *parent)
     StringGrid1->tableModel()->reset([&session](TextTable &grid) {
         grid.setColumnCount(3);
         grid.setRowCount(1);
-        grid.setRow(0, QStringList{QStringLiteral("Pos"), QStringLiteral("Connection"), QStringLiteral("Description")});
+        grid.setRow(0, QStringList{QStringLiteral("Pos"), QStringLiteral("Connection"),
+                                   QStringLiteral("Description")});
         const int widths[] = {40, 200, 300};
         for (int c = 0; c < 3; ++c)
             grid.setColumnWidth(c, int(widths[c] * session.gvScaleFactor));
@@ -120,10 +124,12 @@ TfrmSGL1::TfrmSGL1(Session &session, QWidget *parent)
     connect(bOpen2, &QPushButton::clicked, this, [this] { bOpen2Click(); });
     connect(bLite, &QPushButton::clicked, this, [this] { bLiteClick(); });
     connect(bClose, &QPushButton::clicked, this, [this] { bCloseClick(); });
-    connect(StringGrid1, &QTableView::clicked, this,
-            [this](const QModelIndex &index) { StringGrid1Click(StringGrid1->tableModel()->tableRow(index)); });
-    connect(StringGrid1, &QTableView::doubleClicked, this,
-            [this](const QModelIndex &index) { StringGrid1DblClick(StringGrid1->tableModel()->tableRow(index)); });
+    connect(StringGrid1, &QTableView::clicked, this, [this](const QModelIndex &index) {
+        StringGrid1Click(StringGrid1->tableModel()->tableRow(index));
+    });
+    connect(StringGrid1, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        StringGrid1DblClick(StringGrid1->tableModel()->tableRow(index));
+    });
 }
 
 void TfrmSGL1::log(const QString &text)
@@ -131,7 +137,8 @@ void TfrmSGL1::log(const QString &text)
     session().setLog(QStringLiteral("[") + caption() + QStringLiteral("] : ") + text);
 }
 
-QString TfrmSGL1::selectConnection(Session &session, QWidget *owner, const QString &location, const QString &view)
+QString TfrmSGL1::selectConnection(Session &session, QWidget *owner, const QString &location,
+                                   const QString &view)
 {
     TfrmSGL1 picker(session, owner);
     if (owner)
@@ -158,7 +165,8 @@ void TfrmSGL1::bRefreshClick()
 
     const QString reply = gateway::fileList(session().transport(), session().gatewayEndpoint(), gvLocation,
                                             connections::launcherFolder(gvView));
-    const connections::LauncherListing listing = connections::launcherEntries(reply, gvView, session().gvEmail);
+    const connections::LauncherListing listing =
+        connections::launcherEntries(reply, gvView, session().gvEmail);
     if (listing.notFound) {
         session().setLog(QStringLiteral("[FILE - Get List] : File not found !"));
         return;

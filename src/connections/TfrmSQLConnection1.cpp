@@ -1,8 +1,8 @@
 #include "src/connections/TfrmSQLConnection1.h"
 
+#include "src/connections/ConnectionKinds.h"
 #include "src/gateway/WebServicesQOR.h"
 #include "src/repository/SqlConnectionDocument.h"
-#include "src/connections/ConnectionKinds.h"
 #include "src/session/Session.h"
 
 #include <QLabel>
@@ -73,7 +73,8 @@ void TfrmSQLConnection1::showContent(bool shown)
 void TfrmSQLConnection1::bTestConClick()
 {
     log(QStringLiteral("Login to Database"));
-    const QString reply = gateway::sqlLogon(session().transport(), session().sqlEndpoint(), memoText(mConString));
+    const QString reply =
+        gateway::sqlLogon(session().transport(), session().sqlEndpoint(), memoText(mConString));
     // Driver diagnostics may quote the connection string: its password stays out of the log.
     log(repository::SqlConnectionDocument::maskConnectionString(reply));
 }

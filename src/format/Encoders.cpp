@@ -20,9 +20,9 @@ constexpr char kHexDigits[] = "0123456789ABCDEF";
 
 struct Tables
 {
-    std::array<std::int8_t, 256> sixBitIndex{};  // symbol → value, -1 when not a symbol
-    std::array<std::int8_t, 256> hexValue{};     // digit → value, -1 when not a digit
-    std::array<std::uint16_t, 256> hexPair{};    // byte → its two digits, first in the high byte
+    std::array<std::int8_t, 256> sixBitIndex{}; // symbol → value, -1 when not a symbol
+    std::array<std::int8_t, 256> hexValue{};    // digit → value, -1 when not a digit
+    std::array<std::uint16_t, 256> hexPair{};   // byte → its two digits, first in the high byte
 
     constexpr Tables()
     {
@@ -45,8 +45,7 @@ struct Tables
 
 constexpr Tables kTables;
 
-template <typename Char>
-inline int lookup(const std::array<std::int8_t, 256> &table, Char c)
+template <typename Char> inline int lookup(const std::array<std::int8_t, 256> &table, Char c)
 {
     const auto u = static_cast<std::make_unsigned_t<Char>>(c);
     if constexpr (sizeof(Char) == 1)
@@ -96,22 +95,25 @@ QByteArray reducedUtf8(QStringView text)
 }
 
 // Output of one pass: bytes for a pass that feeds another one, UTF-16 for the last.
-template <typename Out>
-struct PassBuffer;
+template <typename Out> struct PassBuffer;
 
-template <>
-struct PassBuffer<char>
+template <> struct PassBuffer<char>
 {
     QByteArray data;
-    explicit PassBuffer(qsizetype n) : data(n, Qt::Uninitialized) {}
+    explicit PassBuffer(qsizetype n)
+        : data(n, Qt::Uninitialized)
+    {
+    }
     char *begin() { return data.data(); }
 };
 
-template <>
-struct PassBuffer<char16_t>
+template <> struct PassBuffer<char16_t>
 {
     QString data;
-    explicit PassBuffer(qsizetype n) : data(n, Qt::Uninitialized) {}
+    explicit PassBuffer(qsizetype n)
+        : data(n, Qt::Uninitialized)
+    {
+    }
     char16_t *begin() { return reinterpret_cast<char16_t *>(data.data()); }
 };
 
@@ -119,8 +121,7 @@ struct PassBuffer<char16_t>
 // are packed six bits at a time. Three bytes give six digits, 48 bits, eight symbols:
 // symbols 0-1 come from the first byte alone, 3-4 from the second, 6-7 from the third, and
 // 2 and 5 join the low digit of one byte to the high digit of the next. Tables hold each.
-template <typename Out>
-struct FirstPassTable
+template <typename Out> struct FirstPassTable
 {
     std::array<std::array<Out, 2>, 256> head{}, mid{}, tail{};
     std::array<Out, 256> join{}; // index: low nibble of one byte, high nibble of the next
@@ -141,8 +142,7 @@ struct FirstPassTable
     }
 };
 
-template <typename Out>
-constexpr FirstPassTable<Out> kFirstPass{};
+template <typename Out> constexpr FirstPassTable<Out> kFirstPass{};
 
 constexpr qsizetype firstPassSize(qsizetype bytes)
 {
@@ -168,15 +168,15 @@ struct WideFirstPassTable
                                            (std::uint64_t(t.mid[nibble << 4][0]) << 48);
                 back[(nibble << 8) | b] = std::uint64_t(t.mid[nibble][1]) |
                                           (std::uint64_t(t.join2[(nibble << 4) | (b >> 4)]) << 16) |
-                                          (std::uint64_t(t.tail[b][0]) << 32) | (std::uint64_t(t.tail[b][1]) << 48);
+                                          (std::uint64_t(t.tail[b][0]) << 32) |
+                                          (std::uint64_t(t.tail[b][1]) << 48);
             }
     }
 };
 constexpr WideFirstPassTable kWideFirstPass{};
 
 // One block of three bytes (values below 256) into eight symbols.
-template <typename Out, typename Src>
-inline Out *packHexBlock(const Src *b, Out *p)
+template <typename Out, typename Src> inline Out *packHexBlock(const Src *b, Out *p)
 {
     const unsigned b0 = b[0], b1 = b[1], b2 = b[2];
     if constexpr (std::is_same_v<Out, char16_t> && std::endian::native == std::endian::little) {
@@ -197,8 +197,7 @@ inline Out *packHexBlock(const Src *b, Out *p)
     return p + 8;
 }
 
-template <typename Out>
-Out *packHexBytes(const unsigned char *b, qsizetype n, Out *p)
+template <typename Out> Out *packHexBytes(const unsigned char *b, qsizetype n, Out *p)
 {
     const qsizetype full = n / 3;
     for (qsizetype k = 0; k < full; ++k, b += 3)
@@ -225,8 +224,7 @@ Out *packHexBytes(const unsigned char *b, qsizetype n, Out *p)
 
 // The whole first pass on the text. ASCII runs are packed straight from the UTF-16 text;
 // from the first other character on, the rest goes through the code page and UTF-8.
-template <typename Out>
-auto sixBitFirstPass(const QString &text)
+template <typename Out> auto sixBitFirstPass(const QString &text)
 {
     const char16_t *s = reinterpret_cast<const char16_t *>(text.utf16());
     const qsizetype n = text.size();
@@ -246,8 +244,7 @@ auto sixBitFirstPass(const QString &text)
 }
 
 // Later passes: the previous symbols' eight-bit codes packed six bits at a time.
-template <typename Out>
-auto sixBitLaterPass(const QByteArray &symbols)
+template <typename Out> auto sixBitLaterPass(const QByteArray &symbols)
 {
     const auto *b = reinterpret_cast<const unsigned char *>(symbols.constData());
     const qsizetype n = symbols.size();
@@ -297,8 +294,7 @@ struct SymbolBits
 
 // One decoding pass: symbols back to eight-bit codes. Characters that are not symbols are
 // skipped; leftover bits at the end are dropped. Runs of four symbols take a fast path.
-template <typename Char>
-QByteArray sixBitDecodePass(const Char *s, qsizetype n)
+template <typename Char> QByteArray sixBitDecodePass(const Char *s, qsizetype n)
 {
     QByteArray out(n / 4 * 3 + 3, Qt::Uninitialized);
     auto *p = reinterpret_cast<unsigned char *>(out.data());
@@ -330,8 +326,7 @@ QByteArray sixBitDecodePass(const Char *s, qsizetype n)
 
 // Hexadecimal digits to bytes: half as many bytes as digits; conversion stops at the first
 // pair that is not hexadecimal and the bytes after it stay zero.
-template <typename Char>
-QByteArray hexToBytes(const Char *s, qsizetype n)
+template <typename Char> QByteArray hexToBytes(const Char *s, qsizetype n)
 {
     const qsizetype count = n / 2;
     QByteArray out(count, '\0');
@@ -377,8 +372,7 @@ const PairTables &pairTables()
 
 // Reads eight characters as four pair indices of PairTables::symbolPair; false unless all
 // eight are ASCII.
-template <typename Char>
-inline bool loadSymbolPairs(const Char *s, unsigned q[4])
+template <typename Char> inline bool loadSymbolPairs(const Char *s, unsigned q[4])
 {
     if constexpr (std::endian::native == std::endian::little && sizeof(Char) == 2) {
         std::uint64_t w[2];
@@ -417,8 +411,7 @@ inline bool loadSymbolPairs(const Char *s, unsigned q[4])
 // give three bytes. Skipped characters are stepped over one at a time until the symbols
 // line up with whole bytes again. A pair that is not hexadecimal is rare enough (damaged
 // data) to hand the whole input to the plain two-step path, which knows the zero fill.
-template <typename Char>
-QByteArray decodeLastPass(const Char *s, qsizetype n)
+template <typename Char> QByteArray decodeLastPass(const Char *s, qsizetype n)
 {
     QByteArray out(n / 8 * 3 + 3, Qt::Uninitialized);
     auto *p = reinterpret_cast<unsigned char *>(out.data());

@@ -8,8 +8,7 @@ namespace {
 
 // Walks the lines once: the closing tag is looked for in every line until it is found, the
 // opening tag only until the section has opened, so the work is linear in the input.
-template <typename Lines>
-QString readSectionFrom(const QString &name, const Lines &lines)
+template <typename Lines> QString readSectionFrom(const QString &name, const Lines &lines)
 {
     const QString opening = QLatin1Char('[') + name + QLatin1Char(']');
     const QString closing = QStringLiteral("[END-") + name + QLatin1Char(']');

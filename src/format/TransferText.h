@@ -69,7 +69,7 @@ QStringList transferLines(const QString &text);
 // One list per section, each holding the section's lines unchanged and in order.
 class TransferText
 {
-  public:
+public:
     TransferText() = default;
 
     // Cuts the sections with the tagged-section rule: a section is the lines after the first
@@ -89,7 +89,7 @@ class TransferText
 
     bool operator==(const TransferText &) const = default;
 
-  private:
+private:
     std::array<QStringList, kTransferSectionCount> m_sections;
 };
 

@@ -18,7 +18,10 @@ public:
     };
 
     CurlTransport() = default;
-    explicit CurlTransport(Defaults defaults) : m_defaults(defaults) {}
+    explicit CurlTransport(Defaults defaults)
+        : m_defaults(defaults)
+    {
+    }
 
     HttpReply post(const HttpRequest &request) override;
 

@@ -1,7 +1,7 @@
 #include "src/gateway/WebServicesQOR.h"
 
-#include "src/format/Encoders.h"
 #include "src/format/Codepage1252.h"
+#include "src/format/Encoders.h"
 
 #include <QStringDecoder>
 
@@ -65,8 +65,8 @@ HttpReply postFormRequest(Transport &transport, const QString &url, const QByteA
     request.totalTimeoutMs = kFormConnectTimeoutMs + kFormResponseTimeoutMs;
     HttpReply reply = transport.post(request);
     if (!reply.ok())
-        throw WebError((reply.error.isEmpty() ? QStringLiteral("Could not reach ") + url : reply.error)
-                           .toStdString());
+        throw WebError(
+            (reply.error.isEmpty() ? QStringLiteral("Could not reach ") + url : reply.error).toStdString());
     return reply;
 }
 
@@ -246,7 +246,8 @@ QString fileDownload(Transport &t, const Endpoint &e, const QString &location, c
 {
     if (anyEmpty({&folder, &fileName}))
         return {};
-    return postGateway(t, e, QStringLiteral("qor_file_download-") + location, payload({folder, fileName}, true));
+    return postGateway(t, e, QStringLiteral("qor_file_download-") + location,
+                       payload({folder, fileName}, true));
 }
 
 QString fileDelete(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
@@ -254,7 +255,8 @@ QString fileDelete(Transport &t, const Endpoint &e, const QString &location, con
 {
     if (anyEmpty({&folder, &fileName}))
         return {};
-    return postGateway(t, e, QStringLiteral("qor_file_delete-") + location, payload({folder, fileName}, true));
+    return postGateway(t, e, QStringLiteral("qor_file_delete-") + location,
+                       payload({folder, fileName}, true));
 }
 
 QString sapLogon(Transport &t, const Endpoint &e, const SapLogonValues &v)
@@ -328,9 +330,9 @@ QString sqlExe(Transport &t, const Endpoint &e, const QString &connectionString,
 {
     if (missingAccount(e) || anyEmpty({&connectionString, &statement}))
         return {};
-    return postGateway(
-        t, e, QStringLiteral("sql_exe"),
-        payload({format::encodeSixBit(connectionString, 1), format::encodeSixBit(statement, 0), columnSeparator}));
+    return postGateway(t, e, QStringLiteral("sql_exe"),
+                       payload({format::encodeSixBit(connectionString, 1), format::encodeSixBit(statement, 0),
+                                columnSeparator}));
 }
 
 // --- report-page uploads -------------------------------------------------------------------
@@ -347,8 +349,9 @@ FormFields reportTarget(const QString &hostName, const QString &folder, const QS
 
 } // namespace
 
-QString postSourceReport(Transport &t, const QString &url, const QString &hostName, const QString &clientFolder,
-                         const QString &objectName, const QString &source, const QString &selectionPage)
+QString postSourceReport(Transport &t, const QString &url, const QString &hostName,
+                         const QString &clientFolder, const QString &objectName, const QString &source,
+                         const QString &selectionPage)
 {
     FormFields fields = reportTarget(hostName, clientFolder, objectName);
     fields << qMakePair(QStringLiteral("abap"), QStringLiteral("test"))

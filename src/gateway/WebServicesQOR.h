@@ -88,8 +88,8 @@ struct SapLogonValues
 };
 QString sapLogon(Transport &t, const Endpoint &e, const SapLogonValues &values);
 QString sapAbapExe(Transport &t, const Endpoint &e, const QString &token, const QString &core,
-                   const QString &mode, const QString &name, const QString &second,
-                   const QString &third, const QString &source);
+                   const QString &mode, const QString &name, const QString &second, const QString &third,
+                   const QString &source);
 QString sapAbapList(Transport &t, const Endpoint &e, const QString &token, const QString &core,
                     const QString &mode, const QString &pattern);
 QString sapAbapDownload(Transport &t, const Endpoint &e, const QString &token, const QString &core,
@@ -97,15 +97,15 @@ QString sapAbapDownload(Transport &t, const Endpoint &e, const QString &token, c
 QString sapInbound(Transport &t, const Endpoint &e, const QString &token, const QString &core,
                    const QString &fileName, const QString &dataText);
 QString sqlLogon(Transport &t, const Endpoint &e, const QString &connectionString);
-QString sqlExe(Transport &t, const Endpoint &e, const QString &connectionString,
-               const QString &statement, const QString &columnSeparator);
+QString sqlExe(Transport &t, const Endpoint &e, const QString &connectionString, const QString &statement,
+               const QString &columnSeparator);
 
 // --- report-page uploads (form posts; throw WebError) --------------------------------------
 
 QString postSourceReport(Transport &t, const QString &url, const QString &hostName,
-                         const QString &clientFolder, const QString &objectName,
-                         const QString &source, const QString &selectionPage);
-QString postDesignReport(Transport &t, const QString &url, const QString &hostName,
-                         const QString &folder, const QString &fileName, const QString &content);
+                         const QString &clientFolder, const QString &objectName, const QString &source,
+                         const QString &selectionPage);
+QString postDesignReport(Transport &t, const QString &url, const QString &hostName, const QString &folder,
+                         const QString &fileName, const QString &content);
 
 } // namespace kivo::gateway

@@ -29,8 +29,10 @@ PageScreen::PageScreen(Session &session, const QString &caption, QWidget *parent
     auto *layout = new QVBoxLayout(pMain());
     layout->setContentsMargins(0, 0, 0, 0);
     auto *bar = new QHBoxLayout;
-    m_refresh = picture(pMain(), QStringLiteral("bRefresh"), QStyle::SP_BrowserReload, QStringLiteral("Refresh Menu"));
-    m_close = picture(pMain(), QStringLiteral("bClose"), QStyle::SP_TitleBarCloseButton, QStringLiteral("Close Screen"));
+    m_refresh = picture(pMain(), QStringLiteral("bRefresh"), QStyle::SP_BrowserReload,
+                        QStringLiteral("Refresh Menu"));
+    m_close = picture(pMain(), QStringLiteral("bClose"), QStyle::SP_TitleBarCloseButton,
+                      QStringLiteral("Close Screen"));
     bar->addWidget(m_refresh);
     bar->addStretch(1);
     bar->addWidget(m_close);

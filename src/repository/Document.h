@@ -83,7 +83,7 @@ QString composeDocument(const QString &kindTag, const QStringList &headerLines,
 // A stored document cut into lines, with the tagged sections read from it.
 class DocumentText
 {
-  public:
+public:
     explicit DocumentText(const QString &text);
 
     const QStringList &lines() const { return m_lines; }
@@ -96,7 +96,7 @@ class DocumentText
     QStringList section(const QString &name) const;
     AttributeReading attributes() const;
 
-  private:
+private:
     QStringList m_lines;
 };
 

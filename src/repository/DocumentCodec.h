@@ -34,7 +34,7 @@ struct DocumentDescription
 // prepareFile/loadData pair, tools that only look at documents go through this interface.
 class DocumentCodec
 {
-  public:
+public:
     virtual ~DocumentCodec() = default;
     virtual const DocumentKind &kind() const = 0;
     // Appends the kind's own sections, decoded and masked, or sets the damage.

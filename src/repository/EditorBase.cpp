@@ -115,7 +115,8 @@ bool EditorBase::loadData(const QString &objectName, bool all)
 void EditorBase::bOpenClick()
 {
     QString location = m_location;
-    const QString name = chooseObject(location, m_kind.folder, m_kind.openLocksLocation, m_kind.openOwnObjectsOnly);
+    const QString name =
+        chooseObject(location, m_kind.folder, m_kind.openLocksLocation, m_kind.openOwnObjectsOnly);
     if (name.isEmpty())
         return;
     m_location = location;
@@ -291,11 +292,13 @@ bool EditorBase::acceptsNameCharacter(QChar c, const QString &client)
     return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
 }
 
-QString EditorBase::chooseObject(QString &location, const QString &folder, bool lockLocation, bool ownObjectsOnly)
+QString EditorBase::chooseObject(QString &location, const QString &folder, bool lockLocation,
+                                 bool ownObjectsOnly)
 {
     if (!m_dialogs)
         return {};
-    return repository::RepositoryClient(m_session, *m_dialogs).openObject(location, folder, lockLocation, ownObjectsOnly);
+    return repository::RepositoryClient(m_session, *m_dialogs)
+        .openObject(location, folder, lockLocation, ownObjectsOnly);
 }
 
 QString EditorBase::storeObject(QString &location, const QString &folder, const QString &extension,
@@ -312,12 +315,14 @@ QString EditorBase::removeObject(const QString &location, const QString &folder,
 {
     if (!m_dialogs)
         return {};
-    return repository::RepositoryClient(m_session, *m_dialogs).deleteObject(location, folder, extension, objectName);
+    return repository::RepositoryClient(m_session, *m_dialogs)
+        .deleteObject(location, folder, extension, objectName);
 }
 
 QString EditorBase::downloadObject(const QString &location, const QString &folder, const QString &fileName)
 {
-    return gateway::fileDownload(m_session.transport(), m_session.gatewayEndpoint(), location, folder, fileName);
+    return gateway::fileDownload(m_session.transport(), m_session.gatewayEndpoint(), location, folder,
+                                 fileName);
 }
 
 } // namespace kivo

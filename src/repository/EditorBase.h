@@ -44,7 +44,7 @@ struct EditorUiState
     bool reloadEnabled = false;
     bool deleteEnabled = false;
     bool nameEnabled = true;
-    bool objectPasswordEnabled = true; // ePassword and its "View Password" box
+    bool objectPasswordEnabled = true;  // ePassword and its "View Password" box
     bool passwordButtonVisible = false; // bPassword ("View")
     bool permanentDeleteVisible = false;
     bool contentShown = false; // the kind's content panel shown and its actions enabled

@@ -17,7 +17,7 @@ struct FtpConnection
 
 class FtpConnectionDocument final : public DocumentCodec
 {
-  public:
+public:
     static const DocumentKind &documentKind();
     static QString prepareFile(const DocumentAttributes &attributes, const SaveStamp &stamp,
                                const FtpConnection &connection);

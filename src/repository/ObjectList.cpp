@@ -1,7 +1,7 @@
 #include "src/repository/ObjectList.h"
 
-#include "src/repository/Document.h"
 #include "src/format/StrictSplit.h"
+#include "src/repository/Document.h"
 
 namespace kivo::repository {
 

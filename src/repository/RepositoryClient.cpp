@@ -1,8 +1,8 @@
 #include "src/repository/RepositoryClient.h"
 
+#include "src/format/StrictSplit.h"
 #include "src/repository/DocumentKind.h"
 #include "src/session/Session.h"
-#include "src/format/StrictSplit.h"
 
 namespace kivo::repository {
 

@@ -15,7 +15,7 @@ namespace kivo::repository {
 // no state; the only value they change is the caller's location.
 class RepositoryClient
 {
-  public:
+public:
     RepositoryClient(Session &session, RepositoryDialogs &dialogs);
 
     // The chosen object name, empty when none; the location follows the browser's choice.
@@ -33,7 +33,7 @@ class RepositoryClient
     // "[<client>-Cloud Private]" or "[<client>-Cloud Public]".
     static QString locationTag(const QString &client, const QString &location);
 
-  private:
+private:
     Session &m_session;
     RepositoryDialogs &m_dialogs;
 };

@@ -8,7 +8,7 @@ namespace kivo::repository {
 // and the save-location dialog; tests answer from a script.
 class RepositoryDialogs
 {
-  public:
+public:
     virtual ~RepositoryDialogs() = default;
 
     // The object browser in "Open" mode. Returns the chosen object name, empty when none was

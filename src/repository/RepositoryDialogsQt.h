@@ -13,14 +13,14 @@ namespace kivo::repository {
 // Shows the object browser and the save-location dialog modally over `parent`.
 class RepositoryDialogsQt final : public RepositoryDialogs
 {
-  public:
+public:
     RepositoryDialogsQt(Session &session, QWidget *parent);
 
     QString browseObject(QString &location, const QString &folder, bool lockLocation,
                          bool ownObjectsOnly) override;
     QString chooseSaveLocation(const QString &preselected) override;
 
-  private:
+private:
     Session &m_session;
     QWidget *m_parent;
 };

@@ -23,7 +23,7 @@ struct SapConnection
 
 class SapConnectionDocument final : public DocumentCodec
 {
-  public:
+public:
     static const DocumentKind &documentKind();
     static QString prepareFile(const DocumentAttributes &attributes, const SaveStamp &stamp,
                                const SapConnection &connection);

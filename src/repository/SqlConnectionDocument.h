@@ -8,7 +8,7 @@ namespace kivo::repository {
 // several lines. Loaded back, every line of it ends with CR LF.
 class SqlConnectionDocument final : public DocumentCodec
 {
-  public:
+public:
     static const DocumentKind &documentKind();
     static QString prepareFile(const DocumentAttributes &attributes, const SaveStamp &stamp,
                                const QString &connectionString);

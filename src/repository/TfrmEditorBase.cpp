@@ -1,7 +1,7 @@
 #include "src/repository/TfrmEditorBase.h"
 
-#include "src/session/Session.h"
 #include "src/repository/RepositoryDialogsQt.h"
+#include "src/session/Session.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,11 +89,11 @@ void TfrmEditorBase::buildTopBar()
     bar->addWidget(bOpen);
     bar->addWidget(new QLabel(QStringLiteral("Name"), pMain()));
     bar->addWidget(eFileName, 1);
-    for (QWidget *w : {static_cast<QWidget *>(bSave), static_cast<QWidget *>(bReload),
-                       static_cast<QWidget *>(bDelete), static_cast<QWidget *>(lbLocation),
-                       static_cast<QWidget *>(lbInfo), static_cast<QWidget *>(bPassword),
-                       static_cast<QWidget *>(bPDelete), static_cast<QWidget *>(bLite),
-                       static_cast<QWidget *>(bClose)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(bSave), static_cast<QWidget *>(bReload), static_cast<QWidget *>(bDelete),
+          static_cast<QWidget *>(lbLocation), static_cast<QWidget *>(lbInfo),
+          static_cast<QWidget *>(bPassword), static_cast<QWidget *>(bPDelete), static_cast<QWidget *>(bLite),
+          static_cast<QWidget *>(bClose)})
         bar->addWidget(w);
 
     forceUpperCase(eFileName);
@@ -251,7 +251,8 @@ bool TfrmEditorBase::eventFilter(QObject *watched, QEvent *event)
         return true;
     if (watched == eFileName) {
         const QString text = key->text();
-        if (text.size() == 1 && text.at(0).unicode() >= 0x20 && !acceptsNameCharacter(text.at(0), session().gvClient))
+        if (text.size() == 1 && text.at(0).unicode() >= 0x20 &&
+            !acceptsNameCharacter(text.at(0), session().gvClient))
             return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -331,7 +332,8 @@ void TfrmEditorBase::uiStateChanged()
 
 void TfrmEditorBase::centrePasswordPanel()
 {
-    pPassword->move(pMain()->width() / 2 - pPassword->width() / 2, pMain()->height() / 2 - pPassword->height() / 2);
+    pPassword->move(pMain()->width() / 2 - pPassword->width() / 2,
+                    pMain()->height() / 2 - pPassword->height() / 2);
 }
 
 void TfrmEditorBase::bringTabToFront(EditorTab tab)
@@ -373,6 +375,5 @@ void TfrmEditorBase::bCloseClick()
     m_closed = true;
     ToolScreen::bCloseClick();
 }
-
 
 } // namespace kivo

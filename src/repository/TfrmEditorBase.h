@@ -100,7 +100,6 @@ protected:
     void focusFileName() override;
     void closeScreen() override;
 
-
 private:
     void buildTopBar();
     void buildAttributesTab();

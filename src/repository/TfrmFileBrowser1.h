@@ -25,7 +25,7 @@ class TfrmFileBrowser1 final : public QDialog
 {
     Q_OBJECT
 
-  public:
+public:
     explicit TfrmFileBrowser1(Session &session, QWidget *parent = nullptr);
 
     QString gvMode = QStringLiteral("Open");
@@ -47,10 +47,10 @@ class TfrmFileBrowser1 final : public QDialog
     void bSaveClick();
     void bCancelClick();
 
-  protected:
+protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-  private:
+private:
     int selectedRow() const;
     void selectRow(int tableRow);
 

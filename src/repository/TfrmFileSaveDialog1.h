@@ -18,7 +18,7 @@ class TfrmFileSaveDialog1 final : public QDialog
 {
     Q_OBJECT
 
-  public:
+public:
     explicit TfrmFileSaveDialog1(Session &session, QWidget *parent = nullptr);
 
     QString gvLocation;
@@ -32,7 +32,7 @@ class TfrmFileSaveDialog1 final : public QDialog
     // fragment configured nobody is.
     static bool isPublisher(const Session &session);
 
-  private:
+private:
     Session &m_session;
     QRadioButton *rb1;
     QRadioButton *rb2;

@@ -12,7 +12,8 @@ Session::Session(gateway::Transport &transport, Prompter &prompter, const Clock 
 
 void Session::setLog(const QString &text)
 {
-    emit logAppended(m_clock.now().toString(QStringLiteral("yyyyMMdd hh:mm:ss")) + QStringLiteral(" : ") + text);
+    emit logAppended(m_clock.now().toString(QStringLiteral("yyyyMMdd hh:mm:ss")) + QStringLiteral(" : ") +
+                     text);
 }
 
 gateway::Endpoint Session::gatewayEndpoint() const

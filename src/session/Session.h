@@ -19,8 +19,7 @@ class Session : public QObject, public LogSink
     Q_OBJECT
 
 public:
-    Session(gateway::Transport &transport, Prompter &prompter, const Clock &clock,
-            QObject *parent = nullptr);
+    Session(gateway::Transport &transport, Prompter &prompter, const Clock &clock, QObject *parent = nullptr);
 
     gateway::Transport &transport() const { return m_transport; }
     Prompter &prompter() const { return m_prompter; }
@@ -38,8 +37,8 @@ public:
     int gvVersion = 7;
     bool gvLoggedIn = false;
     bool gvMenuExpanded = true;
-    QString gvPath;        // application folder + native separator
-    QString gvWebURL;      // product web site, ends with "/"
+    QString gvPath;   // application folder + native separator
+    QString gvWebURL; // product web site, ends with "/"
     QString gvIPAddress;
     QString gvHostName;
     QString gvMACAddress;
@@ -69,8 +68,8 @@ public:
     QString gvSAPToken;
 
     // --- defaults file ---
-    QString gvSWFURL;          // web-framework base address
-    QString gvReportURL;       // report-page base address
+    QString gvSWFURL;    // web-framework base address
+    QString gvReportURL; // report-page base address
     QString gvSWFToken;
     QString gvSWFLayout;
     QString gvSWFTitle;

@@ -21,7 +21,10 @@ QStringList sectionLines(const QStringList &lines, const QString &name)
 
 QString shortSection(const QString &name, qsizetype have, qsizetype need)
 {
-    return QStringLiteral("Defaults file: section [%1] has %2 line(s), %3 needed").arg(name).arg(have).arg(need);
+    return QStringLiteral("Defaults file: section [%1] has %2 line(s), %3 needed")
+        .arg(name)
+        .arg(have)
+        .arg(need);
 }
 
 } // namespace

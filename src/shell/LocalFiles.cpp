@@ -1,7 +1,7 @@
 #include "src/shell/LocalFiles.h"
 
-#include "src/format/Sections.h"
 #include "src/format/Codepage1252.h"
+#include "src/format/Sections.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,7 +48,8 @@ std::optional<LogonData> loadLogonData(const QString &filePath)
 bool saveLogonData(const QString &filePath, const LogonData &d)
 {
     const QString crlf = QStringLiteral("\r\n");
-    return writeOwnerOnly(filePath, format::toCodepage1252(d.gateway + crlf + d.client + crlf + d.email + crlf));
+    return writeOwnerOnly(filePath,
+                          format::toCodepage1252(d.gateway + crlf + d.client + crlf + d.email + crlf));
 }
 
 QString WebPageFiles::write(const QString &tmpFolder, const QString &command, const QString &page)

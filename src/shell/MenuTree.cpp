@@ -126,7 +126,8 @@ MenuAction menuActionFor(const MenuTree &tree, int node, const QStringList &menu
     if (record.isEmpty())
         return action;
 
-    action.tabCaption = n.parent < 0 ? n.caption : tree.nodes.at(n.parent).caption + QLatin1Char('-') + n.caption;
+    action.tabCaption =
+        n.parent < 0 ? n.caption : tree.nodes.at(n.parent).caption + QLatin1Char('-') + n.caption;
     action.command = fieldOf(record, 8);
     const QString kind = record.at(0);
     if (kind == QLatin1String("0")) {
@@ -149,8 +150,8 @@ QString describeMenuTree(const MenuTree &tree)
         const QString kindName = kind == QLatin1String("0")   ? QStringLiteral("tool")
                                  : kind == QLatin1String("3") ? QStringLiteral("under development")
                                                               : QStringLiteral("web page");
-        out += QString(n.level * 2, QLatin1Char(' ')) + n.caption + QStringLiteral("  [") + kindName
-               + QStringLiteral("] ") + fieldOf(n.record, 8) + QLatin1Char('\n');
+        out += QString(n.level * 2, QLatin1Char(' ')) + n.caption + QStringLiteral("  [") + kindName +
+               QStringLiteral("] ") + fieldOf(n.record, 8) + QLatin1Char('\n');
         for (int c : n.children)
             walk(c);
     };

@@ -13,8 +13,8 @@ struct MenuNode
     QString caption;
     int level = 0;
     QStringList record;
-    int parent = -1;      // index into MenuTree::nodes, -1 for a top entry
-    QList<int> children;  // indexes, in display order
+    int parent = -1;     // index into MenuTree::nodes, -1 for a top entry
+    QList<int> children; // indexes, in display order
 };
 
 struct MenuTree
@@ -41,7 +41,8 @@ struct MenuAction
     QString pageTemplate; // decoded template of a web page entry (may be empty)
 };
 
-MenuAction menuActionFor(const MenuTree &tree, int node, const QStringList &menu, const QStringList &menuData);
+MenuAction menuActionFor(const MenuTree &tree, int node, const QStringList &menu,
+                         const QStringList &menuData);
 
 // Indented text of the tree, one line per entry ("caption  [kind] command"), for kivo-cli.
 QString describeMenuTree(const MenuTree &tree);

@@ -13,8 +13,7 @@ const QChar kSep = QLatin1Char('~');
 
 // The page's reader cannot take a "+" in the value: try levels 0..20 until one has none,
 // keeping the last when all do.
-template <typename Build>
-QString withoutPlus(QString value, const Build &build)
+template <typename Build> QString withoutPlus(QString value, const Build &build)
 {
     for (int level = 0; value.contains(QLatin1Char('+')) && level <= 20; ++level)
         value = build(level);
@@ -37,8 +36,8 @@ QString loadQORParameter(const QString &page, const Session &s, const RandomInt 
 {
     const QString value = credentials(s) + QStringLiteral("~KIVO~") + QString::number(random(1000));
     auto build = [&](int level) {
-        return QStringLiteral("dac_auth=") + format::encodeBase64Passes(value, level) + QStringLiteral("&deep=")
-               + QString::number(level);
+        return QStringLiteral("dac_auth=") + format::encodeBase64Passes(value, level) +
+               QStringLiteral("&deep=") + QString::number(level);
     };
     const QString auth = withoutPlus(build(random(10)), build);
 
@@ -63,8 +62,8 @@ int getDeep(const QDate &today)
     return r == 0 ? 1 : r;
 }
 
-QString loadCLSParameter(const QString &page, const Session &s, const QString &collections, const QString &folder,
-                         const QString &fileName, const QDate &today)
+QString loadCLSParameter(const QString &page, const Session &s, const QString &collections,
+                         const QString &folder, const QString &fileName, const QDate &today)
 {
     const QString value = credentials(s) + kSep + folder + kSep + fileName + kSep + QLatin1Char('0') + kSep;
     auto build = [&](int level) { return format::encodeBase64Passes(value, level); };

@@ -1,9 +1,9 @@
 #include "src/shell/SignIn.h"
 
 #include "src/format/Encoders.h"
+#include "src/format/StrictSplit.h"
 #include "src/gateway/WebServicesQOR.h"
 #include "src/session/Session.h"
-#include "src/format/StrictSplit.h"
 
 namespace kivo {
 
@@ -65,8 +65,8 @@ bool SignInFlow::login(const SignInFields &f)
     s.gvLoggedIn = false;
     // An empty stored code (none requested, or the countdown ran out) never matches, even an
     // empty code field.
-    const bool match = !s.gvVerificationCode.isEmpty() && f.code == s.gvVerificationCode
-                       && f.email == s.gvVerificationEmail;
+    const bool match =
+        !s.gvVerificationCode.isEmpty() && f.code == s.gvVerificationCode && f.email == s.gvVerificationEmail;
     if (!match) {
         log(QStringLiteral("Invalide Verification Code"));
         s.prompter().info(QStringLiteral("Invalide Code !!"));

@@ -77,7 +77,8 @@ TfrmConfig1::TfrmConfig1(Session &session, QWidget *parent)
 void TfrmConfig1::bChangePassClick()
 {
     // The change takes effect at the next sign-in: gvPassword stays as it is.
-    const gateway::Endpoint endpoint{m_session.gvGatewayURL, m_session.gvClient, m_session.gvEmail, m_old->text()};
+    const gateway::Endpoint endpoint{m_session.gvGatewayURL, m_session.gvClient, m_session.gvEmail,
+                                     m_old->text()};
     m_session.prompter().info(gateway::userChangePassword(m_session.transport(), endpoint, m_new->text()));
 }
 

@@ -1,8 +1,8 @@
 #include "src/shell/TfrmMain1.h"
 
+#include "src/session/Session.h"
 #include "src/shell/DefaultsFile.h"
 #include "src/shell/MachineFacts.h"
-#include "src/session/Session.h"
 #include "src/shell/UpdateCheck.h"
 #include "src/ui/MaskedEdit.h"
 #include "src/ui/UiUtilities.h"
@@ -119,7 +119,8 @@ void TfrmMain1::buildSignInPanel()
     cbViewPassword->setObjectName(QStringLiteral("cbViewPassword"));
     bindViewPassword(cbViewPassword, ePassword);
     eCode = field(pcLogin, QStringLiteral("eCode"), 6);
-    eCode->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), eCode));
+    eCode->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), eCode));
     lbCounter = new QLabel(QStringLiteral("60 Seconds"), pcLogin);
     lbCounter->setObjectName(QStringLiteral("lbCounter"));
 
@@ -341,8 +342,8 @@ void TfrmMain1::bGetCodeClick()
     lbCounter->setText(m_signIn.countdownText());
     tCode->start();
     const Settings &s = m_options.settings;
-    if (s.hasDeveloperAccount() && fields.gateway == s.devGateway && fields.client == s.devClient
-        && fields.email == s.devEmail)
+    if (s.hasDeveloperAccount() && fields.gateway == s.devGateway && fields.client == s.devClient &&
+        fields.email == s.devEmail)
         eCode->setText(m_session.gvVerificationCode);
     eCode->setFocus();
     setSignInFieldsEnabled(false);
@@ -375,7 +376,8 @@ void TfrmMain1::bLogonClick()
     loadDefaults();
     createMenuTree();
     m_hits.getHits();
-    lbInfo1->setText(QStringLiteral("Welcome : ") + m_session.gvClient + QLatin1Char('/') + m_session.gvEmail);
+    lbInfo1->setText(QStringLiteral("Welcome : ") + m_session.gvClient + QLatin1Char('/') +
+                     m_session.gvEmail);
     saveLogonData();
 }
 

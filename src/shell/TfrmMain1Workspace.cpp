@@ -1,10 +1,10 @@
 // The workspace half of the main window: tool menu, tab pool, counters, Lite Display.
 #include "src/shell/TfrmMain1.h"
 
-#include "src/shell/DefaultsFile.h"
-#include "src/session/Session.h"
 #include "src/pages/TfrmBrowser1.h"
 #include "src/pages/TfrmBrowser2.h"
+#include "src/session/Session.h"
+#include "src/shell/DefaultsFile.h"
 #include "src/shell/TfrmConfig1.h"
 #include "src/ui/ToolScreen.h"
 #include "src/ui/UiUtilities.h"
@@ -165,7 +165,8 @@ ToolScreen *TfrmMain1::openTool(const ToolEntry &entry, const QString &caption)
 {
     const int index = m_pool.take();
     if (index < 0) {
-        m_session.prompter().info(QStringLiteral("No free tab left !! Logout and login again to open more tools."));
+        m_session.prompter().info(
+            QStringLiteral("No free tab left !! Logout and login again to open more tools."));
         return nullptr;
     }
     QWidget *sheet = giTab.at(index);
@@ -250,7 +251,8 @@ void TfrmMain1::createMenuTree()
     }
     trMenu->expandAll();
     if (!m_tree.ok())
-        m_session.prompter().error(QStringLiteral("Menu line %1: %2").arg(m_tree.errorLine).arg(m_tree.error));
+        m_session.prompter().error(
+            QStringLiteral("Menu line %1: %2").arg(m_tree.errorLine).arg(m_tree.error));
 }
 
 void TfrmMain1::trMenuDblClick()
@@ -295,7 +297,8 @@ void TfrmMain1::openWebPage(const MenuAction &action)
     }
     const QString path = m_pages.write(ensureTmpFolder(m_session.gvPath), action.command, page);
     if (path.isEmpty()) {
-        m_session.prompter().error(QStringLiteral("Cannot write the page of \"") + action.command + QStringLiteral("\" !!"));
+        m_session.prompter().error(QStringLiteral("Cannot write the page of \"") + action.command +
+                                   QStringLiteral("\" !!"));
         return;
     }
     ToolEntry entry;

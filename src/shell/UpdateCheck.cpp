@@ -26,7 +26,8 @@ bool checkUpdate(Session &s, const std::function<void(const QString &)> &open)
     }
     const VersionInfo info = parseVersionFile(text);
     if (!info.valid) {
-        s.prompter().error(QStringLiteral("'%1' is not a valid version number").arg(text.section(QLatin1Char(';'), 0, 0)));
+        s.prompter().error(
+            QStringLiteral("'%1' is not a valid version number").arg(text.section(QLatin1Char(';'), 0, 0)));
         return false;
     }
     if (s.gvVersion >= info.version)

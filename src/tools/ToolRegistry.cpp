@@ -20,9 +20,9 @@ void registerTools(CommandTable &table)
     table.add(QStringLiteral("DB_CONNECTION"), toolEntry<TfrmSQLConnection1>());
     table.add(QStringLiteral("FTP_CONNECTION"), toolEntry<TfrmFTPConnection1>());
     table.add(QStringLiteral("SAP_GUI_LAUNCHER"), toolEntry<TfrmSGL1>([](TfrmSGL1 &s) {
-        s.gvView = QStringLiteral("SAP");
-        s.bRefreshClick();
-    }));
+                  s.gvView = QStringLiteral("SAP");
+                  s.bRefreshClick();
+              }));
 }
 
 } // namespace kivo

@@ -6,8 +6,7 @@
 namespace kivo {
 
 // A command-table entry that creates a `T(Session &, QWidget *owner)` tool screen.
-template <typename T>
-ToolEntry toolEntry(std::function<void(T &)> afterOpen = {})
+template <typename T> ToolEntry toolEntry(std::function<void(T &)> afterOpen = {})
 {
     ToolEntry entry;
     entry.create = [](Session &session, QWidget *owner) -> ToolScreen * { return new T(session, owner); };

@@ -29,14 +29,14 @@ void QtPrompter::error(const QString &text)
 
 bool QtPrompter::confirm(const QString &text)
 {
-    return QMessageBox::question(m_parent, title(), text, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok)
-           == QMessageBox::Ok;
+    return QMessageBox::question(m_parent, title(), text, QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Ok) == QMessageBox::Ok;
 }
 
 bool QtPrompter::askYesNo(const QString &text)
 {
-    return QMessageBox::question(m_parent, title(), text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
-           == QMessageBox::Yes;
+    return QMessageBox::question(m_parent, title(), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::Yes) == QMessageBox::Yes;
 }
 
 QString QtPrompter::chooseOpenFile(const QString &caption, const QString &directory, const QString &filter)

@@ -11,7 +11,10 @@ namespace kivo {
 class QtPrompter final : public Prompter
 {
 public:
-    explicit QtPrompter(QWidget *parent = nullptr) : m_parent(parent) {}
+    explicit QtPrompter(QWidget *parent = nullptr)
+        : m_parent(parent)
+    {
+    }
     void setParent(QWidget *parent) { m_parent = parent; }
 
     void info(const QString &text) override;

@@ -5,7 +5,8 @@
 
 namespace kivo {
 
-void TextTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void TextTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
 {
     if (!index.data(TextTableModel::SearchHitRole).toBool()) {
         if (index.column() == 0)
@@ -16,7 +17,8 @@ void TextTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->save();
     painter->fillRect(option.rect, SkyBlue);
     const QRect textRect = option.rect.adjusted(2, 2, -2, 0);
-    const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, textRect.width());
+    const QString text =
+        option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, textRect.width());
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
     painter->drawRect(option.rect.adjusted(0, 0, -1, -1));

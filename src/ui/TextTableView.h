@@ -18,7 +18,8 @@ public:
     static inline const QColor SkyBlue = QColor(0xA6, 0xCA, 0xF0);
 
     using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
 };
 
 // The grid control of every screen. It shows a TextTableModel (its own unless another is set):

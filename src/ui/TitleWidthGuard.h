@@ -12,7 +12,7 @@ namespace kivo {
 // is first polished, before it is shown.
 class TitleWidthGuard final : public QObject
 {
-  public:
+public:
     using QObject::QObject;
 
     // The width a window's title bar needs: the caption in a bold face, the window icon and
@@ -21,7 +21,7 @@ class TitleWidthGuard final : public QObject
     // Widens `window` (a dialog or message box) to titleBarWidth when it is narrower.
     static void widen(QWidget &window);
 
-  protected:
+protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 

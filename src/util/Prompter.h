@@ -20,8 +20,10 @@ public:
     virtual bool askYesNo(const QString &text) = 0;
 
     // Empty text when the user cancels.
-    virtual QString chooseOpenFile(const QString &caption, const QString &directory, const QString &filter) = 0;
-    virtual QString chooseSaveFile(const QString &caption, const QString &directory, const QString &filter) = 0;
+    virtual QString chooseOpenFile(const QString &caption, const QString &directory,
+                                   const QString &filter) = 0;
+    virtual QString chooseSaveFile(const QString &caption, const QString &directory,
+                                   const QString &filter) = 0;
     virtual QString chooseFolder(const QString &caption, const QString &directory) = 0;
 
     // A deliberate wait the user sees (e.g. one second after a wrong password); tests skip it.

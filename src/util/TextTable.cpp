@@ -13,8 +13,7 @@ enum : quint8 { HasBox = 1, Ticked = 2, Disabled = 4 };
 // Rough per-allocation cost (array header plus allocator bookkeeping).
 constexpr qsizetype AllocationOverhead = 32;
 
-template <typename T>
-qsizetype listBytes(const QList<T> &list)
+template <typename T> qsizetype listBytes(const QList<T> &list)
 {
     return list.capacity() == 0 ? 0 : AllocationOverhead + list.capacity() * qsizetype(sizeof(T));
 }
@@ -54,8 +53,7 @@ TextTable::TextTable(int rows, int columns)
 
 // A jump to a known size (a bulk load) allocates exactly that; step-by-step growth (rows
 // appended one at a time) still grows geometrically.
-template <typename T>
-void TextTable::growTo(QList<T> &list, qsizetype size)
+template <typename T> void TextTable::growTo(QList<T> &list, qsizetype size)
 {
     if (size > list.capacity())
         list.reserve(std::max(size, list.size() + list.size() / 2));
@@ -108,8 +106,7 @@ QString TextTable::text(int row, int column) const
     return textView(row, column).toString();
 }
 
-template <typename TextAt>
-void TextTable::rebuildRow(int row, TextAt textAt)
+template <typename TextAt> void TextTable::rebuildRow(int row, TextAt textAt)
 {
     // Collect every cell first: the old cells may be read from the row being replaced.
     QVarLengthArray<QStringView, 32> texts(m_columns);

@@ -84,15 +84,13 @@ private:
     }
     quint8 flags(int row, int column) const;
     void setFlags(int row, int column, quint8 flags);
-    template <typename TextAt>
-    void rebuildRow(int row, TextAt textAt);
-    template <typename T>
-    void growTo(QList<T> &list, qsizetype size);
+    template <typename TextAt> void rebuildRow(int row, TextAt textAt);
+    template <typename T> void growTo(QList<T> &list, qsizetype size);
 
-    QList<QString> m_rows;  // offsets + texts per row, see above
-    QList<quint8> m_flags;  // rowCount × columnCount check flags, or empty when no box exists
-    QList<int> m_widths;    // columnCount widths
-    QList<qint64> m_hits;   // sorted cell indices of search hits
+    QList<QString> m_rows; // offsets + texts per row, see above
+    QList<quint8> m_flags; // rowCount × columnCount check flags, or empty when no box exists
+    QList<int> m_widths;   // columnCount widths
+    QList<qint64> m_hits;  // sorted cell indices of search hits
     int m_columns = 0;
 };
 

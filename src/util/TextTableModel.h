@@ -36,8 +36,7 @@ public:
     const TextTable &table() const { return m_table; }
     TextTable &table() { return m_table; }
 
-    template <typename Change>
-    void reset(Change &&change)
+    template <typename Change> void reset(Change &&change)
     {
         beginResetModel();
         std::forward<Change>(change)(m_table);

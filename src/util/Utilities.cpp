@@ -46,8 +46,9 @@ QStringList sortedNames(const QFileInfoList &entries)
     QStringList names;
     for (const QFileInfo &e : entries)
         names << e.fileName();
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     return names;
 }
 

@@ -39,7 +39,7 @@ QByteArray readAll(const QString &path)
 // namespaced program, as the backup screen writes them.
 class BackupCli : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
@@ -60,7 +60,10 @@ class BackupCli : public ::testing::Test
         const QString folder = backupFolderPath(main, day);
         ASSERT_TRUE(makeBackupFolder(folder));
         ASSERT_TRUE(writeBackupFile(folder, program, text).ok());
-        ASSERT_TRUE(saveProgramList(main, day, {{QStringLiteral("1"), program, QStringLiteral("d"), QStringLiteral("a"), QStringLiteral("c"), QStringLiteral("u"), QStringLiteral("x")}}).ok());
+        ASSERT_TRUE(saveProgramList(main, day,
+                                    {{QStringLiteral("1"), program, QStringLiteral("d"), QStringLiteral("a"),
+                                      QStringLiteral("c"), QStringLiteral("u"), QStringLiteral("x")}})
+                        .ok());
     }
 
     QString file(const QString &day, const QString &program) const
@@ -74,31 +77,45 @@ class BackupCli : public ::testing::Test
 
 TEST_F(BackupCli, DecodePrintsTheTransferTextByteForByte)
 {
-    const CliResult r =
-        cli({QStringLiteral("backup"), QStringLiteral("decode"), file(QStringLiteral("20240105"), QStringLiteral("ZKIVO_DEMO"))});
+    const CliResult r = cli({QStringLiteral("backup"), QStringLiteral("decode"),
+                             file(QStringLiteral("20240105"), QStringLiteral("ZKIVO_DEMO"))});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, transferFixtureBytes().trimmed());
-    EXPECT_EQ(cli({QStringLiteral("backup"), QStringLiteral("decode"), dir.filePath(QStringLiteral("none.abap"))}).exitCode, 2);
+    EXPECT_EQ(
+        cli({QStringLiteral("backup"), QStringLiteral("decode"), dir.filePath(QStringLiteral("none.abap"))})
+            .exitCode,
+        2);
 }
 
 TEST_F(BackupCli, SearchPrintsProgramFolderIncludeLineAndText)
 {
-    const CliResult r = cli({QStringLiteral("backup"), QStringLiteral("search"), main, QStringLiteral("gv_text")});
+    const CliResult r =
+        cli({QStringLiteral("backup"), QStringLiteral("search"), main, QStringLiteral("gv_text")});
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_EQ(r.out, "ZKIVO_DEMO:20240105:ZKIVO_DEMO_TOP:1:DATA gv_text TYPE string.\n"
                      "/KIVO/NS_PROG:20240210:/KIVO/NS_PROG:2:\" Data type gv_text\n"
                      "ZKIVO_DEMO:20240210:ZKIVO_DEMO_TOP:1:DATA gv_text TYPE c LENGTH 40.\n");
-    const CliResult folded = cli({QStringLiteral("backup"), QStringLiteral("search"), main, QStringLiteral("REPORT /KIVO"), QStringLiteral("--ignore-case")});
+    const CliResult folded = cli({QStringLiteral("backup"), QStringLiteral("search"), main,
+                                  QStringLiteral("REPORT /KIVO"), QStringLiteral("--ignore-case")});
     EXPECT_EQ(folded.out, "/KIVO/NS_PROG:20240210:/KIVO/NS_PROG:1:REPORT /kivo/ns_prog.\n");
-    const CliResult regex = cli({QStringLiteral("backup"), QStringLiteral("search"), QStringLiteral("--regex"), main, QStringLiteral("^DATA: \\w+ TYPE i; gv_b")});
+    const CliResult regex =
+        cli({QStringLiteral("backup"), QStringLiteral("search"), QStringLiteral("--regex"), main,
+             QStringLiteral("^DATA: \\w+ TYPE i; gv_b")});
     EXPECT_EQ(regex.out, "ZKIVO_DEMO:20240105:ZKIVO_DEMO_TOP:2:DATA: gv_a TYPE i; gv_b TYPE i.\n"
                          "ZKIVO_DEMO:20240210:ZKIVO_DEMO_TOP:2:DATA: gv_a TYPE i; gv_b TYPE i.\n");
-    EXPECT_EQ(cli({QStringLiteral("backup"), QStringLiteral("search"), main, QStringLiteral("nowhere to be found")}).exitCode, 1);
-    const CliResult bad = cli({QStringLiteral("backup"), QStringLiteral("search"), main, QStringLiteral("("), QStringLiteral("--regex")});
+    EXPECT_EQ(
+        cli({QStringLiteral("backup"), QStringLiteral("search"), main, QStringLiteral("nowhere to be found")})
+            .exitCode,
+        1);
+    const CliResult bad = cli({QStringLiteral("backup"), QStringLiteral("search"), main, QStringLiteral("("),
+                               QStringLiteral("--regex")});
     EXPECT_EQ(bad.exitCode, 2);
     EXPECT_TRUE(bad.err.contains("regular expression"));
     EXPECT_EQ(cli({QStringLiteral("backup"), QStringLiteral("search"), main}).exitCode, 2);
-    EXPECT_EQ(cli({QStringLiteral("backup"), QStringLiteral("search"), main, QStringLiteral("x"), QStringLiteral("--frobnicate")}).exitCode, 2);
+    EXPECT_EQ(cli({QStringLiteral("backup"), QStringLiteral("search"), main, QStringLiteral("x"),
+                   QStringLiteral("--frobnicate")})
+                  .exitCode,
+              2);
 }
 
 TEST_F(BackupCli, ExportWritesTheNewestBackupAsPlainFiles)

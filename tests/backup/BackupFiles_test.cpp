@@ -84,7 +84,8 @@ TEST(BackupFile, AtomicWriteReplacesWholeFilesAndLeavesNoTemporaryFile)
     ASSERT_TRUE(writeFileAtomically(path, "first\r\n").ok());
     ASSERT_TRUE(writeFileAtomically(path, "second\r\n").ok());
     EXPECT_EQ(readAll(path), "second\r\n");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("ZPROG.abap")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("ZPROG.abap")});
     EXPECT_FALSE(writeFileAtomically(dir.filePath(QStringLiteral("missing/ZPROG.abap")), "x").ok());
     const ReadResult missing = readBackupFile(dir.filePath(QStringLiteral("none.abap")));
     EXPECT_FALSE(missing.ok());
@@ -137,7 +138,9 @@ TEST(BackupFolders, ListFileIsASortedSetWrittenWhole)
     EXPECT_TRUE(lines.at(1).startsWith("ZPROG~ ~"));
     EXPECT_TRUE(lines.at(0).endsWith("\r"));
 
-    EXPECT_EQ(mergeListLines({QStringLiteral("b~"), QStringLiteral("A~")}, {QStringLiteral("a~"), QString(), QStringLiteral("C~")}), (QStringList{QStringLiteral("A~"), QStringLiteral("b~"), QStringLiteral("C~")}));
+    EXPECT_EQ(mergeListLines({QStringLiteral("b~"), QStringLiteral("A~")},
+                             {QStringLiteral("a~"), QString(), QStringLiteral("C~")}),
+              (QStringList{QStringLiteral("A~"), QStringLiteral("b~"), QStringLiteral("C~")}));
 }
 
 TEST(BackupCatalog, ProgramLinesFromEveryDatedFolder)
@@ -147,9 +150,13 @@ TEST(BackupCatalog, ProgramLinesFromEveryDatedFolder)
     const QString day1 = QStringLiteral("20240105"), day2 = QStringLiteral("20240210");
     for (const QString &day : {day1, day2})
         ASSERT_TRUE(makeBackupFolder(backupFolderPath(main, day)));
-    const QList<AbapListRecord> rows = {{QStringLiteral("1"), QStringLiteral("YZPROG"), QStringLiteral("Other program"), QStringLiteral("A"), QStringLiteral("c1"), QStringLiteral("B"), QStringLiteral("u1")},
-                                        {QStringLiteral("2"), QStringLiteral("ZPROG"), QStringLiteral("The program"), QStringLiteral("DEV"), QStringLiteral("c2"), QStringLiteral("CHG"), QStringLiteral("u2")},
-                                        {QStringLiteral("3"), QStringLiteral("/NS/ZPROG"), QStringLiteral("Namespaced"), QStringLiteral("DEV"), QStringLiteral("c3"), QStringLiteral("CHG"), QStringLiteral("u3")}};
+    const QList<AbapListRecord> rows = {
+        {QStringLiteral("1"), QStringLiteral("YZPROG"), QStringLiteral("Other program"), QStringLiteral("A"),
+         QStringLiteral("c1"), QStringLiteral("B"), QStringLiteral("u1")},
+        {QStringLiteral("2"), QStringLiteral("ZPROG"), QStringLiteral("The program"), QStringLiteral("DEV"),
+         QStringLiteral("c2"), QStringLiteral("CHG"), QStringLiteral("u2")},
+        {QStringLiteral("3"), QStringLiteral("/NS/ZPROG"), QStringLiteral("Namespaced"),
+         QStringLiteral("DEV"), QStringLiteral("c3"), QStringLiteral("CHG"), QStringLiteral("u3")}};
     ASSERT_TRUE(saveProgramList(main, day1, rows).ok());
     for (const AbapListRecord &row : rows)
         ASSERT_TRUE(
@@ -215,7 +222,8 @@ TEST(BackupDownload, WholeListSkipsFailuresAndStops)
     QObject::connect(
         &download, &ListDownload::finished, &download,
         [&finished](bool complete, qint64) { finished << complete; }, Qt::DirectConnection);
-    ASSERT_TRUE(download.start({QStringLiteral("ZA"), QStringLiteral("ZGONE"), QStringLiteral("/NS/ZB")}, folder, fetch));
+    ASSERT_TRUE(download.start({QStringLiteral("ZA"), QStringLiteral("ZGONE"), QStringLiteral("/NS/ZB")},
+                               folder, fetch));
     download.wait();
     EXPECT_EQ(saved, (QStringList{QStringLiteral("ZA"), QStringLiteral("/NS/ZB")}));
     EXPECT_EQ(failed, QStringList{QStringLiteral("ZGONE")});
@@ -239,10 +247,12 @@ TEST(BackupDownload, WholeListSkipsFailuresAndStops)
         &stopping, &ListDownload::finished, &stopping,
         [&finished](bool complete, qint64) { finished << complete; }, Qt::DirectConnection);
     int fetched = 0;
-    ASSERT_TRUE(stopping.start({QStringLiteral("Z1"), QStringLiteral("Z2"), QStringLiteral("Z3"), QStringLiteral("Z4")}, folder, [&fetched](const QString &p) {
-        ++fetched;
-        return p;
-    }));
+    ASSERT_TRUE(stopping.start(
+        {QStringLiteral("Z1"), QStringLiteral("Z2"), QStringLiteral("Z3"), QStringLiteral("Z4")}, folder,
+        [&fetched](const QString &p) {
+            ++fetched;
+            return p;
+        }));
     stopping.wait();
     EXPECT_EQ(fetched, 2);
     EXPECT_EQ(finished, (QList<bool>{true, false}));

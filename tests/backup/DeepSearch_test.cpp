@@ -59,7 +59,9 @@ TEST(DeepSearch, SourceSectionFollowsTheTagRule)
     for (const QByteArray &text : texts) {
         const QString expected = kivo::format::readSectionText(
             QStringLiteral("SOURCE_CODE"),
-            QString::fromUtf8(text).replace(text.contains("\r\n") ? QStringLiteral("\r\n") : QStringLiteral("\n"), QStringLiteral("\r\n")));
+            QString::fromUtf8(text).replace(text.contains("\r\n") ? QStringLiteral("\r\n")
+                                                                  : QStringLiteral("\n"),
+                                            QStringLiteral("\r\n")));
         QString got = QString::fromUtf8(sourceCodeSection(text));
         if (!text.contains("\r\n"))
             got.replace(u'\n', QStringLiteral("\r\n"));
@@ -214,12 +216,16 @@ TEST(SourceSearch, RecordsQuotesCaseAndLineNumbers)
         {QStringLiteral("REPORT"), {}, {{QStringLiteral("ZP"), 0}}},
         {QStringLiteral("report"), {false, true}, {{QStringLiteral("ZP"), 0}}},
         {QStringLiteral("say \"hello\""), {}, {{QStringLiteral("ZP"), 1}}}, // doubled quotes read as one
-        {QStringLiteral("\"\""), {}, {}},                   // ... so the raw form is not there
-        {QStringLiteral("after"), {}, {}},                  // text after a closing quote is another field
-        {QStringLiteral("DATA a"), {}, {{QStringLiteral("ZP_TOP"), 0}}},    // a ";" outside quotes ends the field
+        {QStringLiteral("\"\""), {}, {}},  // ... so the raw form is not there
+        {QStringLiteral("after"), {}, {}}, // text after a closing quote is another field
+        {QStringLiteral("DATA a"),
+         {},
+         {{QStringLiteral("ZP_TOP"), 0}}}, // a ";" outside quotes ends the field
         {QStringLiteral("no"), {}, {}},
-        {QStringLiteral("ZP_TOP"), {false, true}, {{QStringLiteral("ZP"), 2}}}, // include names are not source text
-        {QStringLiteral("a\nb"), {}, {{QStringLiteral("ZP"), 3}}},              // a lone LF stays inside its line
+        {QStringLiteral("ZP_TOP"),
+         {false, true},
+         {{QStringLiteral("ZP"), 2}}},                             // include names are not source text
+        {QStringLiteral("a\nb"), {}, {{QStringLiteral("ZP"), 3}}}, // a lone LF stays inside its line
         {QStringLiteral("^write\\s+\\w+\\.$"), {true, true}, {{QStringLiteral("ZP"), 2}}},
         {QStringLiteral("x; y"), {}, {{QStringLiteral("ZP_TOP"), 1}}},
         // Regular expressions skip lines by a text every match holds; optional parts are not such a text.

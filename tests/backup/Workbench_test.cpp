@@ -99,7 +99,8 @@ TEST(AbapObject, TreeScreensStatusesTitlesAndTables)
     ASSERT_EQ(tree.roots.size(), 1);
     EXPECT_EQ(tree.progname, QStringLiteral("ZKIVO_DEMO"));
     EXPECT_EQ(tree.roots.first().children.size(), 5);
-    EXPECT_EQ(tree.programList, (QStringList{QStringLiteral("ZKIVO_DEMO"), QStringLiteral("ZKIVO_DEMO_TOP"), QStringLiteral("ZKIVO_DEMO_F01"), QStringLiteral("LZKIVO_FGU02"),
+    EXPECT_EQ(tree.programList, (QStringList{QStringLiteral("ZKIVO_DEMO"), QStringLiteral("ZKIVO_DEMO_TOP"),
+                                             QStringLiteral("ZKIVO_DEMO_F01"), QStringLiteral("LZKIVO_FGU02"),
                                              QStringLiteral("LZKIVO_FGU01")}));
     EXPECT_EQ(tree.screenList, QStringList{QStringLiteral("0100")});
 
@@ -109,13 +110,22 @@ TEST(AbapObject, TreeScreensStatusesTitlesAndTables)
     EXPECT_EQ(s.columnsMaintenance, QStringLiteral("120"));
     EXPECT_EQ(s.lastChangedBy, QStringLiteral("CHANGER"));
     EXPECT_EQ(screenElements(t, QStringLiteral("0100")),
-              (QList<QStringList>{{QStringLiteral("GV_TEXT"), QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("40"), QStringLiteral("I")}, {QStringLiteral("OK_CODE"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("20"), QStringLiteral("O")}}));
-    EXPECT_EQ(statusFunctionKeys(t, QStringLiteral("MAIN")),
-              (QList<QStringList>{{QStringLiteral("F3"), QStringLiteral("BACK"), QStringLiteral("Back")}, {QStringLiteral("F12"), QStringLiteral("CANC"), QStringLiteral("Cancel")}}));
-    EXPECT_EQ(titleTexts(t, QStringLiteral("T01")), (QList<QStringList>{{QStringLiteral("T01"), QStringLiteral("Demo title")}}));
-    EXPECT_EQ(tableList(t), (QList<QStringList>{{QStringLiteral("ZKIVO_T"), QStringLiteral("Demo table")}, {QStringLiteral("ZKIVO_T2"), QStringLiteral("One-field table")}}));
+              (QList<QStringList>{{QStringLiteral("GV_TEXT"), QStringLiteral("1"), QStringLiteral("10"),
+                                   QStringLiteral("40"), QStringLiteral("I")},
+                                  {QStringLiteral("OK_CODE"), QStringLiteral("0"), QStringLiteral("0"),
+                                   QStringLiteral("20"), QStringLiteral("O")}}));
+    EXPECT_EQ(
+        statusFunctionKeys(t, QStringLiteral("MAIN")),
+        (QList<QStringList>{{QStringLiteral("F3"), QStringLiteral("BACK"), QStringLiteral("Back")},
+                            {QStringLiteral("F12"), QStringLiteral("CANC"), QStringLiteral("Cancel")}}));
+    EXPECT_EQ(titleTexts(t, QStringLiteral("T01")),
+              (QList<QStringList>{{QStringLiteral("T01"), QStringLiteral("Demo title")}}));
+    EXPECT_EQ(tableList(t),
+              (QList<QStringList>{{QStringLiteral("ZKIVO_T"), QStringLiteral("Demo table")},
+                                  {QStringLiteral("ZKIVO_T2"), QStringLiteral("One-field table")}}));
     EXPECT_EQ(tableFields(t, QStringLiteral("ZKIVO_T2")),
-              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("KEY"), QStringLiteral("1"), QStringLiteral("X"), QStringLiteral("CHAR"), QStringLiteral("4")}}));
+              (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("KEY"), QStringLiteral("1"),
+                                   QStringLiteral("X"), QStringLiteral("CHAR"), QStringLiteral("4")}}));
     EXPECT_EQ(tableFields(t, QStringLiteral("ZKIVO_T")).size(), 3) << "by substring, as the grid reads it";
 
     // A function group's main program becomes the include of the function named after it.
@@ -136,15 +146,18 @@ TEST(AbapObject, WorkbenchSearch)
     const TransferText t = fixture();
     const ObjectTree tree = buildObjectTree(t);
     EXPECT_EQ(searchWorkbench(t, tree, QStringLiteral("  report "), false),
-              (QList<WorkbenchHit>{{0, QStringLiteral("Source Code"), QStringLiteral("ZKIVO_DEMO"), QStringLiteral("REPORT zkivo_demo.")}}));
+              (QList<WorkbenchHit>{{0, QStringLiteral("Source Code"), QStringLiteral("ZKIVO_DEMO"),
+                                    QStringLiteral("REPORT zkivo_demo.")}}));
     const QList<WorkbenchHit> modules = searchWorkbench(t, tree, QStringLiteral("module"), false);
     ASSERT_EQ(modules.size(), 2);
-    EXPECT_EQ(modules.first(), (WorkbenchHit{1, QStringLiteral("Flow Logic"), QStringLiteral("0100"), QStringLiteral("  MODULE status_0100.")}));
+    EXPECT_EQ(modules.first(), (WorkbenchHit{1, QStringLiteral("Flow Logic"), QStringLiteral("0100"),
+                                             QStringLiteral("  MODULE status_0100.")}));
     EXPECT_TRUE(searchWorkbench(t, tree, QString(), false).isEmpty());
     ObjectTree withStandard = tree;
     withStandard.programList = {QStringLiteral("LZFGTOP"), QStringLiteral("RSPARAM")};
     TransferText sources;
-    sources.setLines(TransferSection::SourceCode, {QStringLiteral("LZFGTOP;DATA x."), QStringLiteral("RSPARAM;DATA x.")});
+    sources.setLines(TransferSection::SourceCode,
+                     {QStringLiteral("LZFGTOP;DATA x."), QStringLiteral("RSPARAM;DATA x.")});
     const QList<WorkbenchHit> zy = searchWorkbench(sources, withStandard, QStringLiteral("data"), true);
     ASSERT_EQ(zy.size(), 1);
     EXPECT_EQ(zy.first().name, QStringLiteral("LZFGTOP"));
@@ -152,21 +165,27 @@ TEST(AbapObject, WorkbenchSearch)
 
 TEST(Restore, RenamingAndUploadText)
 {
-    const QList<SourceRename> rows = {
-        {QStringLiteral("ZPROG"), QStringLiteral("ZPROG")}, {QStringLiteral("ZPROG_TOP"), QStringLiteral("ZPROG_TOP")}, {QStringLiteral("SAPLZFG"), QStringLiteral("MYNAME")}, {QStringLiteral("YOLD"), QStringLiteral("YOLD")}};
+    const QList<SourceRename> rows = {{QStringLiteral("ZPROG"), QStringLiteral("ZPROG")},
+                                      {QStringLiteral("ZPROG_TOP"), QStringLiteral("ZPROG_TOP")},
+                                      {QStringLiteral("SAPLZFG"), QStringLiteral("MYNAME")},
+                                      {QStringLiteral("YOLD"), QStringLiteral("YOLD")}};
     const QList<SourceRename> swapped = swapZY(rows);
-    EXPECT_EQ(swapped,
-              (QList<SourceRename>{
-                  {QStringLiteral("ZPROG"), QStringLiteral("YPROG")}, {QStringLiteral("ZPROG_TOP"), QStringLiteral("YPROG_TOP")}, {QStringLiteral("SAPLZFG"), QStringLiteral("MYNAME")}, {QStringLiteral("YOLD"), QStringLiteral("ZOLD")}}));
+    EXPECT_EQ(swapped, (QList<SourceRename>{{QStringLiteral("ZPROG"), QStringLiteral("YPROG")},
+                                            {QStringLiteral("ZPROG_TOP"), QStringLiteral("YPROG_TOP")},
+                                            {QStringLiteral("SAPLZFG"), QStringLiteral("MYNAME")},
+                                            {QStringLiteral("YOLD"), QStringLiteral("ZOLD")}}));
     EXPECT_EQ(swapZY(swapped), swapped);
     EXPECT_EQ(resetNames(swapped),
-              (QList<SourceRename>{
-                  {QStringLiteral("ZPROG"), QStringLiteral("ZPROG")}, {QStringLiteral("ZPROG_TOP"), QStringLiteral("ZPROG_TOP")}, {QStringLiteral("SAPLZFG"), QStringLiteral("SAPLZFG")}, {QStringLiteral("YOLD"), QStringLiteral("YOLD")}}));
+              (QList<SourceRename>{{QStringLiteral("ZPROG"), QStringLiteral("ZPROG")},
+                                   {QStringLiteral("ZPROG_TOP"), QStringLiteral("ZPROG_TOP")},
+                                   {QStringLiteral("SAPLZFG"), QStringLiteral("SAPLZFG")},
+                                   {QStringLiteral("YOLD"), QStringLiteral("YOLD")}}));
 
     const TransferText original = fixture();
     const QList<SourceRename> names = swapZY(renameRows(original));
     EXPECT_EQ(names.size(), 3);
-    EXPECT_EQ(names.at(1), (SourceRename{QStringLiteral("ZKIVO_DEMO_TOP"), QStringLiteral("YKIVO_DEMO_TOP")}));
+    EXPECT_EQ(names.at(1),
+              (SourceRename{QStringLiteral("ZKIVO_DEMO_TOP"), QStringLiteral("YKIVO_DEMO_TOP")}));
     RestoreOptions options;
     options.program = QStringLiteral("ZKIVO_DEMO");
     options.package = QStringLiteral("zLocal");
@@ -195,8 +214,10 @@ TEST(BackupExport, PlainFilesAndDiff)
     QStringList paths;
     for (const PlainFile &f : files)
         paths << f.path;
-    EXPECT_EQ(paths.mid(0, 5), (QStringList{QStringLiteral("ZKIVO_DEMO.abap"), QStringLiteral("ZKIVO_DEMO_TOP.abap"), QStringLiteral("ZKIVO_DEMO_F01.abap"),
-                                            QStringLiteral("screens/ZKIVO_DEMO%200100.flow"), QStringLiteral("texts.txt")}));
+    EXPECT_EQ(paths.mid(0, 5),
+              (QStringList{QStringLiteral("ZKIVO_DEMO.abap"), QStringLiteral("ZKIVO_DEMO_TOP.abap"),
+                           QStringLiteral("ZKIVO_DEMO_F01.abap"),
+                           QStringLiteral("screens/ZKIVO_DEMO%200100.flow"), QStringLiteral("texts.txt")}));
     EXPECT_EQ(paths.size(), 5 + 25);
     EXPECT_EQ(files.at(2).lines.at(2), QStringLiteral("  WRITE 'semicolon ; and \"quotes\"'."));
 
@@ -229,7 +250,8 @@ TEST(UnifiedDiff, HunksAsGnuDiffWritesThem)
               QStringLiteral("@@ -1,5 +1,5 @@\n 1\n-2\n+two\n 3\n 4\n 5\n"
                              "@@ -7,6 +7,7 @@\n 7\n 8\n 9\n+new\n 10\n 11\n 12\n"
                              "@@ -15,6 +16,6 @@\n 15\n 16\n 17\n-18\n+18x\n 19\n 20\n"));
-    EXPECT_EQ(unifiedDiffHunks({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}, {QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("c")}),
+    EXPECT_EQ(unifiedDiffHunks({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+                               {QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("c")}),
               QStringLiteral("@@ -1,3 +1,3 @@\n a\n-b\n+x\n c\n"));
     EXPECT_EQ(unifiedDiffHunks({}, {QStringLiteral("x")}), QStringLiteral("@@ -0,0 +1 @@\n+x\n"));
     EXPECT_TRUE(unifiedDiffHunks({QStringLiteral("same")}, {QStringLiteral("same")}).isEmpty());

@@ -34,8 +34,10 @@ TEST(Cli, EncodersMatchTheLibraryAndRoundTrip)
     };
     const Case cases[] = {
         {{QStringLiteral("encode"), QStringLiteral("hex")}, kivo::format::textToHex(q)},
-        {{QStringLiteral("encode"), QStringLiteral("base64"), QStringLiteral("2")}, kivo::format::encodeBase64Passes(q, 2)},
-        {{QStringLiteral("encode"), QStringLiteral("sixbit"), QStringLiteral("1")}, kivo::format::encodeSixBit(q, 1)},
+        {{QStringLiteral("encode"), QStringLiteral("base64"), QStringLiteral("2")},
+         kivo::format::encodeBase64Passes(q, 2)},
+        {{QStringLiteral("encode"), QStringLiteral("sixbit"), QStringLiteral("1")},
+         kivo::format::encodeSixBit(q, 1)},
         {{QStringLiteral("encode"), QStringLiteral("filter")}, kivo::format::filterPlainText(q)},
     };
     for (const Case &c : cases) {
@@ -52,23 +54,25 @@ TEST(Cli, EncodersMatchTheLibraryAndRoundTrip)
 
 TEST(Cli, SectionPrintsTheSectionOfStdin)
 {
-    const CliRun r = cli({QStringLiteral("section"), QStringLiteral("SOURCE")}, "[SRC]\n[SOURCE]\r\nline 1\rline 2\n[END-SOURCE]\n");
+    const CliRun r = cli({QStringLiteral("section"), QStringLiteral("SOURCE")},
+                         "[SRC]\n[SOURCE]\r\nline 1\rline 2\n[END-SOURCE]\n");
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "line 1\r\nline 2\r\n");
 }
 
 TEST(Cli, BadArgumentsGiveUsageOnStderrAndExitTwo)
 {
-    const QList<QStringList> bad = {{},
-                                    {QStringLiteral("frobnicate")},
-                                    {QStringLiteral("encode")},
-                                    {QStringLiteral("encode"), QStringLiteral("rot13")},
-                                    {QStringLiteral("encode"), QStringLiteral("sixbit")},
-                                    {QStringLiteral("decode"), QStringLiteral("base64"), QStringLiteral("-1")},
-                                    {QStringLiteral("decode"), QStringLiteral("base64"), QStringLiteral("x")},
-                                    {QStringLiteral("encode"), QStringLiteral("hex"), QStringLiteral("extra")},
-                                    {QStringLiteral("section")},
-                                    {QStringLiteral("section"), QStringLiteral("A"), QStringLiteral("B")}};
+    const QList<QStringList> bad = {
+        {},
+        {QStringLiteral("frobnicate")},
+        {QStringLiteral("encode")},
+        {QStringLiteral("encode"), QStringLiteral("rot13")},
+        {QStringLiteral("encode"), QStringLiteral("sixbit")},
+        {QStringLiteral("decode"), QStringLiteral("base64"), QStringLiteral("-1")},
+        {QStringLiteral("decode"), QStringLiteral("base64"), QStringLiteral("x")},
+        {QStringLiteral("encode"), QStringLiteral("hex"), QStringLiteral("extra")},
+        {QStringLiteral("section")},
+        {QStringLiteral("section"), QStringLiteral("A"), QStringLiteral("B")}};
     for (const QStringList &args : bad) {
         const CliRun r = cli(args);
         EXPECT_EQ(r.exitCode, 2) << qPrintable(args.join(u' '));
@@ -92,19 +96,26 @@ TEST(Cli, GeneratePrintsTheGeneratorsLinesFromAFileOrAReplyOnStdin)
 {
     const QByteArray expected =
         fileBytes(kGeneratorFiles + QStringLiteral("golden/MAKT.selections.abap")).replace("\n", "\r\n");
-    const QStringList args = {QStringLiteral("generate"),   QStringLiteral("selections"),       QStringLiteral("--structure"), QStringLiteral("makt"),    QStringLiteral("--type"),
-                              QStringLiteral("SAP Report"), QStringLiteral("--select-options"), QStringLiteral("matnr,SPRAS"), QStringLiteral("--fields")};
+    const QStringList args = {QStringLiteral("generate"),         QStringLiteral("selections"),
+                              QStringLiteral("--structure"),      QStringLiteral("makt"),
+                              QStringLiteral("--type"),           QStringLiteral("SAP Report"),
+                              QStringLiteral("--select-options"), QStringLiteral("matnr,SPRAS"),
+                              QStringLiteral("--fields")};
     const CliRun fromFile = cli(args + QStringList{kGeneratorFiles + QStringLiteral("fixtures/MAKT.txt")});
     EXPECT_EQ(fromFile.exitCode, 0) << fromFile.err.constData();
     EXPECT_EQ(fromFile.out, expected);
 
-    const QByteArray reply =
-        "[RESULT]\r\n" + fileBytes(kGeneratorFiles + QStringLiteral("fixtures/MAKT.txt")) + "[END-RESULT]\r\n";
+    const QByteArray reply = "[RESULT]\r\n" +
+                             fileBytes(kGeneratorFiles + QStringLiteral("fixtures/MAKT.txt")) +
+                             "[END-RESULT]\r\n";
     EXPECT_EQ(cli(args + QStringList{QStringLiteral("-")}, reply).out, expected);
 
     // The library texts come from the data folder next to the program.
-    const CliRun alv = cli({QStringLiteral("generate"), QStringLiteral("alv-grid"), QStringLiteral("--structure"), QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report"), QStringLiteral("--fields"),
-                            kGeneratorFiles + QStringLiteral("fixtures/MAKT.txt"), QStringLiteral("--output-fields"), QStringLiteral("MATNR,MAKTX")});
+    const CliRun alv =
+        cli({QStringLiteral("generate"), QStringLiteral("alv-grid"), QStringLiteral("--structure"),
+             QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report"),
+             QStringLiteral("--fields"), kGeneratorFiles + QStringLiteral("fixtures/MAKT.txt"),
+             QStringLiteral("--output-fields"), QStringLiteral("MATNR,MAKTX")});
     EXPECT_EQ(alv.exitCode, 0) << alv.err.constData();
     EXPECT_TRUE(alv.out.contains("\r\nFORM FM_ALV_SHOW TABLES FU_DATA.\r\n"));
     EXPECT_TRUE(alv.err.isEmpty());
@@ -114,25 +125,39 @@ TEST(Cli, GenerateFailsWithTheGeneratorsMessageOrItsUsage)
 {
     const QString fields = kGeneratorFiles + QStringLiteral("fixtures/MAKT.txt");
     const CliRun noOutputs =
-        cli({QStringLiteral("generate"), QStringLiteral("json"), QStringLiteral("--structure"), QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("QOR Report"), QStringLiteral("--fields"), fields});
+        cli({QStringLiteral("generate"), QStringLiteral("json"), QStringLiteral("--structure"),
+             QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("QOR Report"),
+             QStringLiteral("--fields"), fields});
     EXPECT_EQ(noOutputs.exitCode, 1);
     EXPECT_EQ(noOutputs.err, "kivo-cli: Please select \"Output Fields\" !\n");
 
-    const CliRun failed = cli({QStringLiteral("generate"), QStringLiteral("types"), QStringLiteral("--structure"), QStringLiteral("X"), QStringLiteral("--type"), QStringLiteral("SAP Report"), QStringLiteral("--fields"),
-                               QStringLiteral("-"), QStringLiteral("--output-fields"), QStringLiteral("A")},
+    const CliRun failed = cli({QStringLiteral("generate"), QStringLiteral("types"),
+                               QStringLiteral("--structure"), QStringLiteral("X"), QStringLiteral("--type"),
+                               QStringLiteral("SAP Report"), QStringLiteral("--fields"), QStringLiteral("-"),
+                               QStringLiteral("--output-fields"), QStringLiteral("A")},
                               "[RESULT]\r\nError Code : structure X not found\r\n[END-RESULT]\r\n");
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_TRUE(failed.out.isEmpty());
 
     const QList<QStringList> bad = {
         {QStringLiteral("generate")},
-        {QStringLiteral("generate"), QStringLiteral("pdf"), QStringLiteral("--structure"), QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report"), QStringLiteral("--fields"), fields},
-        {QStringLiteral("generate"), QStringLiteral("html"), QStringLiteral("--structure"), QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report"), QStringLiteral("--fields"), fields},
-        {QStringLiteral("generate"), QStringLiteral("types"), QStringLiteral("--structure"), QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("Report"), QStringLiteral("--fields"), fields},
-        {QStringLiteral("generate"), QStringLiteral("types"), QStringLiteral("--structure"), QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report")},
-        {QStringLiteral("generate"), QStringLiteral("types"), QStringLiteral("--structure"), QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report"), QStringLiteral("--fields")},
-        {QStringLiteral("generate"), QStringLiteral("types"), QStringLiteral("--structure"), QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report"), QStringLiteral("--fields"), fields, QStringLiteral("--colour"),
-         QStringLiteral("red")},
+        {QStringLiteral("generate"), QStringLiteral("pdf"), QStringLiteral("--structure"),
+         QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report"),
+         QStringLiteral("--fields"), fields},
+        {QStringLiteral("generate"), QStringLiteral("html"), QStringLiteral("--structure"),
+         QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report"),
+         QStringLiteral("--fields"), fields},
+        {QStringLiteral("generate"), QStringLiteral("types"), QStringLiteral("--structure"),
+         QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("Report"),
+         QStringLiteral("--fields"), fields},
+        {QStringLiteral("generate"), QStringLiteral("types"), QStringLiteral("--structure"),
+         QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report")},
+        {QStringLiteral("generate"), QStringLiteral("types"), QStringLiteral("--structure"),
+         QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report"),
+         QStringLiteral("--fields")},
+        {QStringLiteral("generate"), QStringLiteral("types"), QStringLiteral("--structure"),
+         QStringLiteral("MAKT"), QStringLiteral("--type"), QStringLiteral("SAP Report"),
+         QStringLiteral("--fields"), fields, QStringLiteral("--colour"), QStringLiteral("red")},
     };
     for (const QStringList &args : bad) {
         const CliRun r = cli(args);

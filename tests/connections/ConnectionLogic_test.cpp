@@ -1,13 +1,13 @@
-#include "tests/connections/ScreenFixture.h"
 #include "src/connections/LauncherList.h"
 #include "src/connections/SapLogon.h"
+#include "tests/connections/ScreenFixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace kivo;
 using namespace kivo::connections;
-using kivo::test::sampleSapConnection;
 using kivo::test::listRow;
+using kivo::test::sampleSapConnection;
 
 namespace {
 
@@ -38,8 +38,8 @@ TEST(SapGuiCommandLine, ArgumentsKeepEveryValueWholeAndSplitTheFreeParameter)
                                       QStringLiteral("-command=SE38 ZPROG"), QStringLiteral("-maxgui")}));
     // A parameter text of shell syntax stays plain arguments: no shell ever sees it.
     EXPECT_EQ(sapGuiArguments(c, QStringLiteral("; rm -rf ~ &")).mid(7),
-              (QStringList{QStringLiteral(";"), QStringLiteral("rm"), QStringLiteral("-rf"), QStringLiteral("~"),
-                           QStringLiteral("&")}));
+              (QStringList{QStringLiteral(";"), QStringLiteral("rm"), QStringLiteral("-rf"),
+                           QStringLiteral("~"), QStringLiteral("&")}));
 }
 
 TEST(SapGuiCommandLine, RequiredValues)
@@ -47,9 +47,9 @@ TEST(SapGuiCommandLine, RequiredValues)
     EXPECT_TRUE(sapGuiReady(sampleSapConnection()));
     EXPECT_TRUE(logonReady(QStringLiteral("CON"), sampleSapConnection()));
     EXPECT_FALSE(logonReady(QString(), sampleSapConnection()));
-    for (QString SapConnection::*field : {&SapConnection::applicationServer, &SapConnection::systemNumber,
-                                          &SapConnection::systemId, &SapConnection::client, &SapConnection::user,
-                                          &SapConnection::password}) {
+    for (QString SapConnection::*field :
+         {&SapConnection::applicationServer, &SapConnection::systemNumber, &SapConnection::systemId,
+          &SapConnection::client, &SapConnection::user, &SapConnection::password}) {
         SapConnection c = sampleSapConnection();
         c.*field = QString();
         EXPECT_FALSE(sapGuiReady(c));
@@ -90,12 +90,16 @@ TEST(TokenMask, TheTokenFieldOfALogonReplyIsMasked)
 TEST(LauncherList, OnlyTheUsersOwnConnectionsOfTheView)
 {
     const QString me = QStringLiteral("me@example.com");
-    const QString reply = QStringList{QStringLiteral("Files~"),
-                                      listRow(1, QStringLiteral("ERP.sapc"), QStringLiteral("SAP-CONNECTION"), QStringLiteral("ERP dev"), me),
-                                      listRow(2, QStringLiteral("THEIRS.sapc"), QStringLiteral("SAP-CONNECTION"), QStringLiteral("not mine"), QStringLiteral("x@example.com")),
-                                      listRow(3, QStringLiteral("BW.sapc"), QStringLiteral("SAP-CONNECTION"), QString(), me),
-                                      listRow(4, QStringLiteral("DB.odbc"), QStringLiteral("SQL-CONNECTION"), QStringLiteral("demo db"), me)}
-                              .join(QStringLiteral("\r\n"));
+    const QString reply =
+        QStringList{QStringLiteral("Files~"),
+                    listRow(1, QStringLiteral("ERP.sapc"), QStringLiteral("SAP-CONNECTION"),
+                            QStringLiteral("ERP dev"), me),
+                    listRow(2, QStringLiteral("THEIRS.sapc"), QStringLiteral("SAP-CONNECTION"),
+                            QStringLiteral("not mine"), QStringLiteral("x@example.com")),
+                    listRow(3, QStringLiteral("BW.sapc"), QStringLiteral("SAP-CONNECTION"), QString(), me),
+                    listRow(4, QStringLiteral("DB.odbc"), QStringLiteral("SQL-CONNECTION"),
+                            QStringLiteral("demo db"), me)}
+            .join(QStringLiteral("\r\n"));
     const LauncherListing sap = launcherEntries(reply, QStringLiteral("SAP"), me);
     ASSERT_EQ(sap.entries.size(), 2);
     EXPECT_EQ(sap.entries.at(0).name, QStringLiteral("ERP"));

@@ -1,19 +1,19 @@
-#include "tests/support/FixedClock.h"
-#include "tests/support/GatewayProcess.h"
-#include "tests/support/ScriptedPrompter.h"
 #include "src/connections/TfrmSAPConnection1.h"
 #include "src/connections/TfrmSGL1.h"
 #include "src/connections/TfrmSQLConnection1.h"
 #include "src/gateway/CurlTransport.h"
 #include "src/session/Session.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/GatewayProcess.h"
+#include "tests/support/ScriptedPrompter.h"
 
+#include "src/ui/TextTableView.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
-#include "src/ui/TextTableView.h"
 #include <gtest/gtest.h>
 
 using namespace kivo;
@@ -61,7 +61,8 @@ protected:
         session.gvGatewayURL = gateway.gatewayUrl();
         session.gvSAPURL = gateway.sapUrl();
         session.gvSQLURL = gateway.sqlUrl();
-        QObject::connect(&session, &Session::logAppended, [this](const QString &line) { logLines << line.mid(20); });
+        QObject::connect(&session, &Session::logAppended,
+                         [this](const QString &line) { logLines << line.mid(20); });
     }
 
     GatewayProcess &gateway = gatewayProcess();

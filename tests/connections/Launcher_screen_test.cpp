@@ -1,12 +1,12 @@
-#include "tests/connections/ScreenFixture.h"
 #include "src/connections/TfrmSGL1.h"
 #include "src/repository/SapConnectionDocument.h"
+#include "tests/connections/ScreenFixture.h"
 
+#include "src/ui/TextTableView.h"
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include "src/ui/TextTableView.h"
 #include <QTimer>
 
 using namespace kivo;
@@ -16,9 +16,11 @@ namespace {
 
 QByteArray listReply(const QString &tag, const QString &extension)
 {
-    return QStringList{QStringLiteral("Files~"), listRow(1, QStringLiteral("ERP") + extension, tag, QStringLiteral("ERP dev"), kMe),
-                       listRow(2, QStringLiteral("THEIRS") + extension, tag, QStringLiteral("someone else's"), kOther),
-                       listRow(3, QStringLiteral("BW") + extension, tag, QStringLiteral("BW"), kMe)}
+    return QStringList{
+        QStringLiteral("Files~"),
+        listRow(1, QStringLiteral("ERP") + extension, tag, QStringLiteral("ERP dev"), kMe),
+        listRow(2, QStringLiteral("THEIRS") + extension, tag, QStringLiteral("someone else's"), kOther),
+        listRow(3, QStringLiteral("BW") + extension, tag, QStringLiteral("BW"), kMe)}
         .join(QStringLiteral("\r\n"))
         .toUtf8();
 }
@@ -41,16 +43,17 @@ protected:
     {
         QStringList names;
         for (int row = 1; row < launcher.StringGrid1->table().rowCount(); ++row)
-            names << launcher.StringGrid1->table().text(row, 0) + QLatin1Char(' ')
-                    + launcher.StringGrid1->table().text(row, 1) + QLatin1Char(' ')
-                    + launcher.StringGrid1->table().text(row, 2);
+            names << launcher.StringGrid1->table().text(row, 0) + QLatin1Char(' ') +
+                         launcher.StringGrid1->table().text(row, 1) + QLatin1Char(' ') +
+                         launcher.StringGrid1->table().text(row, 2);
         return names;
     }
 
     void replyWithConnection()
     {
         transport.replyWith(
-            repository::SapConnectionDocument::prepareFile(attributes(), stampBy(kMe), sampleSapConnection()).toUtf8());
+            repository::SapConnectionDocument::prepareFile(attributes(), stampBy(kMe), sampleSapConnection())
+                .toUtf8());
     }
 
     TfrmSGL1 launcher{session};
@@ -105,7 +108,8 @@ TEST_F(Launcher, DoubleClickStartsSapGuiFromTheStoredConnection)
     // The program, its seven logon arguments and the stored parameter text.
     ASSERT_EQ(started.size(), 10);
     EXPECT_EQ(started.at(3), QStringLiteral("-guiparm=/H/router/S/3299sap.example.org 00"));
-    EXPECT_EQ(started.mid(8), (QStringList{QStringLiteral("-command=SE38"), QStringLiteral("-type=Transaction")}));
+    EXPECT_EQ(started.mid(8),
+              (QStringList{QStringLiteral("-command=SE38"), QStringLiteral("-type=Transaction")}));
     EXPECT_EQ(logLines.last(), QStringLiteral("[SAP Connection] : Open SAP GUI"));
 }
 
@@ -116,11 +120,13 @@ TEST_F(Launcher, WebGuiLogsTheAddressOnItsSecondLineWithThePasswordMasked)
     launcher.StringGrid1Click(1);
     replyWithConnection();
     launcher.bOpen2Click();
-    EXPECT_EQ(opened, QStringList{QStringLiteral("Edge https://sap.example.org/sap/bc/gui/sap/its/webgui??"
-                                                 "&sap-client=100&sap-user=DEVELOPER&sap-password=pa~ss\"wörd")});
+    EXPECT_EQ(opened,
+              QStringList{QStringLiteral("Edge https://sap.example.org/sap/bc/gui/sap/its/webgui??"
+                                         "&sap-client=100&sap-user=DEVELOPER&sap-password=pa~ss\"wörd")});
     EXPECT_EQ(logLines.last(),
-              QStringLiteral("[SAP GUI Launcher] : Open WEB GUI\r\nhttps://sap.example.org/sap/bc/gui/sap/its/webgui??"
-                             "&sap-client=100&sap-user=DEVELOPER&sap-password=********"));
+              QStringLiteral(
+                  "[SAP GUI Launcher] : Open WEB GUI\r\nhttps://sap.example.org/sap/bc/gui/sap/its/webgui??"
+                  "&sap-client=100&sap-user=DEVELOPER&sap-password=********"));
 }
 
 TEST_F(Launcher, PickerReturnsTheDoubleClickedNameOrNothing)

@@ -1,5 +1,5 @@
-#include "tests/connections/ScreenFixture.h"
 #include "src/connections/TfrmSAPConnection1.h"
+#include "tests/connections/ScreenFixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -37,8 +37,8 @@ protected:
     void load(const QString &creator, bool protect = false, const QString &objectPassword = {},
               const repository::SapConnection &c = sampleSapConnection())
     {
-        transport.replyWith(repository::SapConnectionDocument::prepareFile(attributes(protect, objectPassword),
-                                                                           stampBy(creator), c)
+        transport.replyWith(repository::SapConnectionDocument::prepareFile(
+                                attributes(protect, objectPassword), stampBy(creator), c)
                                 .toUtf8());
         screen.eFileName->setText(QStringLiteral("CON"));
         screen.loadData(QStringLiteral("CON"), true);
@@ -99,11 +99,12 @@ TEST_F(SapConnectionScreen, TypedNameAndCtrlSSaveANewObjectThatComesBackWhole)
 {
     QTest::keyClicks(screen.eFileName, QStringLiteral("erp"));
     screen.setConnection(sampleSapConnection());
-    transport.replyWith("");          // check: no such object
-    transport.replyWith("succeed");   // upload
+    transport.replyWith("");        // check: no such object
+    transport.replyWith("succeed"); // upload
     QTest::keyClick(screen.eSAPRouter, Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(transport.requests.size(), 3);
-    EXPECT_EQ(prompter.questions, QStringList{QStringLiteral("[DEMO-Cloud Private]\rSave a new File \"ERP.sapc\" ?")});
+    EXPECT_EQ(prompter.questions,
+              QStringList{QStringLiteral("[DEMO-Cloud Private]\rSave a new File \"ERP.sapc\" ?")});
     const QString uploaded = QString::fromUtf8(transport.requests.at(1).body);
     EXPECT_TRUE(uploaded.contains(QStringLiteral("[SAP-CONNECTION]")));
     EXPECT_TRUE(QString::fromUtf8(transport.requests.at(2).body).contains(QStringLiteral("ERP.sapc")));
@@ -154,7 +155,8 @@ TEST_F(SapConnectionScreen, OtherUsersProtectedObjectNeedsTheObjectPassword)
     EXPECT_TRUE(!screen.pConnection->isHidden());
     EXPECT_TRUE(screen.bTestCon->isEnabled());
     EXPECT_FALSE(screen.bSave->isEnabled());
-    EXPECT_EQ(logLines.last(), QStringLiteral("[SAP Connection] : CON (private) - View Locked SAP Connection"));
+    EXPECT_EQ(logLines.last(),
+              QStringLiteral("[SAP Connection] : CON (private) - View Locked SAP Connection"));
 }
 
 TEST_F(SapConnectionScreen, PublicObjectOfAnotherUserIsLockedWithoutView)
@@ -169,7 +171,8 @@ TEST_F(SapConnectionScreen, PublicObjectOfAnotherUserIsLockedWithoutView)
 
 TEST_F(SapConnectionScreen, DamagedDocumentClosesTheScreen)
 {
-    QString text = repository::SapConnectionDocument::prepareFile(attributes(), stampBy(kMe), sampleSapConnection());
+    QString text =
+        repository::SapConnectionDocument::prepareFile(attributes(), stampBy(kMe), sampleSapConnection());
     text.replace(QStringLiteral("demo\r\n\r\n0\r\n"), QStringLiteral("demo\r\n\r\nmaybe\r\n"));
     transport.replyWith(text.toUtf8());
     QSignalSpy closed(&screen, &ToolScreen::closeRequested);
@@ -189,9 +192,11 @@ TEST_F(SapConnectionScreen, OpenSapGuiStartsTheProgramWithAnArgumentList)
     ASSERT_FALSE(started.isEmpty());
     EXPECT_EQ(started.first(), QStringLiteral("/opt/sap/sapshcut"));
     EXPECT_EQ(started.mid(1),
-              (QStringList{QStringLiteral("start"), QStringLiteral("sapshcut"), QStringLiteral("-guiparm=/H/router/S/3299sap.example.org 00"), QStringLiteral("-System=DEV"),
-                           QStringLiteral("-client=100"), QStringLiteral("-pw=pa~ss\"wörd"), QStringLiteral("-user=DEVELOPER"), QStringLiteral("-command=SE38"),
-                           QStringLiteral("-type=Transaction")}));
+              (QStringList{QStringLiteral("start"), QStringLiteral("sapshcut"),
+                           QStringLiteral("-guiparm=/H/router/S/3299sap.example.org 00"),
+                           QStringLiteral("-System=DEV"), QStringLiteral("-client=100"),
+                           QStringLiteral("-pw=pa~ss\"wörd"), QStringLiteral("-user=DEVELOPER"),
+                           QStringLiteral("-command=SE38"), QStringLiteral("-type=Transaction")}));
     EXPECT_EQ(logLines.last(), QStringLiteral("[SAP Connection] : Open SAP GUI"));
 
     // A missing value: nothing starts, nothing is said.
@@ -206,8 +211,9 @@ TEST_F(SapConnectionScreen, OpenWebGuiOpensThePageWithoutLoggingThePassword)
 {
     load(kMe);
     screen.bWEBGUI->click();
-    EXPECT_EQ(opened, QStringList{QStringLiteral("Edge https://sap.example.org/sap/bc/gui/sap/its/webgui??"
-                                                 "&sap-client=100&sap-user=DEVELOPER&sap-password=pa~ss\"wörd")});
+    EXPECT_EQ(opened,
+              QStringList{QStringLiteral("Edge https://sap.example.org/sap/bc/gui/sap/its/webgui??"
+                                         "&sap-client=100&sap-user=DEVELOPER&sap-password=pa~ss\"wörd")});
     EXPECT_EQ(logLines.last(), QStringLiteral("[SAP Connection] : Open WEB GUI"));
     EXPECT_FALSE(logLines.join(QString()).contains(QStringLiteral("wörd")));
 }

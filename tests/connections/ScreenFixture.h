@@ -1,13 +1,13 @@
 #pragma once
 
-#include "tests/support/FakeTransport.h"
-#include "tests/support/FixedClock.h"
-#include "tests/support/ScriptedRepositoryDialogs.h"
-#include "tests/support/ScriptedPrompter.h"
-#include "tests/repository/SampleConnections.h"
 #include "src/repository/Document.h"
 #include "src/repository/SapConnectionDocument.h"
 #include "src/session/Session.h"
+#include "tests/repository/SampleConnections.h"
+#include "tests/support/FakeTransport.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "tests/support/ScriptedRepositoryDialogs.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -46,7 +46,8 @@ protected:
 
     static repository::SaveStamp stampBy(const QString &email)
     {
-        return {email, QDateTime(QDate(2026, 1, 1), QTime(8, 0)), QStringLiteral("10.0.0.1"), QStringLiteral("pc")};
+        return {email, QDateTime(QDate(2026, 1, 1), QTime(8, 0)), QStringLiteral("10.0.0.1"),
+                QStringLiteral("pc")};
     }
     static repository::DocumentAttributes attributes(bool protect = false, const QString &objectPassword = {})
     {

@@ -1,8 +1,8 @@
-#include "tests/connections/ScreenFixture.h"
 #include "src/connections/TfrmFTPConnection1.h"
 #include "src/connections/TfrmSQLConnection1.h"
 #include "src/repository/FtpConnectionDocument.h"
 #include "src/repository/SqlConnectionDocument.h"
+#include "tests/connections/ScreenFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,9 +28,10 @@ protected:
 
 TEST_F(SqlConnectionScreen, TwoLineConnectionStringComesBackWithClosingLineBreak)
 {
-    transport.replyWith(repository::SqlConnectionDocument::prepareFile(
-                            attributes(), stampBy(kMe), QStringLiteral("Driver={SQLite3};\r\nDatabase=demo.db"))
-                            .toUtf8());
+    transport.replyWith(
+        repository::SqlConnectionDocument::prepareFile(
+            attributes(), stampBy(kMe), QStringLiteral("Driver={SQLite3};\r\nDatabase=demo.db"))
+            .toUtf8());
     screen.eFileName->setText(QStringLiteral("DB"));
     screen.loadData(QStringLiteral("DB"), true);
     EXPECT_EQ(screen.mConString->toPlainText(), QStringLiteral("Driver={SQLite3};\nDatabase=demo.db\n"));
@@ -42,13 +43,15 @@ TEST_F(SqlConnectionScreen, TwoLineConnectionStringComesBackWithClosingLineBreak
     EXPECT_TRUE(lastBody().startsWith(QStringLiteral("qor_data/sql_logon/DEMO")));
     EXPECT_EQ(transport.requests.last().url, QStringLiteral("http://gateway.test:9020"));
     EXPECT_EQ(logLines.mid(logLines.size() - 2),
-              (QStringList{QStringLiteral("[SQL Connection] : Login to Database"), QStringLiteral("[SQL Connection] : Connected")}));
+              (QStringList{QStringLiteral("[SQL Connection] : Login to Database"),
+                           QStringLiteral("[SQL Connection] : Connected")}));
 }
 
 TEST_F(SqlConnectionScreen, EmptyConnectionStringStillWritesBothLogLines)
 {
     screen.bTestConClick();
-    EXPECT_EQ(logLines, (QStringList{QStringLiteral("[SQL Connection] : Login to Database"), QStringLiteral("[SQL Connection] : ")}));
+    EXPECT_EQ(logLines, (QStringList{QStringLiteral("[SQL Connection] : Login to Database"),
+                                     QStringLiteral("[SQL Connection] : ")}));
 }
 
 TEST_F(SqlConnectionScreen, ReplyQuotingThePasswordIsLoggedMasked)
@@ -56,14 +59,16 @@ TEST_F(SqlConnectionScreen, ReplyQuotingThePasswordIsLoggedMasked)
     screen.mConString->setPlainText(QStringLiteral("Driver={PostgreSQL Unicode};UID=me;PWD=topsecret"));
     transport.replyWith("Error: cannot connect with UID=me;PWD=topsecret");
     screen.bTestConClick();
-    EXPECT_EQ(logLines.last(), QStringLiteral("[SQL Connection] : Error: cannot connect with UID=me;PWD=********"));
+    EXPECT_EQ(logLines.last(),
+              QStringLiteral("[SQL Connection] : Error: cannot connect with UID=me;PWD=********"));
 }
 
 TEST_F(SqlConnectionScreen, PublicConnectionOfAnotherUserIsHidden)
 {
     screen.gvLocation = QStringLiteral("public");
     transport.replyWith(
-        repository::SqlConnectionDocument::prepareFile(attributes(), stampBy(kOther), QStringLiteral("DSN=x")).toUtf8());
+        repository::SqlConnectionDocument::prepareFile(attributes(), stampBy(kOther), QStringLiteral("DSN=x"))
+            .toUtf8());
     screen.eFileName->setText(QStringLiteral("DB"));
     screen.loadData(QStringLiteral("DB"), true);
     EXPECT_FALSE(!screen.pConnection->isHidden());

@@ -19,7 +19,7 @@ using kivo::test::GatewayProcess;
 // demo gateway on this program's own loopback address.
 class AbapGateway : public ::testing::Test
 {
-  protected:
+protected:
     static void SetUpTestSuite()
     {
         s_gateway = std::make_unique<GatewayProcess>(QStringLiteral("127.0.0.43"), true, 18143);

@@ -48,8 +48,8 @@ TEST(BackupRestore, DemoSystemRoundTrip)
     kivo::NullLogSink log;
 
     // Back up every Z program into a dated folder, as the backup screen does with "Everything".
-    const QList<AbapListRecord> rows =
-        readAbapList(getABAPList(transport, log, kCaption, sap, kCore, token, QStringLiteral("RUN"), QStringLiteral("Z*")));
+    const QList<AbapListRecord> rows = readAbapList(getABAPList(transport, log, kCaption, sap, kCore, token,
+                                                                QStringLiteral("RUN"), QStringLiteral("Z*")));
     ASSERT_GE(rows.size(), 5);
     QTemporaryDir dir;
     const QString main = connectionBackupFolder(dir.path(), QStringLiteral("DEMO"));

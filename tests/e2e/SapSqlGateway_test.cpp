@@ -1,9 +1,9 @@
-#include "tests/support/GatewayProcess.h"
-#include "src/gateway/CurlTransport.h"
 #include "src/format/Encoders.h"
 #include "src/format/Sections.h"
+#include "src/gateway/CurlTransport.h"
 #include "src/gateway/WebServicesQOR.h"
 #include "src/repository/SqlConnectionDocument.h"
+#include "tests/support/GatewayProcess.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -44,16 +44,15 @@ protected:
     // The demo SAP logon values as the gateway printed them at its first start.
     static SapLogonValues demoSapLogon()
     {
-        const QRegularExpression re(QStringLiteral("application server (\\S+), system number (\\d+), system ID (\\w+), "
-                                                   "client (\\d+), user (\\w+), password (\\S+)"));
+        const QRegularExpression re(
+            QStringLiteral("application server (\\S+), system number (\\d+), system ID (\\w+), "
+                           "client (\\d+), user (\\w+), password (\\S+)"));
         const auto m = re.match(s_gateway->output());
         EXPECT_TRUE(m.hasMatch()) << s_gateway->output().toStdString();
-        return {m.captured(1), m.captured(2), m.captured(3), QString(), m.captured(4), m.captured(5), m.captured(6)};
+        return {m.captured(1), m.captured(2), m.captured(3), QString(),
+                m.captured(4), m.captured(5), m.captured(6)};
     }
-    static QString demoConnectionString()
-    {
-        return QStringLiteral("Driver={SQLite3};Database=demo.db;");
-    }
+    static QString demoConnectionString() { return QStringLiteral("Driver={SQLite3};Database=demo.db;"); }
 
     static std::unique_ptr<GatewayProcess> s_gateway;
     CurlTransport m_transport;
@@ -88,8 +87,9 @@ TEST_F(SapSqlGateway, SapLogonGivesATokenOnlyForTheRightValues)
 TEST_F(SapSqlGateway, SelectOnTheDemoDatabaseThroughItsStoredConnection)
 {
     // The connection object --demo put into the demo client's private repository.
-    const QString document = fileDownload(m_transport, endpoint(s_gateway->gatewayUrl()), QStringLiteral("private"),
-                                          QStringLiteral("sql\\connection"), QStringLiteral("DEMO_DB.odbc"));
+    const QString document =
+        fileDownload(m_transport, endpoint(s_gateway->gatewayUrl()), QStringLiteral("private"),
+                     QStringLiteral("sql\\connection"), QStringLiteral("DEMO_DB.odbc"));
     const auto loaded = kivo::repository::SqlConnectionDocument::loadData(document, true);
     ASSERT_FALSE(loaded.damaged()) << loaded.damage.toStdString();
     EXPECT_EQ(loaded.attributes.createdBy, s_gateway->demoUser().email);
@@ -98,13 +98,15 @@ TEST_F(SapSqlGateway, SelectOnTheDemoDatabaseThroughItsStoredConnection)
     EXPECT_EQ(connection, demoConnectionString()) << document.toStdString();
 
     const Endpoint sql = endpoint(s_gateway->sqlUrl());
-    EXPECT_TRUE(sqlLogon(m_transport, sql, connection).startsWith(QStringLiteral("Logon successful : SQLite")));
+    EXPECT_TRUE(
+        sqlLogon(m_transport, sql, connection).startsWith(QStringLiteral("Logon successful : SQLite")));
 
-    const QString reply = sqlExe(m_transport, sql, connection,
-                                 QStringLiteral("select c.customer_id, c.name, count(*) as orders from customers c "
-                                                "join orders o on o.customer_id = c.customer_id "
-                                                "group by c.customer_id, c.name order by c.customer_id limit 20"),
-                                 QStringLiteral(";"));
+    const QString reply =
+        sqlExe(m_transport, sql, connection,
+               QStringLiteral("select c.customer_id, c.name, count(*) as orders from customers c "
+                              "join orders o on o.customer_id = c.customer_id "
+                              "group by c.customer_id, c.name order by c.customer_id limit 20"),
+               QStringLiteral(";"));
     EXPECT_EQ(splitLines(reply).value(0), QStringLiteral("Success : 20 record(s)"));
     const QStringList result = splitLines(readSection(QStringLiteral("RESULT"), splitLines(reply)));
     ASSERT_EQ(result.size(), 5 + 20) << reply.toStdString();

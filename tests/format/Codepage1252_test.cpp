@@ -14,7 +14,8 @@ TEST(Codepage1252, EveryByteSurvivesARoundTrip)
 
 TEST(Codepage1252, MapsTheWindowsSpecialsAndReplacesTheRest)
 {
-    EXPECT_EQ(kivo::format::fromCodepage1252("\x80\x9f\xe9\x41"), QStringLiteral("€Ÿé" "A"));
+    EXPECT_EQ(kivo::format::fromCodepage1252("\x80\x9f\xe9\x41"), QStringLiteral("€Ÿé"
+                                                                                 "A"));
     // Missing characters, a lone surrogate and a surrogate pair each give one "?".
     EXPECT_EQ(kivo::format::toCodepage1252(QStringLiteral("€→Ÿ😀x")), QByteArray("\x80?\x9f?x"));
     EXPECT_EQ(kivo::format::toCodepage1252(QString(QChar(0xD800)) + QLatin1Char('y')), QByteArray("?y"));

@@ -1,5 +1,5 @@
-#include "src/format/Encoders.h"
 #include "src/format/Codepage1252.h"
+#include "src/format/Encoders.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -162,13 +162,13 @@ TEST(Hex, HexToTextCases)
     };
     const Case cases[] = {
         {QStringLiteral("414243"), QStringLiteral("ABC")},
-        {QStringLiteral("6a6B"), QStringLiteral("jk")},          // either case
-        {QStringLiteral("41424"), QStringLiteral("AB")},         // odd trailing digit ignored
-        {QStringLiteral("4"), QString()},                        // fewer than two digits
+        {QStringLiteral("6a6B"), QStringLiteral("jk")},  // either case
+        {QStringLiteral("41424"), QStringLiteral("AB")}, // odd trailing digit ignored
+        {QStringLiteral("4"), QString()},                // fewer than two digits
         {QString(), QString()},
         {QStringLiteral("41zz4243"), QString::fromLatin1("A\0\0\0", 4)}, // stops at the bad pair, zeros stay
         {QStringLiteral("C3A9"), QStringLiteral("é")},
-        {QStringLiteral("FF41"), QStringLiteral("\uFFFDA")},     // undecodable UTF-8
+        {QStringLiteral("FF41"), QStringLiteral("\uFFFDA")}, // undecodable UTF-8
     };
     for (const Case &c : cases)
         EXPECT_EQ(hexToText(c.hex), c.text) << qPrintable(c.hex);

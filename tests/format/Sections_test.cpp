@@ -18,19 +18,46 @@ TEST(Sections, ReadSectionCases)
 {
     const QString A = QStringLiteral("ATTRIBUTES");
     const SectionCase cases[] = {
-        {"plain", A, {QStringLiteral("[ATTRIBUTES]"), QStringLiteral("a"), QStringLiteral("[END-ATTRIBUTES]")}, QStringLiteral("a\r\n")},
-        {"closing before opening", A, {QStringLiteral("[END-ATTRIBUTES]"), QStringLiteral("[ATTRIBUTES]"), QStringLiteral("a")}, QString()},
-        {"opening tag repeated inside", A, {QStringLiteral("[ATTRIBUTES]"), QStringLiteral("a"), QStringLiteral("[ATTRIBUTES]"), QStringLiteral("b"), QStringLiteral("[END-ATTRIBUTES]")},
+        {"plain",
+         A,
+         {QStringLiteral("[ATTRIBUTES]"), QStringLiteral("a"), QStringLiteral("[END-ATTRIBUTES]")},
+         QStringLiteral("a\r\n")},
+        {"closing before opening",
+         A,
+         {QStringLiteral("[END-ATTRIBUTES]"), QStringLiteral("[ATTRIBUTES]"), QStringLiteral("a")},
+         QString()},
+        {"opening tag repeated inside",
+         A,
+         {QStringLiteral("[ATTRIBUTES]"), QStringLiteral("a"), QStringLiteral("[ATTRIBUTES]"),
+          QStringLiteral("b"), QStringLiteral("[END-ATTRIBUTES]")},
          QStringLiteral("a\r\n[ATTRIBUTES]\r\nb\r\n")},
-        {"name is a prefix of another", QStringLiteral("MENU"), {QStringLiteral("[MENU-DATA]"), QStringLiteral("x"), QStringLiteral("[END-MENU-DATA]")}, QString()},
-        {"tags anywhere in the line", A, {QStringLiteral("x~[ATTRIBUTES]~y"), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("~[END-ATTRIBUTES]~")},
+        {"name is a prefix of another",
+         QStringLiteral("MENU"),
+         {QStringLiteral("[MENU-DATA]"), QStringLiteral("x"), QStringLiteral("[END-MENU-DATA]")},
+         QString()},
+        {"tags anywhere in the line",
+         A,
+         {QStringLiteral("x~[ATTRIBUTES]~y"), QStringLiteral("a"), QStringLiteral("b"),
+          QStringLiteral("~[END-ATTRIBUTES]~")},
          QStringLiteral("a\r\nb\r\n")},
-        {"case-sensitive", A, {QStringLiteral("[attributes]"), QStringLiteral("a"), QStringLiteral("[END-attributes]")}, QString()},
-        {"no closing tag runs to the end", A, {QStringLiteral("[ATTRIBUTES]"), QStringLiteral("a"), QString(), QStringLiteral("b")}, QStringLiteral("a\r\n\r\nb\r\n")},
-        {"only the first section", A, {QStringLiteral("[ATTRIBUTES]"), QStringLiteral("1"), QStringLiteral("[END-ATTRIBUTES]"), QStringLiteral("[ATTRIBUTES]"), QStringLiteral("2"),
-                                       QStringLiteral("[END-ATTRIBUTES]")}, QStringLiteral("1\r\n")},
-        {"nested sections are found by their own tags", QStringLiteral("IN"),
-         {QStringLiteral("[OUT]"), QStringLiteral("o"), QStringLiteral("[IN]"), QStringLiteral("i"), QStringLiteral("[END-IN]"), QStringLiteral("[END-OUT]")}, QStringLiteral("i\r\n")},
+        {"case-sensitive",
+         A,
+         {QStringLiteral("[attributes]"), QStringLiteral("a"), QStringLiteral("[END-attributes]")},
+         QString()},
+        {"no closing tag runs to the end",
+         A,
+         {QStringLiteral("[ATTRIBUTES]"), QStringLiteral("a"), QString(), QStringLiteral("b")},
+         QStringLiteral("a\r\n\r\nb\r\n")},
+        {"only the first section",
+         A,
+         {QStringLiteral("[ATTRIBUTES]"), QStringLiteral("1"), QStringLiteral("[END-ATTRIBUTES]"),
+          QStringLiteral("[ATTRIBUTES]"), QStringLiteral("2"), QStringLiteral("[END-ATTRIBUTES]")},
+         QStringLiteral("1\r\n")},
+        {"nested sections are found by their own tags",
+         QStringLiteral("IN"),
+         {QStringLiteral("[OUT]"), QStringLiteral("o"), QStringLiteral("[IN]"), QStringLiteral("i"),
+          QStringLiteral("[END-IN]"), QStringLiteral("[END-OUT]")},
+         QStringLiteral("i\r\n")},
         {"empty section", A, {QStringLiteral("[ATTRIBUTES]"), QStringLiteral("[END-ATTRIBUTES]")}, QString()},
         {"no lines", A, {}, QString()},
     };
@@ -50,9 +77,12 @@ TEST(Sections, ReadSectionTextSplitsAtCrLfOnly)
 
 TEST(Sections, SplitLinesAtAnyLineBreak)
 {
-    EXPECT_EQ(splitLines(QStringLiteral("a\r\nb\rc\nd")), QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
+    EXPECT_EQ(
+        splitLines(QStringLiteral("a\r\nb\rc\nd")),
+        QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")}));
     EXPECT_EQ(splitLines(QStringLiteral("a\r\n")), QStringList({QStringLiteral("a")}));
-    EXPECT_EQ(splitLines(QStringLiteral("a\n\nb\r\r\n")), QStringList({QStringLiteral("a"), QString(), QStringLiteral("b"), QString()}));
+    EXPECT_EQ(splitLines(QStringLiteral("a\n\nb\r\r\n")),
+              QStringList({QStringLiteral("a"), QString(), QStringLiteral("b"), QString()}));
     EXPECT_EQ(splitLines(QString()), QStringList());
     EXPECT_EQ(splitLines(QStringLiteral("\r\n")), QStringList({QString()}));
 }

@@ -23,18 +23,18 @@ TEST_P(StrictSplitTest, SplitsAsExpected)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StrictSplitTest,
-    ::testing::Values(SplitCase{"", '~', {}},
-                      SplitCase{"a", '~', {QStringLiteral("a")}},
-                      SplitCase{"a~b", '~', {QStringLiteral("a"), QStringLiteral("b")}},
-                      SplitCase{"a~", '~', {QStringLiteral("a"), QString()}},
-                      SplitCase{"~", '~', {QString(), QString()}},
-                      SplitCase{"~~a", '~', {QString(), QString(), QStringLiteral("a")}},
-                      SplitCase{" a ~ b ", '~', {QStringLiteral(" a "), QStringLiteral(" b ")}},
-                      SplitCase{"\"a~b\"~c", '~', {QStringLiteral("a~b"), QStringLiteral("c")}},
-                      SplitCase{"\"say \"\"hi\"\"\";x;", ';', {QStringLiteral("say \"hi\""), QStringLiteral("x"), QString()}},
-                      SplitCase{"\"open", '~', {QStringLiteral("open")}},
-                      SplitCase{"\"ab\"cd;e", ';', {QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("e")}},
-                      SplitCase{"\"ab\"\"\";", ';', {QStringLiteral("ab\""), QString()}},
-                      SplitCase{"x\"y~z", '~', {QStringLiteral("x\"y"), QStringLiteral("z")}}));
+    ::testing::Values(
+        SplitCase{"", '~', {}}, SplitCase{"a", '~', {QStringLiteral("a")}},
+        SplitCase{"a~b", '~', {QStringLiteral("a"), QStringLiteral("b")}},
+        SplitCase{"a~", '~', {QStringLiteral("a"), QString()}}, SplitCase{"~", '~', {QString(), QString()}},
+        SplitCase{"~~a", '~', {QString(), QString(), QStringLiteral("a")}},
+        SplitCase{" a ~ b ", '~', {QStringLiteral(" a "), QStringLiteral(" b ")}},
+        SplitCase{"\"a~b\"~c", '~', {QStringLiteral("a~b"), QStringLiteral("c")}},
+        SplitCase{
+            "\"say \"\"hi\"\"\";x;", ';', {QStringLiteral("say \"hi\""), QStringLiteral("x"), QString()}},
+        SplitCase{"\"open", '~', {QStringLiteral("open")}},
+        SplitCase{"\"ab\"cd;e", ';', {QStringLiteral("ab"), QStringLiteral("cd"), QStringLiteral("e")}},
+        SplitCase{"\"ab\"\"\";", ';', {QStringLiteral("ab\""), QString()}},
+        SplitCase{"x\"y~z", '~', {QStringLiteral("x\"y"), QStringLiteral("z")}}));
 
 } // namespace

@@ -1,6 +1,6 @@
+#include "src/format/Sections.h"
 #include "src/format/TransferText.h"
 #include "src/format/UploadText.h"
-#include "src/format/Sections.h"
 
 #include "tests/support/TransferFixture.h"
 
@@ -42,18 +42,28 @@ TEST(TransferText, TagRulesInsideAndAroundSections)
     };
     const Case cases[] = {
         {"start tag line is never taken, a later one is content",
-         {QStringLiteral("x [SOURCE_CODE] y"), QStringLiteral("A;[SOURCE_CODE]"), QStringLiteral("[END-SOURCE_CODE]")},
+         {QStringLiteral("x [SOURCE_CODE] y"), QStringLiteral("A;[SOURCE_CODE]"),
+          QStringLiteral("[END-SOURCE_CODE]")},
          {QStringLiteral("A;[SOURCE_CODE]")}},
         {"a source line quoting the end tag ends the section",
-         {QStringLiteral("[SOURCE_CODE]"), QStringLiteral("A;one"), QStringLiteral("A;WRITE '[END-SOURCE_CODE]'."), QStringLiteral("A;lost"), QStringLiteral("[END-SOURCE_CODE]")},
+         {QStringLiteral("[SOURCE_CODE]"), QStringLiteral("A;one"),
+          QStringLiteral("A;WRITE '[END-SOURCE_CODE]'."), QStringLiteral("A;lost"),
+          QStringLiteral("[END-SOURCE_CODE]")},
          {QStringLiteral("A;one")}},
         {"end tag before the start tag gives an empty section",
-         {QStringLiteral("[END-SOURCE_CODE]"), QStringLiteral("[SOURCE_CODE]"), QStringLiteral("A;x"), QStringLiteral("[END-SOURCE_CODE]")},
+         {QStringLiteral("[END-SOURCE_CODE]"), QStringLiteral("[SOURCE_CODE]"), QStringLiteral("A;x"),
+          QStringLiteral("[END-SOURCE_CODE]")},
          {}},
-        {"missing end tag runs to the end", {QStringLiteral("[SOURCE_CODE]"), QStringLiteral("A;x"), QStringLiteral("A;y")}, {QStringLiteral("A;x"), QStringLiteral("A;y")}},
-        {"missing section", {QStringLiteral("[SOURCE_ATTRIBUTE]"), QStringLiteral("A;x"), QStringLiteral("[END-SOURCE_ATTRIBUTE]")}, {}},
+        {"missing end tag runs to the end",
+         {QStringLiteral("[SOURCE_CODE]"), QStringLiteral("A;x"), QStringLiteral("A;y")},
+         {QStringLiteral("A;x"), QStringLiteral("A;y")}},
+        {"missing section",
+         {QStringLiteral("[SOURCE_ATTRIBUTE]"), QStringLiteral("A;x"),
+          QStringLiteral("[END-SOURCE_ATTRIBUTE]")},
+         {}},
         {"end tag of a longer name does not close",
-         {QStringLiteral("[SOURCE_CODE]"), QStringLiteral("[END-SOURCE_CODE_X]"), QStringLiteral("[END-SOURCE_CODE]")},
+         {QStringLiteral("[SOURCE_CODE]"), QStringLiteral("[END-SOURCE_CODE_X]"),
+          QStringLiteral("[END-SOURCE_CODE]")},
          {QStringLiteral("[END-SOURCE_CODE_X]")}},
     };
     for (const Case &c : cases)
@@ -63,8 +73,10 @@ TEST(TransferText, TagRulesInsideAndAroundSections)
 
 TEST(TransferText, LinesKeepLoneLineBreaksAndAcceptPlainLf)
 {
-    EXPECT_EQ(transferLines(QStringLiteral("a\nb\r\nc\rd\r\n")), (QStringList{QStringLiteral("a\nb"), QStringLiteral("c\rd")}));
-    EXPECT_EQ(transferLines(QStringLiteral("a\nb\n")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(transferLines(QStringLiteral("a\nb\r\nc\rd\r\n")),
+              (QStringList{QStringLiteral("a\nb"), QStringLiteral("c\rd")}));
+    EXPECT_EQ(transferLines(QStringLiteral("a\nb\n")),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(transferLines(QString()), QStringList());
 }
 
@@ -77,16 +89,19 @@ TEST(TransferText, RecordFields)
     };
     const Case cases[] = {
         {"ZPROG;  WRITE x.", {QStringLiteral("ZPROG"), QStringLiteral("  WRITE x.")}},
-        {"ZPROG;\"open quote; never closed", {QStringLiteral("ZPROG"), QStringLiteral("open quote; never closed")}},
+        {"ZPROG;\"open quote; never closed",
+         {QStringLiteral("ZPROG"), QStringLiteral("open quote; never closed")}},
         {"ZPROG;\"a;\"\"b\"\"\";", {QStringLiteral("ZPROG"), QStringLiteral("a;\"b\""), QString()}},
-        {"ZPROG;\"quoted\"after;x", {QStringLiteral("ZPROG"), QStringLiteral("quoted"), QStringLiteral("after"), QStringLiteral("x")}},
+        {"ZPROG;\"quoted\"after;x",
+         {QStringLiteral("ZPROG"), QStringLiteral("quoted"), QStringLiteral("after"), QStringLiteral("x")}},
         {"ZPROG;\"~x~\"", {QStringLiteral("ZPROG"), QStringLiteral("~x~")}},
         {";;", {QString(), QString(), QString()}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(transferFields(QString::fromUtf8(c.record)), c.fields) << c.record;
-    const QStringList tricky = {QStringLiteral("ZPROG"), QStringLiteral("\" comment; with ; semicolons"), QStringLiteral("say \"hi\""), QString(), QStringLiteral(" blanks "),
-                                QStringLiteral("a\"b")};
+    const QStringList tricky = {QStringLiteral("ZPROG"),      QStringLiteral("\" comment; with ; semicolons"),
+                                QStringLiteral("say \"hi\""), QString(),
+                                QStringLiteral(" blanks "),   QStringLiteral("a\"b")};
     EXPECT_EQ(transferFields(transferRecord(tricky)), tricky);
     EXPECT_EQ(transferField(tricky, 99), QString());
 }
@@ -101,11 +116,14 @@ TEST(TransferText, ProgramListRecords)
     fields[30] = QStringLiteral("\"Report ~ with tilde\"");
     const auto full = readAbapListRecord(fields.join(u'~') + u'~');
     ASSERT_TRUE(full);
-    EXPECT_EQ(*full, (AbapListRecord{QStringLiteral("7"), QStringLiteral("ZPROG"), QStringLiteral("Report ~ with tilde"), QStringLiteral("DEV"), QString(), QString(), QStringLiteral("20240210")}));
+    EXPECT_EQ(*full, (AbapListRecord{QStringLiteral("7"), QStringLiteral("ZPROG"),
+                                     QStringLiteral("Report ~ with tilde"), QStringLiteral("DEV"), QString(),
+                                     QString(), QStringLiteral("20240210")}));
     EXPECT_EQ(readAbapListRecord(writeAbapListRecord(*full)), full);
     // Fewer fields than the reader asks for read as empty.
     EXPECT_EQ(readAbapListRecord(QStringLiteral("1~ZSHORT~")),
-              (AbapListRecord{QStringLiteral("1"), QStringLiteral("ZSHORT"), QString(), QString(), QString(), QString(), QString()}));
+              (AbapListRecord{QStringLiteral("1"), QStringLiteral("ZSHORT"), QString(), QString(), QString(),
+                              QString(), QString()}));
     EXPECT_FALSE(readAbapListRecord(QStringLiteral("Total 3 programs")));
 }
 
@@ -114,8 +132,10 @@ TEST(UploadText, LayoutReplaceFlagAndGroups)
     UploadRequest r;
     r.program = QStringLiteral("ZPROG");
     r.package = QStringLiteral("zdev");
-    r.renames = {{QStringLiteral("ZPROG"), QStringLiteral("YPROG")}, {QStringLiteral("ZPROG_TOP"), QString()}};
-    r.sections.setLines(TransferSection::SourceCode, {QStringLiteral("ZPROG;REPORT zprog."), QStringLiteral("ZPROG;")});
+    r.renames = {{QStringLiteral("ZPROG"), QStringLiteral("YPROG")},
+                 {QStringLiteral("ZPROG_TOP"), QString()}};
+    r.sections.setLines(TransferSection::SourceCode,
+                        {QStringLiteral("ZPROG;REPORT zprog."), QStringLiteral("ZPROG;")});
     r.sections.setLines(TransferSection::TextElements, {QStringLiteral("ZPROG;R;;Title")});
     r.groups = {true, false, false, true};
     const QString expected =

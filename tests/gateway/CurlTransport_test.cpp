@@ -31,7 +31,9 @@ public:
         });
         m_server.Post("/nocharset", [this](const httplib::Request &req, httplib::Response &res) {
             record(req);
-            res.set_content("Gr\xc3\xbc\xc3\x9f" "e\r\n", "text/plain");
+            res.set_content("Gr\xc3\xbc\xc3\x9f"
+                            "e\r\n",
+                            "text/plain");
         });
         // A content-encoding the client does not know must reach the caller untouched.
         m_server.Post("/odd-encoding", [this](const httplib::Request &req, httplib::Response &res) {
@@ -57,7 +59,10 @@ public:
 
     QString url(const char *path) const
     {
-        return QStringLiteral("http://%1:%2%3").arg(QLatin1String(kHost)).arg(m_port).arg(QLatin1String(path));
+        return QStringLiteral("http://%1:%2%3")
+            .arg(QLatin1String(kHost))
+            .arg(m_port)
+            .arg(QLatin1String(path));
     }
     httplib::Request last()
     {
@@ -90,7 +95,8 @@ protected:
     }
     Endpoint endpoint(const char *path) const
     {
-        return {s_server->url(path), QStringLiteral("DEMO"), QStringLiteral("me@x.org"), QStringLiteral("pw")};
+        return {s_server->url(path), QStringLiteral("DEMO"), QStringLiteral("me@x.org"),
+                QStringLiteral("pw")};
     }
     static LocalServer *s_server;
     CurlTransport transport;
@@ -102,8 +108,8 @@ TEST_F(CurlTransportTest, GatewayRequestArrivesWithItsHeadersAndUtf8Body)
     Endpoint e = endpoint("/echo");
     e.user = QString(70, QLatin1Char('u')) + QStringLiteral("@example.org");
     e.password = QStringLiteral("pässwörd");
-    const QString reply = fileCheck(transport, e, QStringLiteral("private"), QStringLiteral("sap\\connection"),
-                                    QStringLiteral("TÜV.sapc"));
+    const QString reply = fileCheck(transport, e, QStringLiteral("private"),
+                                    QStringLiteral("sap\\connection"), QStringLiteral("TÜV.sapc"));
     const httplib::Request req = s_server->last();
     EXPECT_EQ(req.method, "POST");
     EXPECT_EQ(req.body, "qor_data/qor_file_check-private/DEMO\r\nsap\\connection\r\nT\xc3\x9cV.sapc\r\n");

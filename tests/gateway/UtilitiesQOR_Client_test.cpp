@@ -1,7 +1,7 @@
-#include "tests/support/FakeTransport.h"
-#include "tests/support/ScriptedPrompter.h"
 #include "src/format/Encoders.h"
 #include "src/gateway/UtilitiesQOR_Client.h"
+#include "tests/support/FakeTransport.h"
+#include "tests/support/ScriptedPrompter.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@ public:
 
 const Endpoint kSap{QStringLiteral("http://gw:9010"), QStringLiteral("DEMO"), QStringLiteral("me@x.org"),
                     QStringLiteral("pw")};
-const SapLogonValues kLogon{QStringLiteral("sap1"), QStringLiteral("00"), QStringLiteral("NPL"), QString(),
-                            QStringLiteral("001"), QStringLiteral("DEV"), QStringLiteral("secret")};
+const SapLogonValues kLogon{QStringLiteral("sap1"), QStringLiteral("00"),  QStringLiteral("NPL"),   QString(),
+                            QStringLiteral("001"),  QStringLiteral("DEV"), QStringLiteral("secret")};
 const QString kCore = QStringLiteral("ZQOR_CORE");
 
 TEST(ClientRoutines, GetSAPTokenShowsMessageAndTokenAndLogsTheReply)
@@ -94,8 +94,8 @@ TEST(ClientRoutines, WrappersLogTheirLinesAndSendTheirOperation)
     transport.replyWith("Error in line 1");
     runABAP(transport, log, QStringLiteral("ABAP"), kSap, kCore, tok, QStringLiteral("RUN"), {}, {}, {},
             QStringLiteral("WRITE 1."));
-    EXPECT_EQ(runABAP(transport, log, QStringLiteral("ABAP"), kSap, kCore, tok, QStringLiteral("CHECK"), {}, {},
-                      {}, QStringLiteral("WRITE")),
+    EXPECT_EQ(runABAP(transport, log, QStringLiteral("ABAP"), kSap, kCore, tok, QStringLiteral("CHECK"), {},
+                      {}, {}, QStringLiteral("WRITE")),
               QStringLiteral("Error in line 1"));
     getABAPList(transport, log, QStringLiteral("Backup"), kSap, kCore, tok, QStringLiteral("LIST"),
                 QStringLiteral("Z*"));
@@ -103,14 +103,18 @@ TEST(ClientRoutines, WrappersLogTheirLinesAndSendTheirOperation)
                  QStringLiteral("ZPROG"));
     uploadDataToSAP(transport, log, QStringLiteral("Restore"), kSap, kCore, tok, QStringLiteral("Z.txt"),
                     QStringLiteral("x"));
-    EXPECT_EQ(log.lines, QStringList({QStringLiteral("[ABAP] : RUN Source Code"), QStringLiteral("[ABAP] : CHECK Source Code"),
-                                      QStringLiteral("[ABAP] : Error in line 1"), QStringLiteral("[Backup] : Get ABAP List"),
-                                      QStringLiteral("[Backup] : Download ABAP - ZPROG"), QStringLiteral("[Restore] : Upload data to SAP Sytem")}));
+    EXPECT_EQ(
+        log.lines,
+        QStringList({QStringLiteral("[ABAP] : RUN Source Code"), QStringLiteral("[ABAP] : CHECK Source Code"),
+                     QStringLiteral("[ABAP] : Error in line 1"), QStringLiteral("[Backup] : Get ABAP List"),
+                     QStringLiteral("[Backup] : Download ABAP - ZPROG"),
+                     QStringLiteral("[Restore] : Upload data to SAP Sytem")}));
     ASSERT_EQ(transport.requests.size(), 5);
     const char *operations[] = {"sap_abap_exe", "sap_abap_exe", "sap_abap_list", "sap_abap_download",
                                 "sap_inbound"};
     for (int i = 0; i < 5; ++i)
-        EXPECT_TRUE(transport.requests.at(i).body.startsWith(QByteArray("qor_data/") + operations[i] + "/DEMO\r\nTOK"))
+        EXPECT_TRUE(transport.requests.at(i).body.startsWith(QByteArray("qor_data/") + operations[i] +
+                                                             "/DEMO\r\nTOK"))
             << i;
 }
 
@@ -126,7 +130,8 @@ TEST(ClientRoutines, WrappersWithoutTokenOrAddressSendAndLogNothing)
               QString());
     EXPECT_EQ(getABAPList(transport, log, QStringLiteral("C"), noUrl, kCore, tok, QStringLiteral("LIST"), {}),
               QString());
-    EXPECT_EQ(downloadABAP(transport, log, QStringLiteral("C"), kSap, kCore, {}, QStringLiteral("D"), {}), QString());
+    EXPECT_EQ(downloadABAP(transport, log, QStringLiteral("C"), kSap, kCore, {}, QStringLiteral("D"), {}),
+              QString());
     EXPECT_EQ(uploadDataToSAP(transport, log, QStringLiteral("C"), noUrl, kCore, tok, {}, {}), QString());
     EXPECT_TRUE(transport.requests.isEmpty());
     EXPECT_TRUE(log.lines.isEmpty());
@@ -138,8 +143,8 @@ TEST(ClientRoutines, DownloadPublicSourceReadsTheSourceSectionWithThePublisherAc
     const QString source = QStringLiteral("FORM get_structure.\r\nENDFORM.");
     transport.replyWith(("[SRC]\n[ATTRIBUTES]\r\nx\r\n[END-ATTRIBUTES]\r\n[SOURCE]\r\n" +
                          encodeSixBit(source, 0).toLatin1() + "\r\n[END-SOURCE]\r\n[END-SRC]\r\n"));
-    const Endpoint publisher{QStringLiteral("http://gw:9900"), QStringLiteral("DEMO"), QStringLiteral("pub@x.org"),
-                             QStringLiteral("pubpw")};
+    const Endpoint publisher{QStringLiteral("http://gw:9900"), QStringLiteral("DEMO"),
+                             QStringLiteral("pub@x.org"), QStringLiteral("pubpw")};
     EXPECT_EQ(downloadPublicSource(transport, publisher, QStringLiteral("CORE_GET_STRUCTURE.src")), source);
     const HttpRequest &r = transport.requests.first();
     EXPECT_EQ(r.url, QStringLiteral("http://gw:9900"));

@@ -1,6 +1,6 @@
-#include "tests/support/FakeTransport.h"
 #include "src/format/Encoders.h"
 #include "src/gateway/WebServicesQOR.h"
+#include "tests/support/FakeTransport.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -18,8 +18,8 @@ const Endpoint kSap{QStringLiteral("http://gw:9010"), QStringLiteral("DEMO"), QS
 const Endpoint kSql{QStringLiteral("http://gw:9020"), QStringLiteral("DEMO"), QStringLiteral("me@x.org"),
                     QStringLiteral("pw")};
 
-const SapLogonValues kLogon{QStringLiteral("sap1"), QStringLiteral("00"), QStringLiteral("NPL"), QString(),
-                            QStringLiteral("001"), QStringLiteral("DEV"), QStringLiteral("secret")};
+const SapLogonValues kLogon{QStringLiteral("sap1"), QStringLiteral("00"),  QStringLiteral("NPL"),   QString(),
+                            QStringLiteral("001"),  QStringLiteral("DEV"), QStringLiteral("secret")};
 
 using Call = std::function<QString(Transport &)>;
 
@@ -37,16 +37,19 @@ QList<BodyCase> bodyCases()
 {
     return {
         {"userChangePassword",
-         [](Transport &t) { return userChangePassword(t, kGateway, QStringLiteral("new")); },
-         kGateway.url, "qor_data/qor_user_change_password/DEMO\r\nKIVO\r\nYm1WMw=="},
+         [](Transport &t) { return userChangePassword(t, kGateway, QStringLiteral("new")); }, kGateway.url,
+         "qor_data/qor_user_change_password/DEMO\r\nKIVO\r\nYm1WMw=="},
         {"getInfoHitsTotal", [](Transport &t) { return getInfoHitsTotal(t, kGateway); }, kGateway.url,
          "qor_data/qor_get_info_hits_total/DEMO\r\nKIVO"},
         {"gatewayLogon", [](Transport &t) { return gatewayLogon(t, kGateway); }, kGateway.url,
          "qor_data/qor_logon/DEMO\r\nKIVO"},
-        {"libDownload", [](Transport &t) { return libDownload(t, kGateway, QStringLiteral("sap_lib_alv.src")); },
+        {"libDownload",
+         [](Transport &t) { return libDownload(t, kGateway, QStringLiteral("sap_lib_alv.src")); },
          kGateway.url, "qor_data/qor_lib_download/DEMO\r\nsap_lib_alv.src"},
         {"fileList",
-         [](Transport &t) { return fileList(t, kGateway, QStringLiteral("public"), QStringLiteral("sap\\source")); },
+         [](Transport &t) {
+             return fileList(t, kGateway, QStringLiteral("public"), QStringLiteral("sap\\source"));
+         },
          kGateway.url, "qor_data/qor_file_list-public/DEMO\r\nsap\\source\r\n"},
         {"fileCheck",
          [](Transport &t) {
@@ -59,7 +62,8 @@ QList<BodyCase> bodyCases()
              return fileUpload(t, kGateway, QStringLiteral("private"), QStringLiteral("etl"),
                                QStringLiteral("A.etl"), QStringLiteral("[ETL]\r\nü\r\n[END-ETL]"));
          },
-         kGateway.url, "qor_data/qor_file_upload-private/DEMO\r\netl\r\nA.etl\r\n[ETL]\r\n\xc3\xbc\r\n[END-ETL]\r\n"},
+         kGateway.url,
+         "qor_data/qor_file_upload-private/DEMO\r\netl\r\nA.etl\r\n[ETL]\r\n\xc3\xbc\r\n[END-ETL]\r\n"},
         {"fileDownload",
          [](Transport &t) {
              return fileDownload(t, kGateway, QStringLiteral("private"), QStringLiteral("etl"),
@@ -68,30 +72,33 @@ QList<BodyCase> bodyCases()
          kGateway.url, "qor_data/qor_file_download-private/DEMO\r\netl\r\nA.etl\r\n"},
         {"fileDelete",
          [](Transport &t) {
-             return fileDelete(t, kGateway, QStringLiteral("public"), QStringLiteral("etl"), QStringLiteral("A.etl"));
+             return fileDelete(t, kGateway, QStringLiteral("public"), QStringLiteral("etl"),
+                               QStringLiteral("A.etl"));
          },
          kGateway.url, "qor_data/qor_file_delete-public/DEMO\r\netl\r\nA.etl\r\n"},
         {"sapLogon", [](Transport &t) { return sapLogon(t, kSap, kLogon); }, kSap.url,
          "qor_data/sap_logon/DEMO\r\nsap1\r\n00\r\nNPL\r\n\r\n001\r\nDEV\r\nsecret"},
         {"sapAbapExe",
          [](Transport &t) {
-             return sapAbapExe(t, kSap, QStringLiteral("TOK"), QStringLiteral("ZQOR_CORE"), QStringLiteral("run"),
-                               QStringLiteral("ZPROG"), QStringLiteral("T1"), QStringLiteral("X"),
-                               QStringLiteral("REPORT z.\r\nWRITE 1."));
+             return sapAbapExe(t, kSap, QStringLiteral("TOK"), QStringLiteral("ZQOR_CORE"),
+                               QStringLiteral("run"), QStringLiteral("ZPROG"), QStringLiteral("T1"),
+                               QStringLiteral("X"), QStringLiteral("REPORT z.\r\nWRITE 1."));
          },
          kSap.url,
          "qor_data/sap_abap_exe/DEMO\r\nTOK\r\nZQOR_CORE\r\nRUN\r\nREALTIME\r\nZPROG\r\nT1\r\nX\r\n-\r\n"
          "REPORT z.\r\nWRITE 1."},
         {"sapAbapExe dashes",
          [](Transport &t) {
-             return sapAbapExe(t, kSap, QStringLiteral("TOK"), QStringLiteral("ZQOR_CORE"), QStringLiteral("Check"),
-                               {}, {}, {}, QStringLiteral("WRITE 1."));
+             return sapAbapExe(t, kSap, QStringLiteral("TOK"), QStringLiteral("ZQOR_CORE"),
+                               QStringLiteral("Check"), {}, {}, {}, QStringLiteral("WRITE 1."));
          },
-         kSap.url, "qor_data/sap_abap_exe/DEMO\r\nTOK\r\nZQOR_CORE\r\nCHECK\r\nREALTIME\r\n-\r\n-\r\n-\r\n-\r\nWRITE 1."},
+         kSap.url,
+         "qor_data/sap_abap_exe/DEMO\r\nTOK\r\nZQOR_CORE\r\nCHECK\r\nREALTIME\r\n-\r\n-\r\n-\r\n-\r\nWRITE "
+         "1."},
         {"sapAbapList",
          [](Transport &t) {
-             return sapAbapList(t, kSap, QStringLiteral("TOK"), QStringLiteral("ZQOR_CORE"), QStringLiteral("list"),
-                                QStringLiteral("Z*"));
+             return sapAbapList(t, kSap, QStringLiteral("TOK"), QStringLiteral("ZQOR_CORE"),
+                                QStringLiteral("list"), QStringLiteral("Z*"));
          },
          kSap.url, "qor_data/sap_abap_list/DEMO\r\nTOK\r\nZQOR_CORE\r\nLIST\r\nREALTIME\r\nZ*~\r\n"},
         {"sapAbapDownload",
@@ -99,14 +106,16 @@ QList<BodyCase> bodyCases()
              return sapAbapDownload(t, kSap, QStringLiteral("TOK"), QStringLiteral("ZQOR_CORE"),
                                     QStringLiteral("download"), QStringLiteral("ZPROG"));
          },
-         kSap.url, "qor_data/sap_abap_download/DEMO\r\nTOK\r\nZQOR_CORE\r\nDOWNLOAD\r\nREALTIME\r\nZPROG~\r\n"},
+         kSap.url,
+         "qor_data/sap_abap_download/DEMO\r\nTOK\r\nZQOR_CORE\r\nDOWNLOAD\r\nREALTIME\r\nZPROG~\r\n"},
         {"sapInbound",
          [](Transport &t) {
-             return sapInbound(t, kSap, QStringLiteral("TOK"), QStringLiteral("ZQOR_CORE"), QStringLiteral("ZP.txt"),
-                               QStringLiteral("a;b;"));
+             return sapInbound(t, kSap, QStringLiteral("TOK"), QStringLiteral("ZQOR_CORE"),
+                               QStringLiteral("ZP.txt"), QStringLiteral("a;b;"));
          },
          kSap.url,
-         "qor_data/sap_inbound/DEMO\r\nTOK\r\nZQOR_CORE\r\nINBOUND\r\nREALTIME\r\nZP.txt~\r\n\r\n\r\nZP.txt\r\na;b;"},
+         "qor_data/sap_inbound/"
+         "DEMO\r\nTOK\r\nZQOR_CORE\r\nINBOUND\r\nREALTIME\r\nZP.txt~\r\n\r\n\r\nZP.txt\r\na;b;"},
         {"sqlLogon", [](Transport &t) { return sqlLogon(t, kSql, kConn); }, kSql.url,
          "qor_data/sql_logon/DEMO\r\n" + encodeSixBit(kConn, 1).toLatin1()},
         {"sqlExe",
@@ -130,7 +139,8 @@ TEST(Operations, SendByteExactBodiesWithTheGatewayHeaders)
         EXPECT_EQ(transport.header(0, "Content-Type"), "text/plain;charset=utf-8;") << c.name;
         EXPECT_EQ(transport.header(0, "Accept-Charset"), "ISO-8859-1") << c.name;
         EXPECT_EQ(transport.header(0, "Accept-Encoding"), "UTF-8") << c.name;
-        EXPECT_EQ(transport.header(0, "Authorization"), "Basic " + QByteArray("me@x.org:pw").toBase64()) << c.name;
+        EXPECT_EQ(transport.header(0, "Authorization"), "Basic " + QByteArray("me@x.org:pw").toBase64())
+            << c.name;
     }
 }
 
@@ -170,17 +180,25 @@ TEST(Operations, MissingRequiredValueSendsNothing)
         {"library name", [](Transport &t) { return libDownload(t, kGateway, {}); }},
         {"list folder", [](Transport &t) { return fileList(t, kGateway, QStringLiteral("private"), {}); }},
         {"check name",
-         [](Transport &t) { return fileCheck(t, kGateway, QStringLiteral("private"), QStringLiteral("etl"), {}); }},
+         [](Transport &t) {
+             return fileCheck(t, kGateway, QStringLiteral("private"), QStringLiteral("etl"), {});
+         }},
         {"upload text",
          [](Transport &t) {
-             return fileUpload(t, kGateway, QStringLiteral("private"), QStringLiteral("etl"), QStringLiteral("a"), {});
+             return fileUpload(t, kGateway, QStringLiteral("private"), QStringLiteral("etl"),
+                               QStringLiteral("a"), {});
          }},
         {"download folder",
-         [](Transport &t) { return fileDownload(t, kGateway, QStringLiteral("private"), {}, QStringLiteral("a")); }},
+         [](Transport &t) {
+             return fileDownload(t, kGateway, QStringLiteral("private"), {}, QStringLiteral("a"));
+         }},
         {"delete name",
-         [](Transport &t) { return fileDelete(t, kGateway, QStringLiteral("private"), QStringLiteral("etl"), {}); }},
+         [](Transport &t) {
+             return fileDelete(t, kGateway, QStringLiteral("private"), QStringLiteral("etl"), {});
+         }},
         {"logon user", [&](Transport &t) { return sapLogon(t, noUser, kLogon); }},
-        {"logon server", [&](Transport &t) { return sapLogon(t, kSap, logonWithout(&SapLogonValues::applicationServer)); }},
+        {"logon server",
+         [&](Transport &t) { return sapLogon(t, kSap, logonWithout(&SapLogonValues::applicationServer)); }},
         {"logon sap password",
          [&](Transport &t) { return sapLogon(t, kSap, logonWithout(&SapLogonValues::sapPassword)); }},
         {"exe token", [&](Transport &t) { return sapAbapExe(t, kSap, {}, core, {}, {}, {}, {}, src); }},
@@ -215,9 +233,16 @@ TEST(RequestLayer, ReplyIsDecodedByDeclaredCharsetAndTrimmedOfControls)
     const Case cases[] = {
         {" OK\r\n", "", QStringLiteral("OK")},
         {" \r\n\t \r\n", "text/plain", QString()},
-        {QByteArray("\x01\x1f" "a b\x00", 6), "text/plain", QStringLiteral("a b")},
-        {"Gr\xc3\xbc\xc3\x9f" "e", "text/plain", QStringLiteral("Grüße")},
-        {"Gr\xfc\xdf" "e", "text/plain; charset=ISO-8859-1", QStringLiteral("Grüße")},
+        {QByteArray("\x01\x1f"
+                    "a b\x00",
+                    6),
+         "text/plain", QStringLiteral("a b")},
+        {"Gr\xc3\xbc\xc3\x9f"
+         "e",
+         "text/plain", QStringLiteral("Grüße")},
+        {"Gr\xfc\xdf"
+         "e",
+         "text/plain; charset=ISO-8859-1", QStringLiteral("Grüße")},
         {"\x80 5", "text/plain;charset=\"windows-1252\"", QStringLiteral("€ 5")},
         {"\xc3\xa9", "text/plain;charset=no-such-set", QStringLiteral("é")},
         {"\xa0x\xa0", "text/plain;charset=iso-8859-1", QStringLiteral("\u00a0x\u00a0")}, // 160 is no control
@@ -263,17 +288,17 @@ TEST(FormPost, FieldsAreFormEncodedInOrderWithFormHeadersAndTimeouts)
 {
     FakeTransport transport;
     transport.replyWith(" stored \r\n");
-    const QString reply = postSourceReport(transport, QStringLiteral("http://r/lib/write_file_model.php"),
-                                           QStringLiteral("my host"), QStringLiteral("DEMO/x"),
-                                           QStringLiteral("ZPROG"), QStringLiteral("WRITE 'ü'."),
-                                           QStringLiteral("<b>&</b>"));
+    const QString reply =
+        postSourceReport(transport, QStringLiteral("http://r/lib/write_file_model.php"),
+                         QStringLiteral("my host"), QStringLiteral("DEMO/x"), QStringLiteral("ZPROG"),
+                         QStringLiteral("WRITE 'ü'."), QStringLiteral("<b>&</b>"));
     EXPECT_EQ(reply, QStringLiteral(" stored \r\n")); // not trimmed
     const HttpRequest &r = transport.requests.first();
     EXPECT_EQ(r.url, QStringLiteral("http://r/lib/write_file_model.php"));
     const QByteArray src = QByteArray("WRITE '\xc3\xbc'.").toBase64().toPercentEncoding("*-._");
     const QByteArray sel = QByteArray("<b>&</b>").toBase64().toPercentEncoding("*-._");
-    EXPECT_EQ(r.body, "qor_hostname=my+host&qor_folder=DEMO%2Fx&qor_file_name=ZPROG&abap=test&sourcecode=" + src +
-                          "&selection=" + sel);
+    EXPECT_EQ(r.body, "qor_hostname=my+host&qor_folder=DEMO%2Fx&qor_file_name=ZPROG&abap=test&sourcecode=" +
+                          src + "&selection=" + sel);
     EXPECT_EQ(transport.header(0, "Content-Type"), "application/x-www-form-urlencoded;charset=utf-8;");
     EXPECT_EQ(transport.header(0, "Accept-Charset"), "ISO-8859-1");
     EXPECT_EQ(transport.header(0, "Accept-Encoding"), "UTF-8");
@@ -281,8 +306,8 @@ TEST(FormPost, FieldsAreFormEncodedInOrderWithFormHeadersAndTimeouts)
     EXPECT_EQ(r.connectTimeoutMs, 5000);
     EXPECT_EQ(r.totalTimeoutMs, 10000);
 
-    postDesignReport(transport, QStringLiteral("u"), QStringLiteral("h"), QStringLiteral("f"), QStringLiteral("n"),
-                     QStringLiteral("c+c"));
+    postDesignReport(transport, QStringLiteral("u"), QStringLiteral("h"), QStringLiteral("f"),
+                     QStringLiteral("n"), QStringLiteral("c+c"));
     EXPECT_EQ(transport.requests.at(1).body, "qor_hostname=h&qor_folder=f&qor_file_name=n&content=Yytj");
 }
 

@@ -20,7 +20,7 @@ struct CliRun
 
 class DocShow : public ::testing::Test
 {
-  protected:
+protected:
     QString write(const QString &name, const QString &text)
     {
         const QString path = dir.filePath(name);

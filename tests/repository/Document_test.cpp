@@ -1,11 +1,11 @@
-#include "tests/repository/SampleConnections.h"
-#include "src/repository/ConnectionSection.h"
 #include "src/format/Sections.h"
+#include "src/repository/ConnectionSection.h"
 #include "src/repository/Document.h"
 #include "src/repository/DocumentCodec.h"
 #include "src/repository/FtpConnectionDocument.h"
 #include "src/repository/SapConnectionDocument.h"
 #include "src/repository/SqlConnectionDocument.h"
+#include "tests/repository/SampleConnections.h"
 
 #include <gtest/gtest.h>
 

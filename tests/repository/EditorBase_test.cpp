@@ -1,10 +1,10 @@
-#include "tests/support/FakeTransport.h"
-#include "tests/support/FixedClock.h"
-#include "tests/support/ScriptedPrompter.h"
 #include "src/connections/ConnectionKinds.h"
 #include "src/repository/EditorBase.h"
 #include "src/repository/SqlConnectionDocument.h"
 #include "src/session/Session.h"
+#include "tests/support/FakeTransport.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/ScriptedPrompter.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
@@ -81,11 +81,11 @@ protected:
             loc = chosenLocation;
         return chosenName;
     }
-    QString storeObject(QString &loc, const QString &folder, const QString &extension, const QString &objectName,
-                        const QString &text) override
+    QString storeObject(QString &loc, const QString &folder, const QString &extension,
+                        const QString &objectName, const QString &text) override
     {
-        calls << QStringLiteral("store ") + loc + QLatin1Char(' ') + folder + QLatin1Char(' ') + extension
-                + QLatin1Char(' ') + objectName;
+        calls << QStringLiteral("store ") + loc + QLatin1Char(' ') + folder + QLatin1Char(' ') + extension +
+                     QLatin1Char(' ') + objectName;
         if (storeReply.isEmpty())
             return {};
         stored.insert(loc + QLatin1Char('/') + repository::repositoryFileName(objectName, extension), text);
@@ -107,9 +107,10 @@ QString document(const QString &creator, bool protect, const QString &objectPass
     a.objectPassword = objectPassword;
     a.protect = protect;
     a.longText = QStringLiteral("notes");
-    return repository::SqlConnectionDocument::prepareFile(
-        a, {creator, QDateTime(QDate(2026, 1, 1), QTime(8, 0)), QStringLiteral("10.0.0.1"), QStringLiteral("pc")},
-        content);
+    return repository::SqlConnectionDocument::prepareFile(a,
+                                                          {creator, QDateTime(QDate(2026, 1, 1), QTime(8, 0)),
+                                                           QStringLiteral("10.0.0.1"), QStringLiteral("pc")},
+                                                          content);
 }
 
 class EditorBaseTest : public ::testing::Test
@@ -119,7 +120,8 @@ protected:
     {
         session.gvEmail = kMe;
         session.gvClient = QStringLiteral("DEMO");
-        QObject::connect(&session, &Session::logAppended, [this](const QString &line) { logLines << line.mid(20); });
+        QObject::connect(&session, &Session::logAppended,
+                         [this](const QString &line) { logLines << line.mid(20); });
     }
 
     test::FakeTransport transport;
@@ -188,13 +190,18 @@ TEST_F(EditorBaseTest, LockDecisionFollowsCreatorProtectLocationAndClient)
         bool contentShown;
     };
     const QList<Case> cases{
-        {"own private", kMe, false, QStringLiteral("private"), QStringLiteral("DEMO"), false, QStringLiteral("Open"), true, false, true, true},
-        {"own protected public", kMe, true, QStringLiteral("public"), QStringLiteral("DEMO"), false, QStringLiteral("Open"), true, false, true, true},
-        {"other's open private", kOther, false, QStringLiteral("private"), QStringLiteral("DEMO"), false, QStringLiteral("Open"), false, false, false, true},
-        {"other's protected", kOther, true, QStringLiteral("private"), QStringLiteral("DEMO"), true, QStringLiteral("Protected"), false, true, false, false},
-        {"other's protected, admin client", kOther, true, QStringLiteral("private"), QStringLiteral("QOR"), false, QStringLiteral("Open"), false, false, false,
-         true},
-        {"other's public", kOther, false, QStringLiteral("public"), QStringLiteral("DEMO"), true, QStringLiteral("Protected"), false, false, false, false},
+        {"own private", kMe, false, QStringLiteral("private"), QStringLiteral("DEMO"), false,
+         QStringLiteral("Open"), true, false, true, true},
+        {"own protected public", kMe, true, QStringLiteral("public"), QStringLiteral("DEMO"), false,
+         QStringLiteral("Open"), true, false, true, true},
+        {"other's open private", kOther, false, QStringLiteral("private"), QStringLiteral("DEMO"), false,
+         QStringLiteral("Open"), false, false, false, true},
+        {"other's protected", kOther, true, QStringLiteral("private"), QStringLiteral("DEMO"), true,
+         QStringLiteral("Protected"), false, true, false, false},
+        {"other's protected, admin client", kOther, true, QStringLiteral("private"), QStringLiteral("QOR"),
+         false, QStringLiteral("Open"), false, false, false, true},
+        {"other's public", kOther, false, QStringLiteral("public"), QStringLiteral("DEMO"), true,
+         QStringLiteral("Protected"), false, false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -331,7 +338,8 @@ TEST_F(EditorBaseTest, ObjectPasswordPanel)
     EXPECT_TRUE(editor.gvLock);
     EXPECT_FALSE(editor.uiState().saveEnabled);
     EXPECT_FALSE(editor.uiState().passwordPanelVisible);
-    EXPECT_EQ(logLines.last(), QStringLiteral("[SQL Connection] : SEC (private) - View Locked ODBC Connection String"));
+    EXPECT_EQ(logLines.last(),
+              QStringLiteral("[SQL Connection] : SEC (private) - View Locked ODBC Connection String"));
     EXPECT_FALSE(editor.handleKey(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier));
     editor.handleKey(Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(editor.calls.join(QLatin1Char(' ')).contains(QStringLiteral("store")));

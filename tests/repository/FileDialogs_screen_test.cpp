@@ -1,11 +1,11 @@
-#include "tests/support/FakeTransport.h"
-#include "tests/support/FixedClock.h"
-#include "tests/support/ScriptedPrompter.h"
+#include "src/repository/RepositoryDialogsQt.h"
 #include "src/repository/TfrmFileBrowser1.h"
 #include "src/repository/TfrmFileSaveDialog1.h"
 #include "src/session/Session.h"
-#include "src/repository/RepositoryDialogsQt.h"
 #include "src/util/TextTableModel.h"
+#include "tests/support/FakeTransport.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/ScriptedPrompter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,7 +31,7 @@ const QByteArray twoObjects =
 
 class FileDialogs : public ::testing::Test
 {
-  protected:
+protected:
     FileDialogs()
         : session(transport, prompter, clock)
     {

@@ -1,9 +1,9 @@
+#include "src/repository/RepositoryClient.h"
+#include "src/session/Session.h"
 #include "tests/support/FakeTransport.h"
 #include "tests/support/FixedClock.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/ScriptedRepositoryDialogs.h"
-#include "src/repository/RepositoryClient.h"
-#include "src/session/Session.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ const QString document = QStringLiteral("[SAP-CONNECTION]\r\n[END-SAP-CONNECTION
 
 class RepositoryFlows : public ::testing::Test
 {
-  protected:
+protected:
     RepositoryFlows()
         : session(transport, prompter, clock)
         , client(session, dialogs)

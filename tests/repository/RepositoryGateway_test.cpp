@@ -1,9 +1,4 @@
 // The repository flows against a real kivo-gateway on 127.0.0.6.
-#include "tests/support/FixedClock.h"
-#include "tests/support/GatewayProcess.h"
-#include "tests/repository/SampleConnections.h"
-#include "tests/support/ScriptedPrompter.h"
-#include "tests/support/ScriptedRepositoryDialogs.h"
 #include "src/gateway/CurlTransport.h"
 #include "src/repository/AccessRules.h"
 #include "src/repository/ObjectList.h"
@@ -11,6 +6,11 @@
 #include "src/repository/SapConnectionDocument.h"
 #include "src/repository/SqlConnectionDocument.h"
 #include "src/session/Session.h"
+#include "tests/repository/SampleConnections.h"
+#include "tests/support/FixedClock.h"
+#include "tests/support/GatewayProcess.h"
+#include "tests/support/ScriptedPrompter.h"
+#include "tests/support/ScriptedRepositoryDialogs.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -58,7 +58,7 @@ struct Desk
 
 class RepositoryGateway : public ::testing::Test
 {
-  protected:
+protected:
     static void SetUpTestSuite()
     {
         gateway = std::make_unique<GatewayProcess>(QStringLiteral("127.0.0.6"), true, 18086);

@@ -23,7 +23,7 @@ using kivo::format::splitLines;
 // the system's dictionary is what a resident worker saves, so the tests share them too.
 class AbapEngineTest : public ::testing::Test
 {
-  protected:
+protected:
     static void SetUpTestSuite()
     {
         s_data = new QTemporaryDir;
@@ -100,23 +100,28 @@ TEST_F(AbapEngineTest, RunAnswersTheWrittenLinesInAResultBlock)
         QStringList expected;
     } cases[] = {
         {"loop, items separated, integers right-aligned, ULINE",
-         {QStringLiteral("REPORT zt."), QStringLiteral("DO 3 TIMES."), QStringLiteral("  WRITE: / 'Line', sy-index."), QStringLiteral("ENDDO."), QStringLiteral("ULINE.")},
-         {QStringLiteral("Line           1"), QStringLiteral("Line           2"), QStringLiteral("Line           3"), QString(50, u'-')}},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DO 3 TIMES."),
+          QStringLiteral("  WRITE: / 'Line', sy-index."), QStringLiteral("ENDDO."), QStringLiteral("ULINE.")},
+         {QStringLiteral("Line           1"), QStringLiteral("Line           2"),
+          QStringLiteral("Line           3"), QString(50, u'-')}},
         {"NO-GAP and a position",
-         {QStringLiteral("REPORT zt."), QStringLiteral("WRITE: / 'a' NO-GAP, 'b', 'c'."), QStringLiteral("WRITE AT /5 'x'.")},
+         {QStringLiteral("REPORT zt."), QStringLiteral("WRITE: / 'a' NO-GAP, 'b', 'c'."),
+          QStringLiteral("WRITE AT /5 'x'.")},
          {QStringLiteral("ab c"), QStringLiteral("    x")}},
         {"string template",
-         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE string."), QStringLiteral("lv = |Sum { 2 + 3 } of { to_upper( 'abc' ) }|."),
-          QStringLiteral("WRITE / lv.")},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE string."),
+          QStringLiteral("lv = |Sum { 2 + 3 } of { to_upper( 'abc' ) }|."), QStringLiteral("WRITE / lv.")},
          {QStringLiteral("Sum 5 of ABC")}},
         {"SELECT SINGLE with WHERE on a demo table",
          {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE t001-butxt."),
-          QStringLiteral("SELECT SINGLE butxt FROM t001 INTO lv WHERE bukrs = '1300'."), QStringLiteral("WRITE / lv.")},
+          QStringLiteral("SELECT SINGLE butxt FROM t001 INTO lv WHERE bukrs = '1300'."),
+          QStringLiteral("WRITE / lv.")},
          {QStringLiteral("KIVO Schweiz AG")}},
         {"SELECT INTO TABLE counts the German descriptions",
-         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lt TYPE STANDARD TABLE OF makt."), QStringLiteral("DATA lv TYPE string."),
-          QStringLiteral("SELECT * FROM makt INTO TABLE lt WHERE spras = 'D'."), QStringLiteral("lv = |{ lines( lt ) } rows|."),
-          QStringLiteral("WRITE / lv.")},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lt TYPE STANDARD TABLE OF makt."),
+          QStringLiteral("DATA lv TYPE string."),
+          QStringLiteral("SELECT * FROM makt INTO TABLE lt WHERE spras = 'D'."),
+          QStringLiteral("lv = |{ lines( lt ) } rows|."), QStringLiteral("WRITE / lv.")},
          {QStringLiteral("300 rows")}},
         {"nothing written", {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i.")}, {}},
     };
@@ -182,7 +187,8 @@ TEST_F(AbapEngineTest, FailuresAnswerErrorWithTheLineWhenKnown)
     } cases[] = {
         {"unknown variable",
          QStringLiteral("CHECK"),
-         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv_a TYPE i."), QStringLiteral("lv_a = 1."), QStringLiteral("lv_b = 2.")},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv_a TYPE i."), QStringLiteral("lv_a = 1."),
+          QStringLiteral("lv_b = 2.")},
          QStringLiteral("\"lv_b\" not found"),
          4},
         {"unknown variable on run",
@@ -192,7 +198,8 @@ TEST_F(AbapEngineTest, FailuresAnswerErrorWithTheLineWhenKnown)
          3},
         {"statement without period",
          QStringLiteral("CHECK"),
-         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i."), QStringLiteral("lv = 1"), QStringLiteral("WRITE lv.")},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i."), QStringLiteral("lv = 1"),
+          QStringLiteral("WRITE lv.")},
          QStringLiteral("Error"),
          3},
         {"division by zero",
@@ -203,7 +210,8 @@ TEST_F(AbapEngineTest, FailuresAnswerErrorWithTheLineWhenKnown)
         {"a standard GUI function",
          QStringLiteral("RUN"),
          {QStringLiteral("REPORT zt."), QStringLiteral("DATA lt TYPE STANDARD TABLE OF t001."),
-          QStringLiteral("CALL FUNCTION 'REUSE_ALV_GRID_DISPLAY' TABLES t_outtab = lt EXCEPTIONS OTHERS = 1.")},
+          QStringLiteral(
+              "CALL FUNCTION 'REUSE_ALV_GRID_DISPLAY' TABLES t_outtab = lt EXCEPTIONS OTHERS = 1.")},
          QStringLiteral("REUSE_ALV_GRID_DISPLAY is not available in the simulated system"),
          0},
         {"a kernel escape",
@@ -218,7 +226,11 @@ TEST_F(AbapEngineTest, FailuresAnswerErrorWithTheLineWhenKnown)
           QStringLiteral("READ DATASET '/etc/passwd' INTO lv."), QStringLiteral("WRITE lv.")},
          QStringLiteral("outside the scratch folder"),
          0},
-        {"unknown mode", QStringLiteral("DEBUG"), {QStringLiteral("REPORT zt.")}, QStringLiteral("not supported"), 0},
+        {"unknown mode",
+         QStringLiteral("DEBUG"),
+         {QStringLiteral("REPORT zt.")},
+         QStringLiteral("not supported"),
+         0},
     };
     for (const auto &c : cases) {
         const QString reply = exe(c.mode, program(c.source));
@@ -232,8 +244,9 @@ TEST_F(AbapEngineTest, FailuresAnswerErrorWithTheLineWhenKnown)
 TEST_F(AbapEngineTest, CheckListsEveryFindingBeforeTheLineAndIsQuietWhenClean)
 {
     const QString reply =
-        exe(QStringLiteral("CHECK"),
-            program({QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i."), QStringLiteral("lv = lv_x."), QStringLiteral("WRITE lv."), QStringLiteral("lv = lv_y.")}));
+        exe(QStringLiteral("CHECK"), program({QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i."),
+                                              QStringLiteral("lv = lv_x."), QStringLiteral("WRITE lv."),
+                                              QStringLiteral("lv = lv_y.")}));
     const QStringList lines = splitLines(reply);
     EXPECT_EQ(faultyLine(reply), 3);
     EXPECT_TRUE(lines.last().startsWith(QStringLiteral("Line = ")));
@@ -245,14 +258,18 @@ TEST_F(AbapEngineTest, CheckListsEveryFindingBeforeTheLineAndIsQuietWhenClean)
     // Classic syntax the generated reports use, and the dictionary's types, pass the check.
     const QString clean = exe(
         QStringLiteral("CHECK"),
-        program({QStringLiteral("REPORT zt."), QStringLiteral("TABLES : vbak."), QStringLiteral("TYPE-POOLS : slis."), QStringLiteral("DATA : BEGIN OF gi_vbak OCCURS 0,"),
-                 QStringLiteral("         vbeln LIKE vbak-vbeln,"), QStringLiteral("       END OF gi_vbak."),
-                 QStringLiteral("DATA gt_fc TYPE slis_t_fieldcat_alv."),
-                 QStringLiteral("SELECT-OPTIONS s_vbeln FOR vbak-vbeln."),
-                 QStringLiteral("PARAMETERS p_maxr TYPE i DEFAULT 50."), QStringLiteral("START-OF-SELECTION."),
-                 QStringLiteral("  SELECT vbeln INTO TABLE gi_vbak UP TO p_maxr ROWS FROM vbak WHERE vbeln IN s_vbeln."),
-                 QStringLiteral("  CALL METHOD cl_gui_frontend_services=>execute EXPORTING document = 'x' EXCEPTIONS OTHERS "
-                                "= 1.")}));
+        program(
+            {QStringLiteral("REPORT zt."), QStringLiteral("TABLES : vbak."),
+             QStringLiteral("TYPE-POOLS : slis."), QStringLiteral("DATA : BEGIN OF gi_vbak OCCURS 0,"),
+             QStringLiteral("         vbeln LIKE vbak-vbeln,"), QStringLiteral("       END OF gi_vbak."),
+             QStringLiteral("DATA gt_fc TYPE slis_t_fieldcat_alv."),
+             QStringLiteral("SELECT-OPTIONS s_vbeln FOR vbak-vbeln."),
+             QStringLiteral("PARAMETERS p_maxr TYPE i DEFAULT 50."), QStringLiteral("START-OF-SELECTION."),
+             QStringLiteral(
+                 "  SELECT vbeln INTO TABLE gi_vbak UP TO p_maxr ROWS FROM vbak WHERE vbeln IN s_vbeln."),
+             QStringLiteral(
+                 "  CALL METHOD cl_gui_frontend_services=>execute EXPORTING document = 'x' EXCEPTIONS OTHERS "
+                 "= 1.")}));
     EXPECT_FALSE(clean.contains(QStringLiteral("Error"))) << clean.toStdString();
     EXPECT_FALSE(clean.contains(QStringLiteral("Line = "))) << clean.toStdString();
 }
@@ -261,9 +278,11 @@ TEST_F(AbapEngineTest, PrettyPrintsWithUpperCaseKeywordsAndIndentation)
 {
     const QString reply =
         exe(QStringLiteral("PRETTY"),
-            program({QStringLiteral("report zt."), QStringLiteral("data lv type i."), QStringLiteral("do 2 times."), QStringLiteral("write lv."), QStringLiteral("enddo.")}));
-    EXPECT_EQ(result(reply),
-              (QStringList{QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i."), QStringLiteral("DO 2 TIMES."), QStringLiteral("  WRITE lv."), QStringLiteral("ENDDO.")}))
+            program({QStringLiteral("report zt."), QStringLiteral("data lv type i."),
+                     QStringLiteral("do 2 times."), QStringLiteral("write lv."), QStringLiteral("enddo.")}));
+    EXPECT_EQ(result(reply), (QStringList{QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i."),
+                                          QStringLiteral("DO 2 TIMES."), QStringLiteral("  WRITE lv."),
+                                          QStringLiteral("ENDDO.")}))
         << reply.toStdString();
 }
 
@@ -276,15 +295,20 @@ TEST_F(AbapEngineTest, EachLimitAnswersItsErrorAndTheNextRunSucceeds)
         QString expected;
     } cases[] = {
         {"endless loop",
-         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i."), QStringLiteral("DO."), QStringLiteral("  lv = lv + 1."), QStringLiteral("ENDDO.")},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i."), QStringLiteral("DO."),
+          QStringLiteral("  lv = lv + 1."), QStringLiteral("ENDDO.")},
          QStringLiteral("(time limit)")},
         {"huge output",
-         {QStringLiteral("REPORT zt."), QStringLiteral("DO 100000 TIMES."), QStringLiteral("  WRITE / 'output that never ends'."), QStringLiteral("ENDDO.")},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DO 100000 TIMES."),
+          QStringLiteral("  WRITE / 'output that never ends'."), QStringLiteral("ENDDO.")},
          QStringLiteral("(output limit)")},
         {"memory hog",
-         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lt TYPE STANDARD TABLE OF string."), QStringLiteral("DATA: lv TYPE string, lv2 TYPE string."),
-          QStringLiteral("lv = 'memory hog'."), QStringLiteral("DO 17 TIMES."), QStringLiteral("  lv = lv && lv."), QStringLiteral("ENDDO."), QStringLiteral("DO."), QStringLiteral("  lv2 = lv."),
-          QStringLiteral("  TRANSLATE lv2 TO UPPER CASE."), QStringLiteral("  APPEND lv2 TO lt."), QStringLiteral("ENDDO.")},
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lt TYPE STANDARD TABLE OF string."),
+          QStringLiteral("DATA: lv TYPE string, lv2 TYPE string."), QStringLiteral("lv = 'memory hog'."),
+          QStringLiteral("DO 17 TIMES."), QStringLiteral("  lv = lv && lv."), QStringLiteral("ENDDO."),
+          QStringLiteral("DO."), QStringLiteral("  lv2 = lv."),
+          QStringLiteral("  TRANSLATE lv2 TO UPPER CASE."), QStringLiteral("  APPEND lv2 TO lt."),
+          QStringLiteral("ENDDO.")},
          QStringLiteral("(memory limit)")},
     };
     const QString hello = program({QStringLiteral("REPORT zt."), QStringLiteral("WRITE 'still serving'.")});
@@ -300,7 +324,10 @@ TEST_F(AbapEngineTest, EachLimitAnswersItsErrorAndTheNextRunSucceeds)
 TEST_F(AbapEngineTest, AWorkerKilledMidRunAnswersAnErrorAndTheNextRequestSucceeds)
 {
     QString reply;
-    std::thread run([&] { reply = exe(QStringLiteral("RUN"), program({QStringLiteral("REPORT zt."), QStringLiteral("DO."), QStringLiteral("ENDDO.")})); });
+    std::thread run([&] {
+        reply = exe(QStringLiteral("RUN"),
+                    program({QStringLiteral("REPORT zt."), QStringLiteral("DO."), QStringLiteral("ENDDO.")}));
+    });
     std::vector<long> busy;
     while (busy.empty())
         busy = s_engine->busyWorkerProcesses();
@@ -308,7 +335,8 @@ TEST_F(AbapEngineTest, AWorkerKilledMidRunAnswersAnErrorAndTheNextRequestSucceed
     run.join();
     EXPECT_TRUE(reply.startsWith(QStringLiteral("Error : the ABAP engine stopped unexpectedly")))
         << reply.toStdString();
-    EXPECT_EQ(result(exe(QStringLiteral("RUN"), program({QStringLiteral("REPORT zt."), QStringLiteral("WRITE 'again'.")}))),
+    EXPECT_EQ(result(exe(QStringLiteral("RUN"),
+                         program({QStringLiteral("REPORT zt."), QStringLiteral("WRITE 'again'.")}))),
               QStringList{QStringLiteral("again")});
 }
 

@@ -12,7 +12,8 @@ using kivo::format::TransferSection;
 using kivo::format::TransferText;
 using kivo::format::UploadRequest;
 
-const SapTokenGrant kGrant{QStringLiteral("dev@acme.example"), QStringLiteral("ACME"), QStringLiteral("DEM"), QStringLiteral("100"), QStringLiteral("DEVELOPER")};
+const SapTokenGrant kGrant{QStringLiteral("dev@acme.example"), QStringLiteral("ACME"), QStringLiteral("DEM"),
+                           QStringLiteral("100"), QStringLiteral("DEVELOPER")};
 
 // A program with an include and a screen, as a download would carry it.
 TransferText sample()
@@ -21,7 +22,8 @@ TransferText sample()
     t.setLines(TransferSection::SourceCode,
                {QStringLiteral("ZPROG;REPORT zprog."), QStringLiteral("ZPROG;INCLUDE zprog_top."),
                 QStringLiteral("ZPROG_TOP;DATA gv \"ZPROG\" TYPE i.")});
-    t.setLines(TransferSection::SourceAttribute, {QStringLiteral("ZPROG;A;;;;;;;;1"), QStringLiteral("ZPROG_TOP;A;;;;;;;;I")});
+    t.setLines(TransferSection::SourceAttribute,
+               {QStringLiteral("ZPROG;A;;;;;;;;1"), QStringLiteral("ZPROG_TOP;A;;;;;;;;I")});
     t.setLines(TransferSection::SourceTitle, {QStringLiteral("ZPROG;E;The program")});
     t.setLines(TransferSection::Screens, {QStringLiteral("ZPROG;0100;;0100")});
     t.setLines(TransferSection::ScreensFlowLogic, {QStringLiteral("ZPROG 0100;PROCESS BEFORE OUTPUT.")});
@@ -32,7 +34,14 @@ TransferText sample()
 
 QStringList inboundPayload(const UploadRequest &request)
 {
-    return QStringList{QStringLiteral("TOKEN"), QStringLiteral("ZQOR_CORE"), QStringLiteral("INBOUND"), QStringLiteral("REALTIME"), QStringLiteral("ZPROG.qor~"), QString(), QString(), QStringLiteral("ZPROG.qor")} +
+    return QStringList{QStringLiteral("TOKEN"),
+                       QStringLiteral("ZQOR_CORE"),
+                       QStringLiteral("INBOUND"),
+                       QStringLiteral("REALTIME"),
+                       QStringLiteral("ZPROG.qor~"),
+                       QString(),
+                       QString(),
+                       QStringLiteral("ZPROG.qor")} +
            kivo::format::transferLines(kivo::format::writeUploadText(request));
 }
 
@@ -49,7 +58,7 @@ UploadRequest upload(const QList<kivo::format::SourceRename> &renames, bool repl
 
 class AbapTransfer : public ::testing::Test
 {
-  protected:
+protected:
     QTemporaryDir dir;
     ProgramStore store{dir.filePath(QStringLiteral("programs/DEM.db"))};
 };
@@ -57,7 +66,10 @@ class AbapTransfer : public ::testing::Test
 TEST_F(AbapTransfer, RestoreUnderNewNamesDownloadsTheSameRecordsUnderThoseNames)
 {
     const QString reply =
-        inboundReply(store, inboundPayload(upload({{QStringLiteral("ZPROG"), QStringLiteral("YPROG")}, {QStringLiteral("ZPROG_TOP"), QStringLiteral("YPROG_TOP")}})), kGrant);
+        inboundReply(store,
+                     inboundPayload(upload({{QStringLiteral("ZPROG"), QStringLiteral("YPROG")},
+                                            {QStringLiteral("ZPROG_TOP"), QStringLiteral("YPROG_TOP")}})),
+                     kGrant);
     EXPECT_EQ(
         reply,
         QStringLiteral("Program YPROG created in DEM client 100, package $TMP (1 includes, 1 screens)\r\n"));
@@ -96,7 +108,8 @@ TEST_F(AbapTransfer, ReplaceKeepsThePartsNotSentAndRefusalsChangeNothing)
     EXPECT_TRUE(inboundReply(store, inboundPayload(again), kGrant).startsWith(u"Program ZPROG replaced"));
     const TransferText back =
         TransferText::fromText(abapDownloadReply(store, QStringLiteral("ZPROG"), QStringLiteral("DEM")));
-    EXPECT_EQ(back.lines(TransferSection::SourceCode), QStringList{QStringLiteral("ZPROG;REPORT zprog. \" new")});
+    EXPECT_EQ(back.lines(TransferSection::SourceCode),
+              QStringList{QStringLiteral("ZPROG;REPORT zprog. \" new")});
     EXPECT_EQ(back.lines(TransferSection::Screens), QStringList{QStringLiteral("ZPROG;0100;;0100")})
         << "screens were not sent";
 
@@ -112,10 +125,23 @@ TEST_F(AbapTransfer, ReplaceKeepsThePartsNotSentAndRefusalsChangeNothing)
          {{QStringLiteral("ZPROG"), QStringLiteral("RSPROG")}},
          QStringLiteral("$TMP"),
          QStringLiteral("RSPROG is outside the customer namespace")},
-        {"empty new name", {{QStringLiteral("ZPROG"), QStringLiteral("YPROG")}, {QStringLiteral("ZPROG_TOP"), QString()}}, QStringLiteral("$TMP"), QStringLiteral("ZPROG_TOP has no new name")},
-        {"invalid name", {{QStringLiteral("ZPROG"), QStringLiteral("Y PROG")}}, QStringLiteral("$TMP"), QStringLiteral("is not valid")},
-        {"two names alike", {{QStringLiteral("ZPROG"), QStringLiteral("YSAME")}, {QStringLiteral("ZPROG_TOP"), QStringLiteral("YSAME")}}, QStringLiteral("$TMP"), QStringLiteral("both be named YSAME")},
-        {"SAP package", {{QStringLiteral("ZPROG"), QStringLiteral("YNEW")}}, QStringLiteral("SAPPKG"), QStringLiteral("package SAPPKG is not a customer package")},
+        {"empty new name",
+         {{QStringLiteral("ZPROG"), QStringLiteral("YPROG")}, {QStringLiteral("ZPROG_TOP"), QString()}},
+         QStringLiteral("$TMP"),
+         QStringLiteral("ZPROG_TOP has no new name")},
+        {"invalid name",
+         {{QStringLiteral("ZPROG"), QStringLiteral("Y PROG")}},
+         QStringLiteral("$TMP"),
+         QStringLiteral("is not valid")},
+        {"two names alike",
+         {{QStringLiteral("ZPROG"), QStringLiteral("YSAME")},
+          {QStringLiteral("ZPROG_TOP"), QStringLiteral("YSAME")}},
+         QStringLiteral("$TMP"),
+         QStringLiteral("both be named YSAME")},
+        {"SAP package",
+         {{QStringLiteral("ZPROG"), QStringLiteral("YNEW")}},
+         QStringLiteral("SAPPKG"),
+         QStringLiteral("package SAPPKG is not a customer package")},
     };
     for (const Case &c : cases) {
         UploadRequest r = upload(c.renames);
@@ -124,11 +150,16 @@ TEST_F(AbapTransfer, ReplaceKeepsThePartsNotSentAndRefusalsChangeNothing)
         EXPECT_TRUE(reply.startsWith(u"Error : ") && reply.contains(c.error))
             << c.why << ": " << qPrintable(reply);
     }
-    EXPECT_EQ(abapListReply(store, QStringLiteral("*"), QStringLiteral("DEM")).count(u'\n'), 2) << "only ZPROG is stored";
+    EXPECT_EQ(abapListReply(store, QStringLiteral("*"), QStringLiteral("DEM")).count(u'\n'), 2)
+        << "only ZPROG is stored";
     UploadRequest noSource = upload({{QStringLiteral("ZPROG"), QStringLiteral("YOTHER")}});
     noSource.groups = {false, true, false, false};
     EXPECT_TRUE(inboundReply(store, inboundPayload(noSource), kGrant).contains(u"the source code is needed"));
-    EXPECT_TRUE(inboundReply(store, {QStringLiteral("T"), QStringLiteral("C"), QStringLiteral("INBOUND"), QStringLiteral("REALTIME"), QStringLiteral("x~"), QString(), QString(), QStringLiteral("x"), QStringLiteral("nothing")}, kGrant)
+    EXPECT_TRUE(inboundReply(store,
+                             {QStringLiteral("T"), QStringLiteral("C"), QStringLiteral("INBOUND"),
+                              QStringLiteral("REALTIME"), QStringLiteral("x~"), QString(), QString(),
+                              QStringLiteral("x"), QStringLiteral("nothing")},
+                             kGrant)
                     .startsWith(u"Error : the upload text has no [PARAMETER]"));
 }
 
@@ -139,7 +170,9 @@ TEST(AbapTransferNames, CustomerNamesAndPayloadNames)
         EXPECT_TRUE(isCustomerProgramName(QString::fromLatin1(name))) << name;
     for (const char *name : {"RSPARAM", "SAPLSFG", "LSFGTOP", "/ACME", "AZPROG"})
         EXPECT_FALSE(isCustomerProgramName(QString::fromLatin1(name))) << name;
-    EXPECT_EQ(transferObjectName({QStringLiteral("T"), QStringLiteral("C"), QStringLiteral("RUN"), QStringLiteral("REALTIME"), QStringLiteral(" Z*~ ")}), QStringLiteral("Z*"));
+    EXPECT_EQ(transferObjectName({QStringLiteral("T"), QStringLiteral("C"), QStringLiteral("RUN"),
+                                  QStringLiteral("REALTIME"), QStringLiteral(" Z*~ ")}),
+              QStringLiteral("Z*"));
     EXPECT_TRUE(transferObjectName({QStringLiteral("T")}).isEmpty());
 }
 

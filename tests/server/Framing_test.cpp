@@ -12,7 +12,8 @@ TEST(Framing, CutsOperationArgumentAndPayload)
     EXPECT_EQ(r.request->operation, QStringLiteral("qor_file_check-private"));
     EXPECT_EQ(r.request->argument, QStringLiteral("DEMO"));
     EXPECT_EQ(r.request->payloadText(), QStringLiteral("sap\\connection\r\nTEST1.sapc\r\n"));
-    EXPECT_EQ(r.request->payloadLines(), QStringList({QStringLiteral("sap\\connection"), QStringLiteral("TEST1.sapc"), QString()}));
+    EXPECT_EQ(r.request->payloadLines(),
+              QStringList({QStringLiteral("sap\\connection"), QStringLiteral("TEST1.sapc"), QString()}));
 
     const FramingResult bare = parseFraming("qor_data/qor_logon/DEMO");
     ASSERT_TRUE(bare.request.has_value());

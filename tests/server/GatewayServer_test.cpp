@@ -18,23 +18,28 @@ QByteArray basic(const QString &user, const QString &password)
 
 class GatewayServerTest : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(gateway.accounts().addOrReplace(AccountRole::User, QStringLiteral("DEMO"), QStringLiteral("ann@x.example"),
+        ASSERT_TRUE(gateway.accounts().addOrReplace(AccountRole::User, QStringLiteral("DEMO"),
+                                                    QStringLiteral("ann@x.example"),
                                                     QStringLiteral("ann-password"), &error));
-        ASSERT_TRUE(gateway.accounts().addOrReplace(AccountRole::PublicReader, QStringLiteral("QOR"), QStringLiteral("reader@x.example"),
+        ASSERT_TRUE(gateway.accounts().addOrReplace(AccountRole::PublicReader, QStringLiteral("QOR"),
+                                                    QStringLiteral("reader@x.example"),
                                                     QStringLiteral("reader-password"), &error));
     }
 
     GatewayReply ann(GatewayPort port, const QByteArray &body)
     {
-        return gateway.handleRequest(port, body, basic(QStringLiteral("ann@x.example"), QStringLiteral("ann-password")));
+        return gateway.handleRequest(port, body,
+                                     basic(QStringLiteral("ann@x.example"), QStringLiteral("ann-password")));
     }
     GatewayReply reader(const QByteArray &body)
     {
-        return gateway.handleRequest(GatewayPort::Main, body, basic(QStringLiteral("reader@x.example"), QStringLiteral("reader-password")));
+        return gateway.handleRequest(
+            GatewayPort::Main, body,
+            basic(QStringLiteral("reader@x.example"), QStringLiteral("reader-password")));
     }
 
     QTemporaryDir dir;
@@ -72,12 +77,14 @@ TEST_F(GatewayServerTest, EveryOperationNeedsTheRightAccountOfTheNamedClient)
 TEST_F(GatewayServerTest, SignInMailsACodeAndAnswersItSixBitEncoded)
 {
     // The address comes back as typed, since the workbench compares it exactly.
-    const GatewayReply reply = gateway.handleRequest(GatewayPort::Main, "qor_data/qor_logon/DEMO\r\nKIVO",
-                                                     basic(QStringLiteral("Ann@X.example"), QStringLiteral("ann-password")));
+    const GatewayReply reply =
+        gateway.handleRequest(GatewayPort::Main, "qor_data/qor_logon/DEMO\r\nKIVO",
+                              basic(QStringLiteral("Ann@X.example"), QStringLiteral("ann-password")));
     ASSERT_EQ(reply.status, 200);
     const QStringList fields = kivo::format::decodeSixBit(reply.text(), 1).split(u'~');
     ASSERT_EQ(fields.size(), 4) << reply.text().toStdString();
-    EXPECT_EQ(fields[0], Outbox::latestCodeFor(dir.path() + QStringLiteral("/outbox"), QStringLiteral("ann@x.example")));
+    EXPECT_EQ(fields[0],
+              Outbox::latestCodeFor(dir.path() + QStringLiteral("/outbox"), QStringLiteral("ann@x.example")));
     EXPECT_EQ(fields[0].size(), 6);
     EXPECT_EQ(fields[1], QStringLiteral("Ann@X.example"));
     EXPECT_EQ(fields[2], QStringLiteral("DEMO"));
@@ -119,14 +126,22 @@ TEST_F(GatewayServerTest, PasswordChange)
     const auto change = [&](const QByteArray &encoded) {
         return ann(GatewayPort::Main, "qor_data/qor_user_change_password/DEMO\r\nKIVO\r\n" + encoded).text();
     };
-    EXPECT_TRUE(change(QByteArray()).startsWith(QStringLiteral("Error")));                                        // empty new password
-    EXPECT_TRUE(change(QByteArray("short").toBase64().toBase64()).startsWith(QStringLiteral("Error"))); // too short
+    EXPECT_TRUE(change(QByteArray()).startsWith(QStringLiteral("Error"))); // empty new password
+    EXPECT_TRUE(
+        change(QByteArray("short").toBase64().toBase64()).startsWith(QStringLiteral("Error"))); // too short
     EXPECT_TRUE(change("not base64!").startsWith(QStringLiteral("Error")));
-    EXPECT_TRUE(gateway.accounts().authenticate(QStringLiteral("ann@x.example"), QStringLiteral("ann-password")).has_value());
+    EXPECT_TRUE(gateway.accounts()
+                    .authenticate(QStringLiteral("ann@x.example"), QStringLiteral("ann-password"))
+                    .has_value());
 
-    EXPECT_FALSE(change(QByteArray("a longer password").toBase64().toBase64()).startsWith(QStringLiteral("Error")));
-    EXPECT_FALSE(gateway.accounts().authenticate(QStringLiteral("ann@x.example"), QStringLiteral("ann-password")).has_value());
-    EXPECT_TRUE(gateway.accounts().authenticate(QStringLiteral("ann@x.example"), QStringLiteral("a longer password")).has_value());
+    EXPECT_FALSE(
+        change(QByteArray("a longer password").toBase64().toBase64()).startsWith(QStringLiteral("Error")));
+    EXPECT_FALSE(gateway.accounts()
+                     .authenticate(QStringLiteral("ann@x.example"), QStringLiteral("ann-password"))
+                     .has_value());
+    EXPECT_TRUE(gateway.accounts()
+                    .authenticate(QStringLiteral("ann@x.example"), QStringLiteral("a longer password"))
+                    .has_value());
 }
 
 TEST_F(GatewayServerTest, CountersAndUnknownOperations)
@@ -142,7 +157,8 @@ TEST_F(GatewayServerTest, CountersAndUnknownOperations)
               QStringLiteral("Error : unknown operation qor_nonsense"));
     EXPECT_EQ(ann(GatewayPort::Main, "qor_data/qor_file_list-secret/DEMO\r\netl\r\n").text(),
               QStringLiteral("Error : unknown operation qor_file_list-secret"));
-    EXPECT_TRUE(ann(GatewayPort::Sap, "qor_data/sap_logon/DEMO\r\nx").text().startsWith(QStringLiteral("Error : ")));
+    EXPECT_TRUE(
+        ann(GatewayPort::Sap, "qor_data/sap_logon/DEMO\r\nx").text().startsWith(QStringLiteral("Error : ")));
     EXPECT_TRUE(ann(GatewayPort::Main, "qor_data/qor_lib_download/DEMO\r\n../accounts.txt")
                     .text()
                     .startsWith(QStringLiteral("Error")));
@@ -165,15 +181,22 @@ TEST_F(GatewayServerTest, WrongPasswordsAreThrottledWithAClearReply)
 {
     const QByteArray list = "qor_data/qor_file_list-private/DEMO\r\nsap\\connection\r\n";
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(gateway.handleRequest(GatewayPort::Main, list, basic(QStringLiteral("ann@x.example"), QStringLiteral("guess")), QStringLiteral("10.1.1.1"))
+        EXPECT_EQ(gateway
+                      .handleRequest(GatewayPort::Main, list,
+                                     basic(QStringLiteral("ann@x.example"), QStringLiteral("guess")),
+                                     QStringLiteral("10.1.1.1"))
                       .status,
                   401);
-    gateway.handleRequest(GatewayPort::Main, list, basic(QStringLiteral("ann@x.example"), QStringLiteral("guess")), QStringLiteral("10.1.1.1"));
+    gateway.handleRequest(GatewayPort::Main, list,
+                          basic(QStringLiteral("ann@x.example"), QStringLiteral("guess")),
+                          QStringLiteral("10.1.1.1"));
     // Now even the right password waits, from any address, and is told how long.
-    const GatewayReply held =
-        gateway.handleRequest(GatewayPort::Main, list, basic(QStringLiteral("Ann@x.example"), QStringLiteral("ann-password")), QStringLiteral("10.1.1.2"));
+    const GatewayReply held = gateway.handleRequest(
+        GatewayPort::Main, list, basic(QStringLiteral("Ann@x.example"), QStringLiteral("ann-password")),
+        QStringLiteral("10.1.1.2"));
     EXPECT_EQ(held.status, 429);
-    EXPECT_TRUE(held.text().startsWith(QStringLiteral("Error : too many attempts, retry in "))) << held.text().toStdString();
+    EXPECT_TRUE(held.text().startsWith(QStringLiteral("Error : too many attempts, retry in ")))
+        << held.text().toStdString();
     EXPECT_TRUE(held.text().endsWith(QStringLiteral(" s")));
     // Other accounts are not held.
     EXPECT_EQ(reader("qor_data/qor_file_list-public/QOR\r\nsap/source\r\n").status, 200);
@@ -183,14 +206,17 @@ TEST(GatewayDataFolder, StartUpLeavesNoUnfinishedWritesAndNothingReadableByOther
 {
     QTemporaryDir dir;
     const QString data = dir.path() + QStringLiteral("/data");
-    for (const QString &folder : {QStringLiteral("/sap/systems"), QStringLiteral("/sql"), QStringLiteral("/repo/DEMO/private/etl")})
+    for (const QString &folder :
+         {QStringLiteral("/sap/systems"), QStringLiteral("/sql"), QStringLiteral("/repo/DEMO/private/etl")})
         ASSERT_TRUE(QDir().mkpath(data + folder));
-    for (const QString &file : {QStringLiteral("/sql/demo.db"), QStringLiteral("/sap/systems/DEM.txt"), QStringLiteral("/repo/DEMO/private/etl/.tmp-x1")}) {
+    for (const QString &file : {QStringLiteral("/sql/demo.db"), QStringLiteral("/sap/systems/DEM.txt"),
+                                QStringLiteral("/repo/DEMO/private/etl/.tmp-x1")}) {
         QFile f(data + file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     }
-    for (const QString &folder : {QString(), QStringLiteral("/sap"), QStringLiteral("/sap/systems"), QStringLiteral("/sql")})
+    for (const QString &folder :
+         {QString(), QStringLiteral("/sap"), QStringLiteral("/sap/systems"), QStringLiteral("/sql")})
         QFile::setPermissions(data + folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                  QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                                  QFile::ExeOther);
@@ -199,6 +225,8 @@ TEST(GatewayDataFolder, StartUpLeavesNoUnfinishedWritesAndNothingReadableByOther
     EXPECT_FALSE(QFile::exists(data + QStringLiteral("/repo/DEMO/private/etl/.tmp-x1")));
     const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
                                       QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
-    for (const QString &path : {QString(), QStringLiteral("/sap"), QStringLiteral("/sap/systems"), QStringLiteral("/sql"), QStringLiteral("/sql/demo.db"), QStringLiteral("/sap/systems/DEM.txt")})
+    for (const QString &path :
+         {QString(), QStringLiteral("/sap"), QStringLiteral("/sap/systems"), QStringLiteral("/sql"),
+          QStringLiteral("/sql/demo.db"), QStringLiteral("/sap/systems/DEM.txt")})
         EXPECT_EQ(QFile::permissions(data + path) & others, QFile::Permissions()) << path.toStdString();
 }

@@ -27,7 +27,7 @@ constexpr qsizetype kBodyLimit = 64 * 1024;
 // One client connection from a chosen source address.
 class RawClient
 {
-  public:
+public:
     RawClient(int port, const char *source = "127.0.1.41")
     {
         m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -94,7 +94,7 @@ class RawClient
         return m_ended;
     }
 
-  private:
+private:
     bool receive(std::chrono::steady_clock::time_point deadline)
     {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -146,7 +146,7 @@ QByteArray chunked(qsizetype total, qsizetype chunkSize)
 
 class HttpFrontTest : public ::testing::Test
 {
-  protected:
+protected:
     static void SetUpTestSuite()
     {
         s_dir = new QTemporaryDir;

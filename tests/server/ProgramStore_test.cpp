@@ -13,7 +13,7 @@ using namespace kivo::server;
 
 class ProgramStoreTest : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
@@ -86,7 +86,8 @@ TEST_F(ProgramStoreTest, UploadCreatesThenReplacesTheSourceAndKeepsTheOtherParts
     QStringList lines;
     for (const QString &record : program->sections.value(QStringLiteral("SOURCE_CODE")))
         lines << kivo::format::splitStrict(record, u';').value(1);
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("REPORT zqor_demo."), QStringLiteral("WRITE 'a;b'."), QStringLiteral("\"comment")}));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("REPORT zqor_demo."), QStringLiteral("WRITE 'a;b'."),
+                                  QStringLiteral("\"comment")}));
     EXPECT_EQ(
         kivo::format::splitStrict(program->sections.value(QStringLiteral("SOURCE_ATTRIBUTE")).value(0), u';')
             .value(9),

@@ -42,7 +42,7 @@ QStringList allFiles(const QString &root)
 
 class RepositoryTest : public ::testing::Test
 {
-  protected:
+protected:
     QTemporaryDir dir;
     Repository repo{dir.path()};
 };
@@ -51,71 +51,98 @@ class RepositoryTest : public ::testing::Test
 
 TEST_F(RepositoryTest, UploadListCheckDownloadDeleteRoundTrip)
 {
-    EXPECT_EQ(repo.check(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc")), QStringLiteral("File not found~~~"));
-    EXPECT_EQ(repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"), document(kAlice.email), kAlice),
+    EXPECT_EQ(repo.check(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc")),
+              QStringLiteral("File not found~~~"));
+    EXPECT_EQ(repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"),
+                          document(kAlice.email), kAlice),
               QStringLiteral("File saved : T1.sapc"));
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/DEMO/private/sap/connection/T1.sapc")));
 
-    const QString check = repo.check(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"));
+    const QString check =
+        repo.check(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"));
     EXPECT_TRUE(check.contains(QStringLiteral("exist")));
     EXPECT_EQ(check.split(u'~').value(2), kAlice.email);
-    EXPECT_EQ(repo.download(Location::Private, QStringLiteral("DEMO"), QStringLiteral("sap/connection"), QStringLiteral("T1.sapc")), document(kAlice.email));
+    EXPECT_EQ(repo.download(Location::Private, QStringLiteral("DEMO"), QStringLiteral("sap/connection"),
+                            QStringLiteral("T1.sapc")),
+              document(kAlice.email));
 
-    const QStringList lines = repo.list(Location::Private, QStringLiteral("DEMO"), kFolder).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = repo.list(Location::Private, QStringLiteral("DEMO"), kFolder)
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], Repository::listHeader());
     // Field 6 (attribute line 3, the object password) stays empty.
     EXPECT_EQ(lines[1], QStringLiteral("1~T1.sapc~[SAP-CONNECTION]~Others~d~~0~alice@x.example~"
                                        "2026-01-01 10:00:00~~~[END-SAP-CONNECTION]~"));
 
-    EXPECT_EQ(repo.remove(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"), kAlice), QStringLiteral("succeed"));
-    EXPECT_EQ(repo.list(Location::Private, QStringLiteral("DEMO"), kFolder), Repository::listHeader() + QStringLiteral("\r\n"));
-    EXPECT_FALSE(repo.check(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc")).contains(QStringLiteral("exist")));
-    EXPECT_TRUE(repo.download(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc")).isEmpty());
-    EXPECT_EQ(repo.remove(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"), kAlice),
-              QStringLiteral("File not found"));
+    EXPECT_EQ(
+        repo.remove(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"), kAlice),
+        QStringLiteral("succeed"));
+    EXPECT_EQ(repo.list(Location::Private, QStringLiteral("DEMO"), kFolder),
+              Repository::listHeader() + QStringLiteral("\r\n"));
+    EXPECT_FALSE(repo.check(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"))
+                     .contains(QStringLiteral("exist")));
+    EXPECT_TRUE(repo.download(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"))
+                    .isEmpty());
+    EXPECT_EQ(
+        repo.remove(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"), kAlice),
+        QStringLiteral("File not found"));
 }
 
 TEST_F(RepositoryTest, OnlyTheCreatorReplacesOrDeletes)
 {
-    repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"), document(kAlice.email, QStringLiteral("first")), kAlice);
+    repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"),
+                document(kAlice.email, QStringLiteral("first")), kAlice);
 
     const QString overwrite =
-        repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"), document(kBob.email, QStringLiteral("bob's")), kBob);
+        repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"),
+                    document(kBob.email, QStringLiteral("bob's")), kBob);
     EXPECT_TRUE(overwrite.startsWith(QStringLiteral("Error"))) << overwrite.toStdString();
     EXPECT_TRUE(overwrite.contains(kAlice.email));
-    EXPECT_TRUE(repo.remove(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"), kBob).startsWith(QStringLiteral("Error")));
-    EXPECT_EQ(repo.download(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc")), document(kAlice.email, QStringLiteral("first")));
+    EXPECT_TRUE(
+        repo.remove(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"), kBob)
+            .startsWith(QStringLiteral("Error")));
+    EXPECT_EQ(repo.download(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc")),
+              document(kAlice.email, QStringLiteral("first")));
 
     // The creator may, whatever letter case the address arrives in.
     const Actor aliceUpper{kAlice.email.toUpper(), false};
-    EXPECT_EQ(repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"), document(kAlice.email, QStringLiteral("second")),
-                          aliceUpper),
+    EXPECT_EQ(repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"),
+                          document(kAlice.email, QStringLiteral("second")), aliceUpper),
               QStringLiteral("File saved : T1.sapc"));
-    EXPECT_EQ(repo.download(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc")), document(kAlice.email, QStringLiteral("second")));
+    EXPECT_EQ(repo.download(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc")),
+              document(kAlice.email, QStringLiteral("second")));
 }
 
 TEST_F(RepositoryTest, PublicLocationIsWrittenOnlyByThePublisher)
 {
-    const QString refused =
-        repo.upload(Location::Public, QStringLiteral("DEMO"), kFolder, QStringLiteral("P.sapc"), document(kAlice.email), kAlice);
+    const QString refused = repo.upload(Location::Public, QStringLiteral("DEMO"), kFolder,
+                                        QStringLiteral("P.sapc"), document(kAlice.email), kAlice);
     EXPECT_TRUE(refused.startsWith(QStringLiteral("Error")));
     EXPECT_TRUE(allFiles(dir.path()).isEmpty());
 
-    EXPECT_EQ(repo.upload(Location::Public, QStringLiteral("QOR"), kFolder, QStringLiteral("P.sapc"), document(kPublisher.email), kPublisher),
+    EXPECT_EQ(repo.upload(Location::Public, QStringLiteral("QOR"), kFolder, QStringLiteral("P.sapc"),
+                          document(kPublisher.email), kPublisher),
               QStringLiteral("File saved : P.sapc"));
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/public/sap/connection/P.sapc")));
     // Every client reads the same public object.
-    EXPECT_EQ(repo.download(Location::Public, QStringLiteral("DEMO"), kFolder, QStringLiteral("P.sapc")), document(kPublisher.email));
-    EXPECT_TRUE(repo.remove(Location::Public, QStringLiteral("DEMO"), kFolder, QStringLiteral("P.sapc"), kAlice).startsWith(QStringLiteral("Error")));
-    EXPECT_EQ(repo.remove(Location::Public, QStringLiteral("QOR"), kFolder, QStringLiteral("P.sapc"), kPublisher), QStringLiteral("succeed"));
+    EXPECT_EQ(repo.download(Location::Public, QStringLiteral("DEMO"), kFolder, QStringLiteral("P.sapc")),
+              document(kPublisher.email));
+    EXPECT_TRUE(
+        repo.remove(Location::Public, QStringLiteral("DEMO"), kFolder, QStringLiteral("P.sapc"), kAlice)
+            .startsWith(QStringLiteral("Error")));
+    EXPECT_EQ(
+        repo.remove(Location::Public, QStringLiteral("QOR"), kFolder, QStringLiteral("P.sapc"), kPublisher),
+        QStringLiteral("succeed"));
 }
 
 TEST_F(RepositoryTest, ClientsArePrivateToEachOther)
 {
-    repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"), document(kAlice.email), kAlice);
-    EXPECT_TRUE(repo.download(Location::Private, QStringLiteral("OTHER"), kFolder, QStringLiteral("T1.sapc")).isEmpty());
-    EXPECT_EQ(repo.list(Location::Private, QStringLiteral("OTHER"), kFolder), Repository::listHeader() + QStringLiteral("\r\n"));
+    repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("T1.sapc"),
+                document(kAlice.email), kAlice);
+    EXPECT_TRUE(repo.download(Location::Private, QStringLiteral("OTHER"), kFolder, QStringLiteral("T1.sapc"))
+                    .isEmpty());
+    EXPECT_EQ(repo.list(Location::Private, QStringLiteral("OTHER"), kFolder),
+              Repository::listHeader() + QStringLiteral("\r\n"));
 }
 
 TEST_F(RepositoryTest, BadInputIsAnsweredWithAnErrorAndTouchesNothing)
@@ -137,13 +164,15 @@ TEST_F(RepositoryTest, BadInputIsAnsweredWithAnErrorAndTouchesNothing)
         EXPECT_TRUE(repo.upload(Location::Private, client, folder, name, document(kAlice.email), kAlice)
                         .startsWith(QStringLiteral("Error")))
             << c.folder << " " << c.name;
-        EXPECT_TRUE(repo.remove(Location::Private, client, folder, name, kAlice).startsWith(QStringLiteral("Error")))
+        EXPECT_TRUE(
+            repo.remove(Location::Private, client, folder, name, kAlice).startsWith(QStringLiteral("Error")))
             << c.name;
         const QString check = repo.check(Location::Private, client, folder, name);
         EXPECT_TRUE(check.startsWith(QStringLiteral("Error"))) << c.name;
         EXPECT_FALSE(check.contains(QStringLiteral("exist"))) << c.name;
     }
-    EXPECT_TRUE(repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("E.sapc"), QStringLiteral(" \r\n"), kAlice)
+    EXPECT_TRUE(repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("E.sapc"),
+                            QStringLiteral(" \r\n"), kAlice)
                     .startsWith(QStringLiteral("Error")));
     EXPECT_TRUE(allFiles(dir.path()).isEmpty()) << allFiles(dir.path()).join(u' ').toStdString();
 }
@@ -158,13 +187,15 @@ TEST_F(RepositoryTest, SimultaneousUploadsOfOneObjectLeaveOneCompleteDocument)
     for (int i = 0; i < kWriters; ++i) {
         writers.emplace_back([&, i] {
             for (int round = 0; round < 5; ++round)
-                repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("BIG.sapc"), docs[i], kAlice);
+                repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("BIG.sapc"),
+                            docs[i], kAlice);
         });
     }
     for (auto &t : writers)
         t.join();
 
-    const QString stored = repo.download(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("BIG.sapc"));
+    const QString stored =
+        repo.download(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("BIG.sapc"));
     EXPECT_NE(std::find(docs.begin(), docs.end(), stored), docs.end());
     // No temporary file left; the creator record stands beside the object.
     QStringList files = allFiles(dir.path());
@@ -207,18 +238,30 @@ TEST_F(RepositoryTest, TheStoreRecordsTheCreatorInsteadOfBelievingTheDocument)
         {"the creator naming another account", kAlice, kBob.email, false},
     };
     for (const auto &step : steps) {
-        const QString reply = repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("R.sapc"),
-                                          document(step.createdBy, QString::fromUtf8(step.what)), step.actor);
-        EXPECT_EQ(!reply.startsWith(QStringLiteral("Error")), step.stored) << step.what << ": " << reply.toStdString();
+        const QString reply =
+            repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("R.sapc"),
+                        document(step.createdBy, QString::fromUtf8(step.what)), step.actor);
+        EXPECT_EQ(!reply.startsWith(QStringLiteral("Error")), step.stored)
+            << step.what << ": " << reply.toStdString();
     }
-    EXPECT_EQ(repo.check(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("R.sapc")).split(u'~').value(2), kAlice.email);
-    EXPECT_TRUE(repo.remove(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("R.sapc"), kBob).startsWith(QStringLiteral("Error")));
-    EXPECT_EQ(repo.remove(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("R.sapc"), aliceUpper),
-              QStringLiteral("succeed"));
+    EXPECT_EQ(repo.check(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("R.sapc"))
+                  .split(u'~')
+                  .value(2),
+              kAlice.email);
+    EXPECT_TRUE(
+        repo.remove(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("R.sapc"), kBob)
+            .startsWith(QStringLiteral("Error")));
+    EXPECT_EQ(
+        repo.remove(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("R.sapc"), aliceUpper),
+        QStringLiteral("succeed"));
     // With the object gone its record goes too: the name is free for anyone.
-    EXPECT_EQ(repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("R.sapc"), document(kBob.email), kBob),
+    EXPECT_EQ(repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("R.sapc"),
+                          document(kBob.email), kBob),
               QStringLiteral("File saved : R.sapc"));
-    EXPECT_EQ(repo.check(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("R.sapc")).split(u'~').value(2), kBob.email);
+    EXPECT_EQ(repo.check(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("R.sapc"))
+                  .split(u'~')
+                  .value(2),
+              kBob.email);
 }
 
 TEST_F(RepositoryTest, ObjectsStoredBeforeCreatorRecordsKeepTheirDocumentsCreator)
@@ -226,23 +269,34 @@ TEST_F(RepositoryTest, ObjectsStoredBeforeCreatorRecordsKeepTheirDocumentsCreato
     QString error;
     const QString path = dir.path() + QStringLiteral("/DEMO/private/sap/connection/OLD.sapc");
     ASSERT_TRUE(writeFileAtomically(path, document(kAlice.email).toUtf8(), 0600, &error));
-    EXPECT_TRUE(repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("OLD.sapc"), document(QString()), kBob)
+    EXPECT_TRUE(repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("OLD.sapc"),
+                            document(QString()), kBob)
                     .startsWith(QStringLiteral("Error")));
-    EXPECT_TRUE(repo.remove(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("OLD.sapc"), kBob).startsWith(QStringLiteral("Error")));
-    EXPECT_EQ(
-        repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("OLD.sapc"), document(kAlice.email, QStringLiteral("new")), kAlice),
-        QStringLiteral("File saved : OLD.sapc"));
+    EXPECT_TRUE(
+        repo.remove(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("OLD.sapc"), kBob)
+            .startsWith(QStringLiteral("Error")));
+    EXPECT_EQ(repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("OLD.sapc"),
+                          document(kAlice.email, QStringLiteral("new")), kAlice),
+              QStringLiteral("File saved : OLD.sapc"));
 }
 
 TEST_F(RepositoryTest, ListFieldsReadBackExactlyThroughTheStrictSplit)
 {
-    const QStringList descriptions = {QStringLiteral("plain"), QStringLiteral("see ~ here"), QStringLiteral("\"quoted\" start"), QStringLiteral("mid \"quote\" only"),
-                                      QStringLiteral("~"),     QStringLiteral("\""),         QStringLiteral("a~\"b\"~c"),        QString()};
+    const QStringList descriptions = {QStringLiteral("plain"),
+                                      QStringLiteral("see ~ here"),
+                                      QStringLiteral("\"quoted\" start"),
+                                      QStringLiteral("mid \"quote\" only"),
+                                      QStringLiteral("~"),
+                                      QStringLiteral("\""),
+                                      QStringLiteral("a~\"b\"~c"),
+                                      QString()};
     for (int i = 0; i < descriptions.size(); ++i)
-        ASSERT_FALSE(repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("L%1.sapc").arg(i),
-                                 document(kAlice.email, descriptions[i]), kAlice)
+        ASSERT_FALSE(repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder,
+                                 QStringLiteral("L%1.sapc").arg(i), document(kAlice.email, descriptions[i]),
+                                 kAlice)
                          .startsWith(QStringLiteral("Error")));
-    const QStringList lines = repo.list(Location::Private, QStringLiteral("DEMO"), kFolder).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = repo.list(Location::Private, QStringLiteral("DEMO"), kFolder)
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), descriptions.size() + 1);
     for (int i = 0; i < descriptions.size(); ++i) {
         const QStringList fields = kivo::format::splitStrict(lines[i + 1], u'~');
@@ -259,13 +313,15 @@ TEST_F(RepositoryTest, DocumentsThatAreNotUtf8AreRefusedAndStoreNothing)
     for (const QByteArray &bad : {QByteArray("\xff\xfe"), QByteArray("caf\xe9"), QByteArray("\xc0\xaf"),
                                   QByteArray("\xed\xa0\x80"), QByteArray("cut \xe2\x82")}) {
         const QByteArray doc = document(kAlice.email).toUtf8() + bad;
-        EXPECT_TRUE(repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("U.sapc"), QByteArrayView(doc), kAlice)
+        EXPECT_TRUE(repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("U.sapc"),
+                                QByteArrayView(doc), kAlice)
                         .startsWith(QStringLiteral("Error")))
             << bad.toHex().constData();
     }
     EXPECT_TRUE(allFiles(dir.path()).isEmpty());
     const QByteArray good = document(kAlice.email, QStringLiteral("caf\xc3\xa9 \xf0\x9f\x98\x80")).toUtf8();
-    EXPECT_FALSE(repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("U.sapc"), QByteArrayView(good), kAlice)
+    EXPECT_FALSE(repo.upload(Location::Private, QStringLiteral("DEMO"), kFolder, QStringLiteral("U.sapc"),
+                             QByteArrayView(good), kAlice)
                      .startsWith(QStringLiteral("Error")));
 }
 
@@ -273,7 +329,8 @@ TEST(TemporaryFiles, SweepRemovesWhatNoRunningWriteHolds)
 {
     QTemporaryDir dir;
     QString error;
-    ASSERT_TRUE(writeFileAtomically(dir.path() + QStringLiteral("/repo/DEMO/private/etl/A.etl"), "doc", 0600, &error));
+    ASSERT_TRUE(writeFileAtomically(dir.path() + QStringLiteral("/repo/DEMO/private/etl/A.etl"), "doc", 0600,
+                                    &error));
     const QString left = dir.path() + QStringLiteral("/repo/DEMO/private/etl/.tmp-left1");
     const QString held = dir.path() + QStringLiteral("/sql/.tmp-held1");
     for (const QString &path : {left, held})

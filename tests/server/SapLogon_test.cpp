@@ -51,8 +51,13 @@ protected:
     }
     static QStringList rightValues()
     {
-        return {QStringLiteral("SAPDEV.example.com"), QStringLiteral("00"), QStringLiteral("dev"), QString(),
-                QStringLiteral("100"), QStringLiteral("alice"), kPassword};
+        return {QStringLiteral("SAPDEV.example.com"),
+                QStringLiteral("00"),
+                QStringLiteral("dev"),
+                QString(),
+                QStringLiteral("100"),
+                QStringLiteral("alice"),
+                kPassword};
     }
 
     static SapSystem s_system;
@@ -74,8 +79,8 @@ TEST_F(SapLogon, SystemFilesRoundTripAndDamagedOnesAreSkipped)
     EXPECT_EQ(systems[0].systemId, QStringLiteral("DEV"));
     EXPECT_EQ(systems[0].passwordHash, s_system.passwordHash);
     EXPECT_EQ(problems, QStringList{QStringLiteral("BAD.txt")});
-    EXPECT_EQ(QFile::permissions(QDir(m_dir.path()).filePath(QStringLiteral("DEV.txt")))
-                  & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+    EXPECT_EQ(QFile::permissions(QDir(m_dir.path()).filePath(QStringLiteral("DEV.txt"))) &
+                  (QFileDevice::ReadOther | QFileDevice::ReadGroup),
               QFileDevice::Permissions());
 
     SapSystem injected = s_system;
@@ -122,7 +127,8 @@ TEST_F(SapLogon, WrongLogonAnswersAMessageWithoutToken)
 TEST_F(SapLogon, TokensServeOnlyTheirAccountAndOnlyUntilTheyExpire)
 {
     const QString token = logon(rightValues()).split(u'~').value(1);
-    const QStringList exe = {token, QStringLiteral("ZQOR_CORE"), QStringLiteral("RUN"), QStringLiteral("REALTIME")};
+    const QStringList exe = {token, QStringLiteral("ZQOR_CORE"), QStringLiteral("RUN"),
+                             QStringLiteral("REALTIME")};
     const auto exeReply = [&](const QStringList &payload, const QString &email) {
         return m_handler.handle(request(QStringLiteral("sap_abap_exe"), payload, email));
     };
@@ -136,12 +142,14 @@ TEST_F(SapLogon, TokensServeOnlyTheirAccountAndOnlyUntilTheyExpire)
         EXPECT_TRUE(reply.contains(QStringLiteral("token is not valid"))) << reply.toStdString();
 
     m_now += 3601s;
-    EXPECT_TRUE(exeReply(exe, QStringLiteral("dev@example.com")).contains(QStringLiteral("token is not valid")));
+    EXPECT_TRUE(
+        exeReply(exe, QStringLiteral("dev@example.com")).contains(QStringLiteral("token is not valid")));
 }
 
 TEST_F(SapLogon, EverySapOperationIsCountedForTheClient)
 {
-    for (const char *op : {"sap_logon", "sap_abap_exe", "sap_abap_list", "sap_abap_download", "sap_inbound"}) {
+    for (const char *op :
+         {"sap_logon", "sap_abap_exe", "sap_abap_list", "sap_abap_download", "sap_inbound"}) {
         ASSERT_TRUE(m_handler.handles(QString::fromUtf8(op)));
         m_handler.handle(request(QString::fromUtf8(op), {}));
     }

@@ -1,8 +1,8 @@
 #include "server/demo/SapSqlDemo.h"
-#include "src/format/Encoders.h"
-#include "src/format/Sections.h"
 #include "server/sap/SapHandler.h"
 #include "server/sql/SqlHandler.h"
+#include "src/format/Encoders.h"
+#include "src/format/Sections.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,8 +22,9 @@ TEST(SapSqlDemo, SeedsOnceAndWhatItPrintsWorks)
     ASSERT_TRUE(demo.ok()) << demo.error.toStdString();
 
     // The printed SAP logon values log on.
-    const QRegularExpression values(QStringLiteral("application server (\\S+), system number (\\d+), system ID (\\w+), "
-                                                   "client (\\d+), user (\\w+), password (\\S+)"));
+    const QRegularExpression values(
+        QStringLiteral("application server (\\S+), system number (\\d+), system ID (\\w+), "
+                       "client (\\d+), user (\\w+), password (\\S+)"));
     const QStringList printed = sapSqlDemoInstructions(data.path());
     const auto m = values.match(printed.join(u'\n'));
     ASSERT_TRUE(m.hasMatch()) << printed.join(u'\n').toStdString();
@@ -33,8 +34,8 @@ TEST(SapSqlDemo, SeedsOnceAndWhatItPrintsWorks)
     logon.operation = QStringLiteral("sap_logon");
     logon.accountEmail = QStringLiteral("demo@kivo.local");
     logon.accountClient = QStringLiteral("DEMO");
-    logon.payloadLines = {m.captured(1), m.captured(2), m.captured(3), QString(), m.captured(4), m.captured(5),
-                          m.captured(6)};
+    logon.payloadLines = {m.captured(1), m.captured(2), m.captured(3), QString(),
+                          m.captured(4), m.captured(5), m.captured(6)};
     EXPECT_EQ(sap.handle(logon).split(u'~').size(), 2);
 
     // The stored connection object points at the demo database, whose tables join up.
@@ -47,13 +48,13 @@ TEST(SapSqlDemo, SeedsOnceAndWhatItPrintsWorks)
     EXPECT_TRUE(demo.connectionDocument.contains(QStringLiteral("\r\ndemo@kivo.local\r\n")));
 
     SqlHandler sql(data.filePath(QStringLiteral("sql")), {});
-    const QString reply =
-        sql.execute(connection,
-                    QStringLiteral("select count(*), count(distinct o.order_id), count(distinct c.customer_id), "
-                                   "count(distinct m.material_id) from order_items i join orders o on o.order_id = "
-                                   "i.order_id join customers c on c.customer_id = o.customer_id join materials m on "
-                                   "m.material_id = i.material_id"),
-                    QStringLiteral(";"));
+    const QString reply = sql.execute(
+        connection,
+        QStringLiteral("select count(*), count(distinct o.order_id), count(distinct c.customer_id), "
+                       "count(distinct m.material_id) from order_items i join orders o on o.order_id = "
+                       "i.order_id join customers c on c.customer_id = o.customer_id join materials m on "
+                       "m.material_id = i.material_id"),
+        QStringLiteral(";"));
     const QStringList counts = reply.split(QStringLiteral("\r\n")).value(7).split(u';');
     ASSERT_GE(counts.size(), 4) << reply.toStdString();
     EXPECT_GT(counts[0].toInt(), 2000);

@@ -31,14 +31,16 @@ QStringList section(const QString &text, const QString &name)
 
 class SiteTest : public ::testing::Test
 {
-  protected:
+protected:
     void SetUp() override
     {
         QString error;
-        ASSERT_TRUE(writePublicReaderCredentials(dir.path(), {QStringLiteral("reader@x.example"), QStringLiteral("Reader~Pass 1")}, &error));
+        ASSERT_TRUE(writePublicReaderCredentials(
+            dir.path(), {QStringLiteral("reader@x.example"), QStringLiteral("Reader~Pass 1")}, &error));
     }
     QTemporaryDir dir;
-    Site site{SiteSettings{QStringLiteral(KIVO_SOURCE_DIR "/data"), dir.path(), QStringLiteral("127.0.0.2"), QStringLiteral("DEMO")}};
+    Site site{SiteSettings{QStringLiteral(KIVO_SOURCE_DIR "/data"), dir.path(), QStringLiteral("127.0.0.2"),
+                           QStringLiteral("DEMO")}};
     const QString url = QStringLiteral("http://127.0.0.2:18080/");
 };
 
@@ -58,7 +60,8 @@ TEST_F(SiteTest, DefaultsFileHasEverySectionTheWorkbenchReads)
     EXPECT_FALSE(section(text, QStringLiteral("HTML-HOME")).isEmpty());
     EXPECT_FALSE(section(text, QStringLiteral("HTML-LOGIN")).isEmpty());
     EXPECT_EQ(section(text, QStringLiteral("INFO")).value(0), url + QStringLiteral("qor/home.html"));
-    EXPECT_EQ(section(text, QStringLiteral("QOR-LOGON")), QStringList({QStringLiteral("127.0.0.2"), QStringLiteral("DEMO")}));
+    EXPECT_EQ(section(text, QStringLiteral("QOR-LOGON")),
+              QStringList({QStringLiteral("127.0.0.2"), QStringLiteral("DEMO")}));
 
     const QStringList admin = section(text, QStringLiteral("QOR-ADMIN"));
     ASSERT_EQ(admin.size(), 2);
@@ -89,7 +92,8 @@ TEST_F(SiteTest, MenuRecordsFollowTheRecordRulesAndCoverEveryToolCommand)
 
         const QStringList record = data[i].split(u'~');
         ASSERT_GE(record.size(), 8) << data[i].toStdString();
-        EXPECT_TRUE(record[6] == QStringLiteral("0") || record[6] == QStringLiteral("1")) << data[i].toStdString();
+        EXPECT_TRUE(record[6] == QStringLiteral("0") || record[6] == QStringLiteral("1"))
+            << data[i].toStdString();
         if (record[0] == QStringLiteral("0"))
             toolCommands << record[7];
         else if (record[0] != QStringLiteral("3")) {
@@ -121,7 +125,9 @@ TEST_F(SiteTest, UploadsAreStoredPerFolderOrAnsweredWithFailed)
     QFile stored(dir.path() + QStringLiteral("/site/swf/DEMO/a-b_c=.swf"));
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), QByteArray("[SWF-DESIGNER]\r\n"));
-    EXPECT_TRUE(site.showUpload(QStringLiteral("swf"), {{QStringLiteral("id"), QStringLiteral("DEMO/a+b/c=")}}).contains(QStringLiteral("[SWF-DESIGNER]")));
+    EXPECT_TRUE(
+        site.showUpload(QStringLiteral("swf"), {{QStringLiteral("id"), QStringLiteral("DEMO/a+b/c=")}})
+            .contains(QStringLiteral("[SWF-DESIGNER]")));
 
     const QByteArray report = "qor_hostname=pc&qor_folder=DEMO&qor_file_name=ZREP&abap=test&sourcecode=" +
                               QByteArray("REPORT ZREP.").toBase64().toPercentEncoding() +
@@ -157,19 +163,25 @@ TEST_F(SiteTest, UploadsAreStoredPerFolderOrAnsweredWithFailed)
             selection,
     };
     const int before =
-        QDir(dir.path() + QStringLiteral("/site"), {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).count();
+        QDir(dir.path() + QStringLiteral("/site"), {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot)
+            .count();
     for (const QByteArray &body : failing)
-        EXPECT_TRUE(site.storeUpload(QStringLiteral("swf"), body).contains(QStringLiteral("failed"))) << body.constData();
-    EXPECT_EQ(QDir(dir.path() + QStringLiteral("/site"), {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot).count(),
-              before);
+        EXPECT_TRUE(site.storeUpload(QStringLiteral("swf"), body).contains(QStringLiteral("failed")))
+            << body.constData();
+    EXPECT_EQ(
+        QDir(dir.path() + QStringLiteral("/site"), {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot)
+            .count(),
+        before);
 }
 
 TEST_F(SiteTest, GatewayBoundToEveryInterfaceIsNamedAsTheBrowserReachedIt)
 {
-    const Site wildcard(SiteSettings{QStringLiteral(KIVO_SOURCE_DIR "/data"), dir.path(), QStringLiteral("0.0.0.0"), QStringLiteral("DEMO")});
+    const Site wildcard(SiteSettings{QStringLiteral(KIVO_SOURCE_DIR "/data"), dir.path(),
+                                     QStringLiteral("0.0.0.0"), QStringLiteral("DEMO")});
     QString error;
     const QString text = wildcard.defaultsFile(QStringLiteral("http://gw.example:8080/"), &error);
-    EXPECT_EQ(section(text, QStringLiteral("QOR-LOGON")), QStringList({QStringLiteral("gw.example"), QStringLiteral("DEMO")}));
+    EXPECT_EQ(section(text, QStringLiteral("QOR-LOGON")),
+              QStringList({QStringLiteral("gw.example"), QStringLiteral("DEMO")}));
 }
 
 TEST(SiteCache, ServesTheSameBytesUntilATemplateOrThePublishedAccountChanges)
@@ -177,12 +189,15 @@ TEST(SiteCache, ServesTheSameBytesUntilATemplateOrThePublishedAccountChanges)
     QTemporaryDir share, data;
     ASSERT_TRUE(QDir().mkpath(share.path() + QStringLiteral("/site/pages")));
     for (const QString &name :
-         {QStringLiteral("kivo_default.txt"), QStringLiteral("kivo_last_version.qor"), QStringLiteral("home.html"), QStringLiteral("pages/kivo_site.html"),
-          QStringLiteral("pages/sap_ides_ecc6.html"), QStringLiteral("pages/collections.html"), QStringLiteral("pages/gateway_account.html")})
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(KIVO_SOURCE_DIR "/data/site/") + name, share.path() + QStringLiteral("/site/") + name))
+         {QStringLiteral("kivo_default.txt"), QStringLiteral("kivo_last_version.qor"),
+          QStringLiteral("home.html"), QStringLiteral("pages/kivo_site.html"),
+          QStringLiteral("pages/sap_ides_ecc6.html"), QStringLiteral("pages/collections.html"),
+          QStringLiteral("pages/gateway_account.html")})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KIVO_SOURCE_DIR "/data/site/") + name,
+                                share.path() + QStringLiteral("/site/") + name))
             << name.toStdString();
-    const Site site(SiteSettings{share.path(), data.path(), QStringLiteral("127.0.0.2"), QStringLiteral("DEMO")});
+    const Site site(
+        SiteSettings{share.path(), data.path(), QStringLiteral("127.0.0.2"), QStringLiteral("DEMO")});
     const QString url = QStringLiteral("http://127.0.0.2:18080/");
     QString error;
     const QByteArray first = site.page(SitePage::Defaults, url, &error);
@@ -190,7 +205,8 @@ TEST(SiteCache, ServesTheSameBytesUntilATemplateOrThePublishedAccountChanges)
     EXPECT_EQ(site.page(SitePage::Defaults, url, &error), first);
     EXPECT_NE(site.page(SitePage::Defaults, QStringLiteral("http://other.example:8080/"), &error), first);
 
-    ASSERT_TRUE(writePublicReaderCredentials(data.path(), {QStringLiteral("reader@x.example"), QStringLiteral("another password")}, &error));
+    ASSERT_TRUE(writePublicReaderCredentials(
+        data.path(), {QStringLiteral("reader@x.example"), QStringLiteral("another password")}, &error));
     const QByteArray withReader = site.page(SitePage::Defaults, url, &error);
     EXPECT_TRUE(withReader.contains("reader@x.example"));
 

@@ -37,10 +37,11 @@ protected:
 TEST_F(SqlFolder, SqliteInsideTheFolderIsRebuiltWithTheRealPath)
 {
     const QString expected = QStringLiteral("Driver={SQLite3};Database=%1;").arg(realDemo());
-    for (const QString &typed : {QStringLiteral("Driver={SQLite3};Database=demo.db;"),
-                                 QStringLiteral("driver=sqlite3; database = demo.db"),
-                                 QStringLiteral("Driver={SQLite3};\r\nDatabase=sub/../demo.db;\r\n"),
-                                 QStringLiteral("Driver={SQLite3};Database=") + sqlPath(QStringLiteral("demo.db"))}) {
+    for (const QString &typed :
+         {QStringLiteral("Driver={SQLite3};Database=demo.db;"),
+          QStringLiteral("driver=sqlite3; database = demo.db"),
+          QStringLiteral("Driver={SQLite3};\r\nDatabase=sub/../demo.db;\r\n"),
+          QStringLiteral("Driver={SQLite3};Database=") + sqlPath(QStringLiteral("demo.db"))}) {
         const auto checked = policy().check(typed);
         EXPECT_TRUE(checked.ok()) << typed.toStdString() << ": " << checked.error.toStdString();
         EXPECT_TRUE(checked.sqlite);
@@ -84,27 +85,32 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"Driver={SQLite3};Database=demo.db;TraceFile=/tmp/trace;", "TraceFile is not allowed"},
         Refusal{"Driver={SQLite3};Database=demo.db;Timeout={1;LoadExt=/tmp/evil.so};", "may not hold"},
         Refusal{"Driver={SQLite};Database=demo.db;", "driver \"SQLite\" is not allowed"},
-        Refusal{"Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=demo.db;", "is not allowed"},
+        Refusal{"Driver=/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so;Database=demo.db;",
+                "is not allowed"},
         Refusal{"DSN=demo;", "name a driver"},
         Refusal{"Driver={SQLite3};DSN=demo;Database=demo.db;", "DSN is not allowed"},
         Refusal{"Driver={SQLite3};SaveFile=/tmp/x.dsn;Database=demo.db;", "SaveFile is not allowed"},
         Refusal{"Driver={PostgreSQL Unicode};Server=/var/run/postgresql;Database=x;", "local socket"},
-        Refusal{"Driver={PostgreSQL ANSI};Server=db;pqopt={sslkey=/root/.ssh/id_rsa};", "pqopt is not allowed"},
+        Refusal{"Driver={PostgreSQL ANSI};Server=db;pqopt={sslkey=/root/.ssh/id_rsa};",
+                "pqopt is not allowed"},
         Refusal{"Driver={PostgreSQL ANSI};Server=db;SSLrootcert=/etc/shadow;", "SSLrootcert is not allowed"},
-        Refusal{"Driver={PostgreSQL ANSI};Server=db;Database={dbname=x sslkey=/root/k};", "connection options"},
-        Refusal{"Driver={PostgreSQL ANSI};Database=postgresql://other/x?passfile=/etc/p;", "connection options"},
+        Refusal{"Driver={PostgreSQL ANSI};Server=db;Database={dbname=x sslkey=/root/k};",
+                "connection options"},
+        Refusal{"Driver={PostgreSQL ANSI};Database=postgresql://other/x?passfile=/etc/p;",
+                "connection options"},
         Refusal{"Driver={PostgreSQL ANSI};Server={db;Port=5432", "closing brace"},
-        Refusal{"just some text", "not a keyword=value pair"},
-        Refusal{"", "name a driver"}));
+        Refusal{"just some text", "not a keyword=value pair"}, Refusal{"", "name a driver"}));
 
 TEST_F(SqlFolder, PostgresValuesAreBracedSoNoKeywordCanBeSmuggledIn)
 {
-    const auto checked = policy().check(
-        QStringLiteral("Driver={postgresql unicode};Server={db;pqopt=x};Port=5432;Database=erp;UID=me;PWD={p;w}}d};"));
+    const auto checked = policy().check(QStringLiteral(
+        "Driver={postgresql unicode};Server={db;pqopt=x};Port=5432;Database=erp;UID=me;PWD={p;w}}d};"));
     ASSERT_TRUE(checked.ok()) << checked.error.toStdString();
     EXPECT_FALSE(checked.sqlite);
-    EXPECT_EQ(checked.connectionString,
-              QStringLiteral("Driver={PostgreSQL Unicode};Server={db;pqopt=x};Port=5432;Database=erp;UID=me;PWD={p;w}}d};"));
+    EXPECT_EQ(
+        checked.connectionString,
+        QStringLiteral(
+            "Driver={PostgreSQL Unicode};Server={db;pqopt=x};Port=5432;Database=erp;UID=me;PWD={p;w}}d};"));
 }
 
 struct Statement
@@ -132,8 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Statement{"select * from orders", true},
                       Statement{"select 'attach' as word, attachment from mails -- attach 'x' as y", true},
                       Statement{"select \"x\" from t /* vacuum into */ where a = 'vacuum into'", true},
-                      Statement{"vacuum", true},
-                      Statement{"vacuum; select * from t into_table", true},
+                      Statement{"vacuum", true}, Statement{"vacuum; select * from t into_table", true},
                       Statement{"ATTACH '/tmp/x.db' AS x", false},
                       Statement{"/* note */ attach database 'other.db' as o", false},
                       Statement{"select 1;\nAttach 'x' as y", false},

@@ -1,7 +1,7 @@
-#include "src/format/Encoders.h"
 #include "server/sql/OdbcConnection.h"
 #include "server/sql/ResultText.h"
 #include "server/sql/SqlHandler.h"
+#include "src/format/Encoders.h"
 #include "src/format/StrictSplit.h"
 
 #include <QDir>
@@ -27,9 +27,10 @@ QStringList resultSection(const QString &reply)
 
 TEST(ResultLayout, FieldsComeBackThroughStrictSplitting)
 {
-    const QStringList values = {QStringLiteral("plain"), QString(), QStringLiteral("a;b"),
-                                QStringLiteral("\"quoted\" start"), QStringLiteral("in \"middle\""),
-                                QStringLiteral("two\r\nlines\nand\rthree"), QStringLiteral(" blanks ")};
+    const QStringList values = {QStringLiteral("plain"),         QString(),
+                                QStringLiteral("a;b"),           QStringLiteral("\"quoted\" start"),
+                                QStringLiteral("in \"middle\""), QStringLiteral("two\r\nlines\nand\rthree"),
+                                QStringLiteral(" blanks ")};
     const QString line = resultLine(values, u';');
     EXPECT_TRUE(line.endsWith(u';'));
     EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\r'));
@@ -57,14 +58,19 @@ protected:
         ASSERT_TRUE(m_data.isValid());
         QDir(m_data.path()).mkpath(QStringLiteral("sql"));
         OdbcConnection db;
-        ASSERT_EQ(db.open(QStringLiteral("Driver={SQLite3};Database=%1;").arg(sqlFolder() + QStringLiteral("/test.db")), 5),
-                  QString());
-        for (const char *sql : {"create table items (order_id integer, pos integer, name varchar(20), note text,"
-                                " primary key (order_id, pos))",
-                                "insert into items values (1, 10, 'Bolt', null), (1, 20, 'Nut;M8', 'say \"hi\"'),"
-                                " (2, 10, 'Über', 'line one\nline two'), (3, 10, 'Washer', ''), (4, 10, 'Pin', 'x')"}) {
-            const SqlExecution run = db.execute(QString::fromUtf8(sql), 5, 1000, [](const QList<SqlColumn> &) {},
-                                                [](const QStringList &) { return true; });
+        ASSERT_EQ(
+            db.open(
+                QStringLiteral("Driver={SQLite3};Database=%1;").arg(sqlFolder() + QStringLiteral("/test.db")),
+                5),
+            QString());
+        for (const char *sql :
+             {"create table items (order_id integer, pos integer, name varchar(20), note text,"
+              " primary key (order_id, pos))",
+              "insert into items values (1, 10, 'Bolt', null), (1, 20, 'Nut;M8', 'say \"hi\"'),"
+              " (2, 10, 'Über', 'line one\nline two'), (3, 10, 'Washer', ''), (4, 10, 'Pin', 'x')"}) {
+            const SqlExecution run = db.execute(
+                QString::fromUtf8(sql), 5, 1000, [](const QList<SqlColumn> &) {},
+                [](const QStringList &) { return true; });
             ASSERT_EQ(run.error, QString()) << sql;
         }
     }
@@ -78,8 +84,8 @@ protected:
 
 TEST_F(SqlRun, SelectAnswersStatusLineAndResultSection)
 {
-    const QString reply = m_handler.execute(m_connection, QStringLiteral("select * from items order by order_id, pos"),
-                                            QStringLiteral(";"));
+    const QString reply = m_handler.execute(
+        m_connection, QStringLiteral("select * from items order by order_id, pos"), QStringLiteral(";"));
     EXPECT_TRUE(reply.startsWith(QStringLiteral("Success : 5 record(s)\r\n"))) << reply.toStdString();
     const QStringList section = resultSection(reply);
     ASSERT_EQ(section.size(), 10) << reply.toStdString();
@@ -91,13 +97,15 @@ TEST_F(SqlRun, SelectAnswersStatusLineAndResultSection)
         EXPECT_GT(size.toInt(), 0) << section[4].toStdString();
     EXPECT_EQ(section[5], QStringLiteral("1;10;Bolt;;"));
     EXPECT_EQ(kivo::format::splitStrict(section[6], u';'),
-              (QStringList{QStringLiteral("1"), QStringLiteral("20"), QStringLiteral("Nut;M8"), QStringLiteral("say \"hi\""), QString()}));
+              (QStringList{QStringLiteral("1"), QStringLiteral("20"), QStringLiteral("Nut;M8"),
+                           QStringLiteral("say \"hi\""), QString()}));
     EXPECT_EQ(section[7], QStringLiteral("2;10;Über;line one line two;"));
 }
 
 TEST_F(SqlRun, OtherStatementsAnswerTheAffectedRows)
 {
-    EXPECT_EQ(m_handler.execute(m_connection, QStringLiteral("update items set note = 'n' where order_id = 1"),
+    EXPECT_EQ(m_handler.execute(m_connection,
+                                QStringLiteral("update items set note = 'n' where order_id = 1"),
                                 QStringLiteral(";")),
               QStringLiteral("Success : 2 row(s) affected\r\n"));
 }
@@ -128,13 +136,16 @@ TEST_F(SqlRun, FailuresAnswerErrorWithTheDriversDiagnostic)
 TEST_F(SqlRun, HugeResultsAreCutAtTheRowLimitAndSaySo)
 {
     SqlHandler limited(sqlFolder(), {}, SqlLimits{3});
-    const QString reply = limited.execute(m_connection, QStringLiteral("select * from items"), QStringLiteral("~"));
-    EXPECT_TRUE(reply.startsWith(QStringLiteral("Success : 3 record(s), cut at the gateway's limit of 3 records")))
+    const QString reply =
+        limited.execute(m_connection, QStringLiteral("select * from items"), QStringLiteral("~"));
+    EXPECT_TRUE(
+        reply.startsWith(QStringLiteral("Success : 3 record(s), cut at the gateway's limit of 3 records")))
         << reply.toStdString();
     EXPECT_EQ(resultSection(reply).size(), 5 + 3);
     // Exactly at the limit nothing is cut.
-    EXPECT_TRUE(limited.execute(m_connection, QStringLiteral("select * from items limit 3"), QStringLiteral("~"))
-                    .startsWith(QStringLiteral("Success : 3 record(s)\r\n")));
+    EXPECT_TRUE(
+        limited.execute(m_connection, QStringLiteral("select * from items limit 3"), QStringLiteral("~"))
+            .startsWith(QStringLiteral("Success : 3 record(s)\r\n")));
 }
 
 TEST_F(SqlRun, LongValuesAndOversizedRepliesAreCutAndSaySo)
@@ -150,9 +161,11 @@ TEST_F(SqlRun, LongValuesAndOversizedRepliesAreCutAndSaySo)
 
     SqlLimits size;
     size.replyCharLimit = 150; // the header and a couple of records
-    const QString small = SqlHandler(sqlFolder(), {}, size)
-                              .execute(m_connection, QStringLiteral("select * from items"), QStringLiteral(";"));
-    EXPECT_TRUE(small.contains(QStringLiteral("cut at the gateway's reply size limit"))) << small.toStdString();
+    const QString small =
+        SqlHandler(sqlFolder(), {}, size)
+            .execute(m_connection, QStringLiteral("select * from items"), QStringLiteral(";"));
+    EXPECT_TRUE(small.contains(QStringLiteral("cut at the gateway's reply size limit")))
+        << small.toStdString();
     EXPECT_LT(resultSection(small).size(), 5 + 5);
     EXPECT_TRUE(small.endsWith(QStringLiteral("[END-RESULT]\r\n")));
 }
@@ -161,12 +174,14 @@ TEST_F(SqlRun, RunawayStatementsAreCancelledAtTheTimeLimit)
 {
     SqlLimits quick;
     quick.queryTimeoutSeconds = 1;
-    const QString reply = SqlHandler(sqlFolder(), {}, quick)
-                              .execute(m_connection,
-                                       QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n) "
-                                                      "select count(*) from n"),
-                                       QStringLiteral(";"));
-    EXPECT_TRUE(reply.startsWith(QStringLiteral("Error : the statement ran longer than 1 seconds"))) << reply.toStdString();
+    const QString reply =
+        SqlHandler(sqlFolder(), {}, quick)
+            .execute(m_connection,
+                     QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n) "
+                                    "select count(*) from n"),
+                     QStringLiteral(";"));
+    EXPECT_TRUE(reply.startsWith(QStringLiteral("Error : the statement ran longer than 1 seconds")))
+        << reply.toStdString();
 }
 
 TEST_F(SqlRun, GatewayRequestsAreDecodedCountedAndAnswered)
@@ -175,7 +190,8 @@ TEST_F(SqlRun, GatewayRequestsAreDecodedCountedAndAnswered)
     OperationRequest request;
     request.operation = QStringLiteral("sql_exe");
     request.accountClient = QStringLiteral("DEMO");
-    request.payloadLines = {encodeSixBit(m_connection + kCrLf, 1), encodeSixBit(QStringLiteral("select name from items where pos = 20"), 0),
+    request.payloadLines = {encodeSixBit(m_connection + kCrLf, 1),
+                            encodeSixBit(QStringLiteral("select name from items where pos = 20"), 0),
                             QStringLiteral("|")};
     ASSERT_TRUE(m_handler.handles(request.operation));
     const QString reply = m_handler.handle(request);
@@ -187,7 +203,8 @@ TEST_F(SqlRun, GatewayRequestsAreDecodedCountedAndAnswered)
     request.payloadLines = {encodeSixBit(QStringLiteral("Driver={SQLite3};Database=gone.db;"), 1)};
     EXPECT_TRUE(m_handler.handle(request).startsWith(QStringLiteral("Error : ")));
 
-    EXPECT_EQ(m_counted, (QStringList{QStringLiteral("DEMO"), QStringLiteral("DEMO"), QStringLiteral("DEMO")}));
+    EXPECT_EQ(m_counted,
+              (QStringList{QStringLiteral("DEMO"), QStringLiteral("DEMO"), QStringLiteral("DEMO")}));
     EXPECT_FALSE(m_handler.handles(QStringLiteral("sap_logon")));
 }
 

@@ -77,8 +77,11 @@ TEST(StoreRules, SummaryReadsTheFirstEightAttributeLines)
                        "ip~host~\r\n\r\n\r\n[END-ATTRIBUTES]\r\n[END-SAP-SOURCE]\r\n");
     const DocumentSummary s = summarizeDocument(doc);
     EXPECT_EQ(s.kindTag, QStringLiteral("SAP-SOURCE"));
-    EXPECT_EQ(s.attributes, QStringList({QStringLiteral("Others"), QStringLiteral("Desc"), QStringLiteral("cHc="), QStringLiteral("-1"), QStringLiteral("a@x.example"), QStringLiteral("2026-01-02 03:04:05"),
-                                         QStringLiteral("b@x.example"), QStringLiteral("2026-02-03 04:05:06")}));
+    EXPECT_EQ(s.attributes,
+              QStringList({QStringLiteral("Others"), QStringLiteral("Desc"), QStringLiteral("cHc="),
+                           QStringLiteral("-1"), QStringLiteral("a@x.example"),
+                           QStringLiteral("2026-01-02 03:04:05"), QStringLiteral("b@x.example"),
+                           QStringLiteral("2026-02-03 04:05:06")}));
     EXPECT_EQ(s.createdBy(), QStringLiteral("a@x.example"));
 
     const DocumentSummary damaged =
@@ -98,7 +101,8 @@ TEST(StoreRules, NameChecksEndAtTheTrueEndOfTheText)
     } checks[] = {
         {"client", isValidClientName, QStringLiteral("DEMO")},
         {"plain file", isSafePlainFileName, QStringLiteral("sap_lib_common.src")},
-        {"object file", [&](const QString &n) { return isValidObjectFileName(n, etl); }, QStringLiteral("A.etl")},
+        {"object file", [&](const QString &n) { return isValidObjectFileName(n, etl); },
+         QStringLiteral("A.etl")},
         {"e-mail", AccountStore::isValidEmail, QStringLiteral("ann@x.example")},
     };
     for (const auto &check : checks) {

@@ -1,6 +1,6 @@
+#include "src/session/Session.h"
 #include "tests/support/FakeTransport.h"
 #include "tests/support/ScriptedPrompter.h"
-#include "src/session/Session.h"
 
 #include <gtest/gtest.h>
 

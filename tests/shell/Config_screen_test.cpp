@@ -1,6 +1,6 @@
-#include "tests/shell/ShellTestSupport.h"
 #include "src/format/Encoders.h"
 #include "src/shell/TfrmConfig1.h"
+#include "tests/shell/ShellTestSupport.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -153,8 +153,11 @@ TEST(FocusOrder, SignInPanelFollowsItsLayout)
     QStringList names;
     for (const QWidget *w : walk.visited)
         names << w->objectName();
-    EXPECT_EQ(names, QStringList({QStringLiteral("eGateway"), QStringLiteral("eClient"), QStringLiteral("eEmail"), QStringLiteral("ePassword"), QStringLiteral("cbViewPassword"), QStringLiteral("eCode"),
-                                  QStringLiteral("bGetCode"), QStringLiteral("bCancel"), QStringLiteral("mLog")}))
+    EXPECT_EQ(
+        names,
+        QStringList({QStringLiteral("eGateway"), QStringLiteral("eClient"), QStringLiteral("eEmail"),
+                     QStringLiteral("ePassword"), QStringLiteral("cbViewPassword"), QStringLiteral("eCode"),
+                     QStringLiteral("bGetCode"), QStringLiteral("bCancel"), QStringLiteral("mLog")}))
         << walk.fault.toStdString();
     f.window->close();
 }

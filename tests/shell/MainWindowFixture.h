@@ -22,22 +22,27 @@ namespace kivo::test {
 class TfrmNote1 final : public ToolScreen
 {
 public:
-    TfrmNote1(Session &session, QWidget *parent = nullptr) : ToolScreen(session, parent) {}
+    TfrmNote1(Session &session, QWidget *parent = nullptr)
+        : ToolScreen(session, parent)
+    {
+    }
 };
 
 inline QByteArray defaultsFile(const QString &menu, const QString &menuData)
 {
-    return (QStringLiteral("[SWF]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n[END-SWF]\r\n[MENU]\r\n") + menu
-            + QStringLiteral("\r\n[END-MENU]\r\n[MENU-DATA]\r\n") + menuData
-            + QStringLiteral("\r\n[END-MENU-DATA]\r\n[QOR-ADMIN]\r\npub\r\nx\r\n[END-QOR-ADMIN]\r\n"
-                             "[INFO]\r\nhttp://127.0.0.1:1/home\r\n[END-INFO]\r\n"))
+    return (QStringLiteral("[SWF]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n[END-SWF]\r\n[MENU]\r\n") +
+            menu + QStringLiteral("\r\n[END-MENU]\r\n[MENU-DATA]\r\n") + menuData +
+            QStringLiteral("\r\n[END-MENU-DATA]\r\n[QOR-ADMIN]\r\npub\r\nx\r\n[END-QOR-ADMIN]\r\n"
+                           "[INFO]\r\nhttp://127.0.0.1:1/home\r\n[END-INFO]\r\n"))
         .toUtf8();
 }
 
-inline const QString kPage = format::encodeBase64Passes(QStringLiteral("<p>[qor_client] [qor_password]</p>"), 0);
+inline const QString kPage =
+    format::encodeBase64Passes(QStringLiteral("<p>[qor_client] [qor_password]</p>"), 0);
 inline const QString kMenu = QStringLiteral("Tools~0\r\nNote~1\r\nSoon~1\r\nPage~1\r\nEmpty~1");
-inline const QString kMenuData = QStringLiteral("0~~~~~~0~HOME\r\n0~~~~~~0~NOTE\r\n0~~~~~~0~NOT_THERE\r\n1~~~~~")
-                          + kPage + QStringLiteral("~0~COLLECTIONS_ITEMS\r\n1~~~~~~0~EMPTY");
+inline const QString kMenuData =
+    QStringLiteral("0~~~~~~0~HOME\r\n0~~~~~~0~NOTE\r\n0~~~~~~0~NOT_THERE\r\n1~~~~~") + kPage +
+    QStringLiteral("~0~COLLECTIONS_ITEMS\r\n1~~~~~~0~EMPTY");
 
 struct MainFixture : SessionFixture
 {
@@ -59,8 +64,7 @@ struct MainFixture : SessionFixture
         window = std::make_unique<TfrmMain1>(session, options);
         window->commands().add(QStringLiteral("NOTE"), toolEntry<TfrmNote1>());
     }
-    template <typename T>
-    T *w(const char *name) const
+    template <typename T> T *w(const char *name) const
     {
         T *found = window->findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;

@@ -1,10 +1,10 @@
-#include "tests/shell/MainWindowFixture.h"
 #include "src/format/Encoders.h"
 #include "src/pages/TfrmBrowser1.h"
 #include "src/pages/TfrmBrowser2.h"
 #include "src/shell/TfrmMain1.h"
 #include "src/tools/ToolRegistry.h"
 #include "src/ui/WebPageView.h"
+#include "tests/shell/MainWindowFixture.h"
 
 #include <QCheckBox>
 #include <QDir>

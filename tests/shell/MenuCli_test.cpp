@@ -24,15 +24,16 @@ CliRun runMenu(const QByteArray &defaults)
     QProcess cli;
     cli.start(QStringLiteral(KIVO_CLI_BIN), {QStringLiteral("menu"), path});
     cli.waitForFinished(30000);
-    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()), QString::fromUtf8(cli.readAllStandardError())};
+    return {cli.exitCode(), QString::fromUtf8(cli.readAllStandardOutput()),
+            QString::fromUtf8(cli.readAllStandardError())};
 }
 
 QByteArray defaults(const QByteArray &menu, const QByteArray &data)
 {
-    return "[SWF]\n1\n2\n3\n4\n5\n6\n7\n8\n[END-SWF]\n[MENU]\n" + menu + "[END-MENU]\n[MENU-DATA]\n" + data
-           + "[END-MENU-DATA]\n[QOR-ADMIN]\npublisher@kivo\n"
-           + kivo::format::encodeSixBit(QStringLiteral("top-secret"), 2).toUtf8()
-           + "\n[END-QOR-ADMIN]\n[INFO]\nhttp://home/\n[END-INFO]\n[QOR-LOGON]\ngw\nDEMO\n[END-QOR-LOGON]\n";
+    return "[SWF]\n1\n2\n3\n4\n5\n6\n7\n8\n[END-SWF]\n[MENU]\n" + menu + "[END-MENU]\n[MENU-DATA]\n" + data +
+           "[END-MENU-DATA]\n[QOR-ADMIN]\npublisher@kivo\n" +
+           kivo::format::encodeSixBit(QStringLiteral("top-secret"), 2).toUtf8() +
+           "\n[END-QOR-ADMIN]\n[INFO]\nhttp://home/\n[END-INFO]\n[QOR-LOGON]\ngw\nDEMO\n[END-QOR-LOGON]\n";
 }
 
 TEST(MenuCli, PrintsTheTreeAndMasksThePublisherPassword)
@@ -49,9 +50,11 @@ TEST(MenuCli, PrintsTheTreeAndMasksThePublisherPassword)
 
 TEST(MenuCli, SaysWhereTheBuildStops)
 {
-    const CliRun run = runMenu(defaults("Tools~0\nSQL~1\nBad~1\n", "0~~~~~~0~HOME\n0~~~~~~0~X\n0~~~~~~perhaps~X\n"));
+    const CliRun run =
+        runMenu(defaults("Tools~0\nSQL~1\nBad~1\n", "0~~~~~~0~HOME\n0~~~~~~0~X\n0~~~~~~perhaps~X\n"));
     EXPECT_EQ(run.code, 1);
-    EXPECT_TRUE(run.out.contains(QStringLiteral("menu stops at line 3 (\"Bad~1\"): hidden field 'perhaps' is not a boolean")))
+    EXPECT_TRUE(run.out.contains(
+        QStringLiteral("menu stops at line 3 (\"Bad~1\"): hidden field 'perhaps' is not a boolean")))
         << run.out.toStdString();
     const CliRun short_ = runMenu("[SWF]\n1\n[END-SWF]\n");
     EXPECT_EQ(short_.code, 1);

@@ -40,18 +40,37 @@ TEST(MenuTree, LevelRules)
     const QString hidden = QStringLiteral("0~a~b~c~d~~True~X");
     const TreeCase cases[] = {
         {"levels 0,1,2,1,0",
-         {QStringLiteral("A~0"), QStringLiteral("B~1"), QStringLiteral("C~2"), QStringLiteral("D~1"), QStringLiteral("E~0")},
+         {QStringLiteral("A~0"), QStringLiteral("B~1"), QStringLiteral("C~2"), QStringLiteral("D~1"),
+          QStringLiteral("E~0")},
          {},
-         {QStringLiteral("A"), QStringLiteral(".B"), QStringLiteral("..C"), QStringLiteral(".D"), QStringLiteral("E")}},
-        {"gap after a top entry", {QStringLiteral("A~0"), QStringLiteral("B~2"), QStringLiteral("C~0")}, {}, {QStringLiteral("A"), QStringLiteral(".B"), QStringLiteral("C")}},
+         {QStringLiteral("A"), QStringLiteral(".B"), QStringLiteral("..C"), QStringLiteral(".D"),
+          QStringLiteral("E")}},
+        {"gap after a top entry",
+         {QStringLiteral("A~0"), QStringLiteral("B~2"), QStringLiteral("C~0")},
+         {},
+         {QStringLiteral("A"), QStringLiteral(".B"), QStringLiteral("C")}},
         {"hidden line between siblings",
          {QStringLiteral("A~0"), QStringLiteral("B~1"), QStringLiteral("H~2"), QStringLiteral("C~1")},
          {QStringLiteral("0~~~~~~0~X"), QStringLiteral("0~~~~~~0~X"), hidden, QStringLiteral("0~~~~~~0~X")},
          {QStringLiteral("A"), QStringLiteral(".B"), QStringLiteral(".C")}},
-        {"first line above level 0 is left out", {QStringLiteral("X~1"), QStringLiteral("A~0")}, {}, {QStringLiteral("A")}},
-        {"no matching parent when climbing", {QStringLiteral("A~0"), QStringLiteral("B~2"), QStringLiteral("C~1"), QStringLiteral("D~2")}, {}, {QStringLiteral("A"), QStringLiteral(".B"), QStringLiteral(".D")}},
-        {"climb two levels to a sibling", {QStringLiteral("A~0"), QStringLiteral("B~1"), QStringLiteral("C~2"), QStringLiteral("D~3"), QStringLiteral("E~1")}, {}, {QStringLiteral("A"), QStringLiteral(".B"), QStringLiteral("..C"), QStringLiteral("...D"), QStringLiteral(".E")}},
-        {"hidden flag as number", {QStringLiteral("A~0"), QStringLiteral("B~0")}, {QStringLiteral("0~~~~~~1~X"), QStringLiteral("0~~~~~~0~X")}, {QStringLiteral("B")}},
+        {"first line above level 0 is left out",
+         {QStringLiteral("X~1"), QStringLiteral("A~0")},
+         {},
+         {QStringLiteral("A")}},
+        {"no matching parent when climbing",
+         {QStringLiteral("A~0"), QStringLiteral("B~2"), QStringLiteral("C~1"), QStringLiteral("D~2")},
+         {},
+         {QStringLiteral("A"), QStringLiteral(".B"), QStringLiteral(".D")}},
+        {"climb two levels to a sibling",
+         {QStringLiteral("A~0"), QStringLiteral("B~1"), QStringLiteral("C~2"), QStringLiteral("D~3"),
+          QStringLiteral("E~1")},
+         {},
+         {QStringLiteral("A"), QStringLiteral(".B"), QStringLiteral("..C"), QStringLiteral("...D"),
+          QStringLiteral(".E")}},
+        {"hidden flag as number",
+         {QStringLiteral("A~0"), QStringLiteral("B~0")},
+         {QStringLiteral("0~~~~~~1~X"), QStringLiteral("0~~~~~~0~X")},
+         {QStringLiteral("B")}},
         {"short record is shown", {QStringLiteral("A~0")}, {QStringLiteral("0~x")}, {QStringLiteral("A")}},
     };
     for (const TreeCase &c : cases) {
@@ -75,7 +94,10 @@ TEST(MenuTree, BadRecordsStopTheBuildAndKeepWhatCameBefore)
         {"menu line with one field", {QStringLiteral("A~0"), QStringLiteral("B")}, records(2), 2},
         {"level not a number", {QStringLiteral("A~0"), QStringLiteral("B~x")}, records(2), 2},
         {"MENU-DATA shorter than MENU", {QStringLiteral("A~0"), QStringLiteral("B~0")}, records(1), 2},
-        {"hidden neither boolean nor number", {QStringLiteral("A~0"), QStringLiteral("B~0")}, {QStringLiteral("0~~~~~~0~X"), QStringLiteral("0~~~~~~maybe~X")}, 2},
+        {"hidden neither boolean nor number",
+         {QStringLiteral("A~0"), QStringLiteral("B~0")},
+         {QStringLiteral("0~~~~~~0~X"), QStringLiteral("0~~~~~~maybe~X")},
+         2},
     };
     for (const StopCase &c : cases) {
         const MenuTree tree = kivo::createMenuTree(c.menu, c.data);
@@ -88,7 +110,8 @@ TEST(MenuTree, BadRecordsStopTheBuildAndKeepWhatCameBefore)
 TEST(MenuTree, DoubleClickActions)
 {
     const QString page = kivo::format::encodeBase64Passes(QStringLiteral("<p>[qor_client]</p>"), 0);
-    const QStringList menu = {QStringLiteral("Tools~0"), QStringLiteral("SAP~1"), QStringLiteral("Soon~1"), QStringLiteral("Page~1"), QStringLiteral("Bare~1"), QStringLiteral("Short~0")};
+    const QStringList menu = {QStringLiteral("Tools~0"), QStringLiteral("SAP~1"),  QStringLiteral("Soon~1"),
+                              QStringLiteral("Page~1"),  QStringLiteral("Bare~1"), QStringLiteral("Short~0")};
     const QStringList data = {QStringLiteral("0~~~~~~0~HOME"),
                               QStringLiteral("0~~~~~~0~SAP_CONNECTION"),
                               QStringLiteral("3~~~~~~0"),
@@ -129,7 +152,9 @@ TEST(MenuTree, DoubleClickActions)
 
 TEST(MenuTree, DescriptionIndentsByLevel)
 {
-    const MenuTree tree = kivo::createMenuTree({QStringLiteral("Tools~0"), QStringLiteral("SAP~1")}, {QStringLiteral("0~~~~~~0~HOME"), QStringLiteral("2~~~~~~0~PAGE")});
+    const MenuTree tree =
+        kivo::createMenuTree({QStringLiteral("Tools~0"), QStringLiteral("SAP~1")},
+                             {QStringLiteral("0~~~~~~0~HOME"), QStringLiteral("2~~~~~~0~PAGE")});
     EXPECT_EQ(kivo::describeMenuTree(tree), QStringLiteral("Tools  [tool] HOME\n  SAP  [web page] PAGE\n"));
 }
 

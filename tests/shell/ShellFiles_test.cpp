@@ -1,4 +1,4 @@
-#include "tests/shell/ShellTestSupport.h"
+#include "src/format/Encoders.h"
 #include "src/shell/DefaultsFile.h"
 #include "src/shell/LocalFiles.h"
 #include "src/shell/MachineFacts.h"
@@ -6,7 +6,7 @@
 #include "src/shell/Settings.h"
 #include "src/shell/TabPool.h"
 #include "src/shell/UpdateCheck.h"
-#include "src/format/Encoders.h"
+#include "tests/shell/ShellTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,15 +17,17 @@ using namespace kivo;
 
 namespace {
 
-QString defaultsText(const QString &swf = QStringLiteral("swf\r\nrep\r\ntok\r\nlay\r\ntitle\r\nl1\r\nl2\r\nlogo\r\n"))
+QString
+defaultsText(const QString &swf = QStringLiteral("swf\r\nrep\r\ntok\r\nlay\r\ntitle\r\nl1\r\nl2\r\nlogo\r\n"))
 {
-    return QStringLiteral("[SWF]\r\n") + swf + QStringLiteral("[END-SWF]\n[HTML-HOME]\n<h1>home</h1>\n[END-HTML-HOME]\r"
-                                                             "[MENU]\r\nTools~0\r\n[END-MENU]\r\n"
-                                                             "[MENU-DATA]\r\n0~~~~~~0~HOME\r\n[END-MENU-DATA]\r\n"
-                                                             "[QOR-ADMIN]\r\npublisher@x\r\n")
-           + format::encodeSixBit(QStringLiteral("pub-pass"), 2)
-           + QStringLiteral("\r\n[END-QOR-ADMIN]\r\n[INFO]\r\nhttp://home/\r\n[END-INFO]\r\n"
-                            "[QOR-LOGON]\r\ngw.example\r\nDEMO\r\n[END-QOR-LOGON]\r\n");
+    return QStringLiteral("[SWF]\r\n") + swf +
+           QStringLiteral("[END-SWF]\n[HTML-HOME]\n<h1>home</h1>\n[END-HTML-HOME]\r"
+                          "[MENU]\r\nTools~0\r\n[END-MENU]\r\n"
+                          "[MENU-DATA]\r\n0~~~~~~0~HOME\r\n[END-MENU-DATA]\r\n"
+                          "[QOR-ADMIN]\r\npublisher@x\r\n") +
+           format::encodeSixBit(QStringLiteral("pub-pass"), 2) +
+           QStringLiteral("\r\n[END-QOR-ADMIN]\r\n[INFO]\r\nhttp://home/\r\n[END-INFO]\r\n"
+                          "[QOR-LOGON]\r\ngw.example\r\nDEMO\r\n[END-QOR-LOGON]\r\n");
 }
 
 TEST(DefaultsFile, ReadsEverySection)
@@ -101,7 +103,8 @@ TEST(LogonFile, CreatedEmptyThenHoldsThreeLines)
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_EQ(QFileInfo(path).size(), 0);
 
-    ASSERT_TRUE(saveLogonData(path, {QStringLiteral("gw.local"), QStringLiteral("DEMO"), QStringLiteral("ä@x")}));
+    ASSERT_TRUE(
+        saveLogonData(path, {QStringLiteral("gw.local"), QStringLiteral("DEMO"), QStringLiteral("ä@x")}));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("gw.local\r\nDEMO\r\n\xE4@x\r\n"));
@@ -119,7 +122,8 @@ TEST(WebPageFiles, OwnerOnlyAndRemoved)
         WebPageFiles files;
         const QString path = files.write(tmp, QStringLiteral("SWF_HOME"), QStringLiteral("<p>pw</p>"));
         ASSERT_EQ(path, QDir(tmp).filePath(QStringLiteral("SWF_HOME.html")));
-        EXPECT_EQ(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
+        EXPECT_EQ(QFile::permissions(path) &
+                      ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
                   QFileDevice::Permissions());
         // A command that would leave the folder is refused.
         for (const char *bad : {"../evil", "a/b", "", ".."})
@@ -134,7 +138,8 @@ TEST(WebPageFiles, OwnerOnlyAndRemoved)
 
 TEST(PageParameters, GetDeepByDay)
 {
-    const std::pair<int, int> cases[] = {{1, 2}, {8, 9}, {9, 1}, {10, 1}, {15, 6}, {19, 1}, {20, 1}, {29, 1}, {30, 1}, {31, 2}};
+    const std::pair<int, int> cases[] = {{1, 2},  {8, 9},  {9, 1},  {10, 1}, {15, 6},
+                                         {19, 1}, {20, 1}, {29, 1}, {30, 1}, {31, 2}};
     for (auto [day, deep] : cases)
         EXPECT_EQ(getDeep(QDate(2026, 1, day)), deep) << day;
 }
@@ -146,17 +151,20 @@ TEST(PageParameters, QorParametersFilledAndAuthWithoutPlus)
     const Session &s = f.session;
     for (int seed = 0; seed < 50; ++seed) {
         int n = seed;
-        const QString page = loadQORParameter(QStringLiteral("[qor_gateway]|[qor_client]|[qor_username]|[qor_password]|[dac_auth]"),
-                                              s, [&n](int bound) { return (n++ * 7) % bound; });
+        const QString page = loadQORParameter(
+            QStringLiteral("[qor_gateway]|[qor_client]|[qor_username]|[qor_password]|[dac_auth]"), s,
+            [&n](int bound) { return (n++ * 7) % bound; });
         const QStringList parts = page.split(QLatin1Char('|'));
         ASSERT_EQ(parts.size(), 5);
-        EXPECT_EQ(parts.mid(0, 4), (QStringList{QStringLiteral("http://gw:9900"), QStringLiteral("DEMO"), QStringLiteral("a@b"), QStringLiteral("pw>?~")}));
+        EXPECT_EQ(parts.mid(0, 4), (QStringList{QStringLiteral("http://gw:9900"), QStringLiteral("DEMO"),
+                                                QStringLiteral("a@b"), QStringLiteral("pw>?~")}));
         const QString auth = parts.at(4);
         ASSERT_TRUE(auth.startsWith(QStringLiteral("dac_auth="))) << auth.toStdString();
         const int level = auth.section(QStringLiteral("&deep="), 1).toInt();
         const QString encoded = auth.mid(9).section(QStringLiteral("&deep="), 0, 0);
         const QString value = format::decodeBase64Passes(encoded, level);
-        EXPECT_TRUE(value.startsWith(QStringLiteral("http://gw:9900~DEMO~a@b~pw>?~~KIVO~"))) << value.toStdString();
+        EXPECT_TRUE(value.startsWith(QStringLiteral("http://gw:9900~DEMO~a@b~pw>?~~KIVO~")))
+            << value.toStdString();
         EXPECT_FALSE(auth.contains(QLatin1Char('+')));
     }
 }
@@ -167,8 +175,8 @@ TEST(PageParameters, CollectionParameters)
     f.signedIn(QString());
     f.session.gvEmail.clear();
     const Session &s = f.session;
-    const QString page = loadCLSParameter(QStringLiteral("[cls_name] [cls_url] [cls_cmd]"), s, QStringLiteral("items"),
-                                          {}, {}, QDate(2026, 1, 9));
+    const QString page = loadCLSParameter(QStringLiteral("[cls_name] [cls_url] [cls_cmd]"), s,
+                                          QStringLiteral("items"), {}, {}, QDate(2026, 1, 9));
     const QStringList parts = page.split(QLatin1Char(' '));
     EXPECT_EQ(parts.at(0), QStringLiteral("items"));
     EXPECT_EQ(parts.at(1), QStringLiteral("http://gw:9090/collections"));
@@ -201,8 +209,10 @@ TEST(UpdateCheck, OnlyANewerVersionOpensAndEnds)
         bool ends;
         int errors;
     };
-    const Case cases[] = {{"7;KIVO 7;http://x/", false, 0}, {"6;old;http://x/", false, 0},
-                          {"8;KIVO 8;http://x/get", true, 0}, {"eight;x;y", false, 1}};
+    const Case cases[] = {{"7;KIVO 7;http://x/", false, 0},
+                          {"6;old;http://x/", false, 0},
+                          {"8;KIVO 8;http://x/get", true, 0},
+                          {"eight;x;y", false, 1}};
     for (const Case &c : cases) {
         test::SessionFixture f;
         f.session.gvWebURL = QStringLiteral("http://site/");
@@ -213,9 +223,11 @@ TEST(UpdateCheck, OnlyANewerVersionOpensAndEnds)
         EXPECT_EQ(f.prompter.errors.size(), c.errors) << c.file;
         if (c.ends) {
             EXPECT_EQ(opened.first(), QStringLiteral("http://x/get"));
-            EXPECT_EQ(f.prompter.infos, QStringList{QStringLiteral("New version \"KIVO 8\" is available !!")});
+            EXPECT_EQ(f.prompter.infos,
+                      QStringList{QStringLiteral("New version \"KIVO 8\" is available !!")});
         }
-        EXPECT_EQ(f.transport.requests.at(0).url, QStringLiteral("http://site/qor/config/kivo_last_version.qor"));
+        EXPECT_EQ(f.transport.requests.at(0).url,
+                  QStringLiteral("http://site/qor/config/kivo_last_version.qor"));
     }
 }
 
@@ -229,7 +241,8 @@ TEST(Settings, IniThenEnvironment)
     const QString ini = dir.filePath(QStringLiteral("kivo.ini"));
     QFile file(ini);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[web]\nurl=http://site:8080\n[developer]\ngateway=127.0.0.1\nclient=demo\nemail=\"a@b\"\npassword=\"p,w;x\"\n");
+    file.write("[web]\nurl=http://"
+               "site:8080\n[developer]\ngateway=127.0.0.1\nclient=demo\nemail=\"a@b\"\npassword=\"p,w;x\"\n");
     file.close();
     Settings s = Settings::load(ini);
     EXPECT_EQ(s.webUrl, QStringLiteral("http://site:8080/"));
@@ -256,7 +269,8 @@ TEST(MachineFacts, FirstAdapterDecidesUnlessAllZero)
     const QString zero = QStringLiteral("00:00:00:00:00:00");
     EXPECT_EQ(pickMacAddress({QStringLiteral("0a:1b:2c:3d:4e:5f"), QStringLiteral("11:11:11:11:11:11")}),
               QStringLiteral("0A-1B-2C-3D-4E-5F"));
-    EXPECT_EQ(pickMacAddress({zero, QStringLiteral("11:22:33:44:55:66")}), QStringLiteral("11-22-33-44-55-66"));
+    EXPECT_EQ(pickMacAddress({zero, QStringLiteral("11:22:33:44:55:66")}),
+              QStringLiteral("11-22-33-44-55-66"));
     EXPECT_EQ(pickMacAddress({zero}), QStringLiteral("00-00-00-00-00-00"));
     EXPECT_EQ(pickMacAddress({}), QString());
 }

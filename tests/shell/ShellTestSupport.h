@@ -1,8 +1,8 @@
 #pragma once
 
+#include "src/session/Session.h"
 #include "tests/support/FakeTransport.h"
 #include "tests/support/ScriptedPrompter.h"
-#include "src/session/Session.h"
 
 namespace kivo::test {
 

@@ -1,11 +1,11 @@
 // Sign-in, menu, counters and password change against a real kivo-gateway on 127.0.0.4.
-#include "tests/support/GatewayProcess.h"
-#include "tests/support/ScriptedPrompter.h"
 #include "src/gateway/CurlTransport.h"
 #include "src/session/Session.h"
 #include "src/shell/TfrmConfig1.h"
 #include "src/shell/TfrmMain1.h"
 #include "src/tools/ToolRegistry.h"
+#include "tests/support/GatewayProcess.h"
+#include "tests/support/ScriptedPrompter.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -59,7 +59,8 @@ TEST(SignInGatewayScreen, SignInWithTheMailedCodeThenChangePassword)
     const QString code = gateway.latestCodeFor(demo.email);
     ASSERT_EQ(code.size(), 6);
 
-    edit("eCode")->setText(code == QStringLiteral("000000") ? QStringLiteral("111111") : QStringLiteral("000000"));
+    edit("eCode")->setText(code == QStringLiteral("000000") ? QStringLiteral("111111")
+                                                            : QStringLiteral("000000"));
     window.bLogonClick();
     EXPECT_EQ(prompter.messages.last(), QStringLiteral("Invalide Code !!"));
 
@@ -85,8 +86,8 @@ TEST(SignInGatewayScreen, SignInWithTheMailedCodeThenChangePassword)
         window.trMenuDblClick();
         const bool opened = tabs->count() == tabsBefore + 1;
         const bool home = tabs->currentIndex() == 0 && tabs->count() == tabsBefore;
-        const bool notYet = prompter.messages.size() > messagesBefore
-                            && prompter.messages.last() == QStringLiteral("Under Developement");
+        const bool notYet = prompter.messages.size() > messagesBefore &&
+                            prompter.messages.last() == QStringLiteral("Under Developement");
         EXPECT_TRUE(opened || home || notYet) << (*it)->text(0).toStdString();
     }
     EXPECT_GT(tabs->count(), 4);

@@ -1,7 +1,7 @@
-#include "tests/support/FakeTransport.h"
-#include "tests/support/ScriptedPrompter.h"
 #include "src/session/Session.h"
 #include "src/tools/ToolRegistry.h"
+#include "tests/support/FakeTransport.h"
+#include "tests/support/ScriptedPrompter.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -41,7 +41,8 @@ TEST(WorkbenchXvfb, StartsAndShowsTheSignInPanel)
     QProcess run;
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), kivo});
+    run.start(xvfbRun,
+              {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"), kivo});
     ASSERT_TRUE(run.waitForFinished(120000)) << run.readAll().toStdString();
     EXPECT_EQ(run.exitCode(), 0) << run.readAll().toStdString();
 

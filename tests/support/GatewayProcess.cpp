@@ -44,7 +44,8 @@ bool GatewayProcess::start()
     }
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(QStringLiteral(KIVO_GATEWAY_BIN));
-    QStringList args{QStringLiteral("--data"), dataDir(), QStringLiteral("--bind"), m_bind,
+    QStringList args{QStringLiteral("--data"),      dataDir(),
+                     QStringLiteral("--bind"),      m_bind,
                      QStringLiteral("--site-port"), QString::number(m_sitePort)};
     if (m_demo)
         args << QStringLiteral("--demo");

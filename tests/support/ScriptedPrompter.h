@@ -14,8 +14,16 @@ namespace kivo::test {
 class ScriptedPrompter final : public Prompter
 {
 public:
-    void info(const QString &text) override { infos << text; messages << text; }
-    void error(const QString &text) override { errors << text; messages << text; }
+    void info(const QString &text) override
+    {
+        infos << text;
+        messages << text;
+    }
+    void error(const QString &text) override
+    {
+        errors << text;
+        messages << text;
+    }
     bool confirm(const QString &text) override
     {
         questions << text;

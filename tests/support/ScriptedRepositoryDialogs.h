@@ -13,7 +13,7 @@ namespace kivo::test {
 // save-location dialog confirms its preselection.
 class ScriptedRepositoryDialogs final : public repository::RepositoryDialogs
 {
-  public:
+public:
     struct BrowseCall
     {
         QString location;

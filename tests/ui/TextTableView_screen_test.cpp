@@ -16,7 +16,10 @@ namespace {
 
 using namespace kivo;
 
-const QStringList resultLines{QStringLiteral("ID;NAME;"), QStringLiteral("X;;"), QStringLiteral(";X;"), QStringLiteral("INT4;CHAR;"), QStringLiteral("3;100;"), QStringLiteral("1;Anna;"), QStringLiteral("2;Bob;"), QStringLiteral("3;Carla;")};
+const QStringList resultLines{QStringLiteral("ID;NAME;"), QStringLiteral("X;;"),
+                              QStringLiteral(";X;"),      QStringLiteral("INT4;CHAR;"),
+                              QStringLiteral("3;100;"),   QStringLiteral("1;Anna;"),
+                              QStringLiteral("2;Bob;"),   QStringLiteral("3;Carla;")};
 
 TEST(TextTableView, ShowsAResultWithItsHeaderWidthsAndProgress)
 {
@@ -72,7 +75,10 @@ TEST(TextTableView, FieldListShowsOneTickBoxPerRow)
     TextTableView view;
     view.table().setColumnCount(4);
     QProgressBar bar;
-    loadFieldGridProgress(view, 1, 2, {QStringLiteral("FIELD;KEY;"), QStringLiteral("MANDT;X;CLNT;"), QStringLiteral("MATNR;X;CHAR;")}, &bar);
+    loadFieldGridProgress(
+        view, 1, 2,
+        {QStringLiteral("FIELD;KEY;"), QStringLiteral("MANDT;X;CLNT;"), QStringLiteral("MATNR;X;CHAR;")},
+        &bar);
     EXPECT_TRUE(view.updatesEnabled());
     EXPECT_EQ(bar.value(), 2);
     ASSERT_EQ(view.model()->rowCount(), 2);

@@ -21,19 +21,25 @@ TEST(TextTable, EditsLeaveNeighbouringCellsIntact)
     t.setText(1, 1, QStringLiteral("a much longer text"));
     t.setText(1, 2, QString());
     t.setText(1, 0, QStringLiteral("x"));
-    EXPECT_EQ(t.rowTexts(1), (QStringList{QStringLiteral("x"), QStringLiteral("a much longer text"), QString(), QStringLiteral("r1c3")}));
-    EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("r0c0"), QStringLiteral("r0c1"), QStringLiteral("r0c2"), QStringLiteral("r0c3")}));
+    EXPECT_EQ(t.rowTexts(1), (QStringList{QStringLiteral("x"), QStringLiteral("a much longer text"),
+                                          QString(), QStringLiteral("r1c3")}));
+    EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("r0c0"), QStringLiteral("r0c1"),
+                                          QStringLiteral("r0c2"), QStringLiteral("r0c3")}));
 
     t.setRow(0, QStringList{QStringLiteral("p"), QStringLiteral("q")}, 2);
-    EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("r0c0"), QStringLiteral("r0c1"), QStringLiteral("p"), QStringLiteral("q")}));
-    t.setRow(0, QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}, 3); // only the first fits
-    EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("r0c0"), QStringLiteral("r0c1"), QStringLiteral("p"), QStringLiteral("1")}));
+    EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("r0c0"), QStringLiteral("r0c1"), QStringLiteral("p"),
+                                          QStringLiteral("q")}));
+    t.setRow(0, QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")},
+             3); // only the first fits
+    EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("r0c0"), QStringLiteral("r0c1"), QStringLiteral("p"),
+                                          QStringLiteral("1")}));
 }
 
 TEST(TextTable, CellsBeyondSixtyFourThousandCharacters)
 {
     TextTable t = filled(1, 3);
-    for (const qsizetype size : {qsizetype(0xFFFF) - 8, qsizetype(0xFFFF) - 7, qsizetype(200000), qsizetype(3)}) {
+    for (const qsizetype size :
+         {qsizetype(0xFFFF) - 8, qsizetype(0xFFFF) - 7, qsizetype(200000), qsizetype(3)}) {
         const QString big(size, u'x');
         t.setText(0, 1, big);
         EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("r0c0"), big, QStringLiteral("r0c2")})) << size;
@@ -67,7 +73,8 @@ TEST(TextTable, ResizingKeepsWhatStillFits)
     t.setColumnCount(2);
     EXPECT_EQ(t.rowTexts(1), (QStringList{QStringLiteral("r1c0"), QStringLiteral("r1c1")}));
     t.setColumnCount(4);
-    EXPECT_EQ(t.rowTexts(2), (QStringList{QStringLiteral("r2c0"), QStringLiteral("r2c1"), QString(), QString()}));
+    EXPECT_EQ(t.rowTexts(2),
+              (QStringList{QStringLiteral("r2c0"), QStringLiteral("r2c1"), QString(), QString()}));
     EXPECT_TRUE(t.hasCheckBox(1, 0));
     EXPECT_EQ(t.columnWidths(), (QList<int>{TextTable::DefaultColumnWidth, 120, TextTable::DefaultColumnWidth,
                                             TextTable::DefaultColumnWidth}));

@@ -22,7 +22,10 @@ TextTable grid(const QList<QStringList> &rows)
 
 TEST(GridRows, ClearKeepsTheHeaderAndOneEmptyRow)
 {
-    TextTable t = grid({{QString(), QStringLiteral("Name")}, {QStringLiteral("1"), QStringLiteral("a")}, {QStringLiteral("2"), QStringLiteral("b")}, {QStringLiteral("3"), QStringLiteral("c")}});
+    TextTable t = grid({{QString(), QStringLiteral("Name")},
+                        {QStringLiteral("1"), QStringLiteral("a")},
+                        {QStringLiteral("2"), QStringLiteral("b")},
+                        {QStringLiteral("3"), QStringLiteral("c")}});
     t.addCheckBox(1, 0);
     clearGrid(t);
     EXPECT_EQ(t.rowCount(), 2);
@@ -40,7 +43,8 @@ TEST(GridRows, ClearKeepsTheHeaderAndOneEmptyRow)
 
 TEST(GridRows, DeleteMovesLaterRowsUpAndTheLastRowOnlyLowersTheCount)
 {
-    TextTable t = grid({{QStringLiteral("h")}, {QStringLiteral("a")}, {QStringLiteral("b")}, {QStringLiteral("c")}});
+    TextTable t =
+        grid({{QStringLiteral("h")}, {QStringLiteral("a")}, {QStringLiteral("b")}, {QStringLiteral("c")}});
     deleteGridRow(t, 1);
     EXPECT_EQ(t.rowCount(), 3);
     EXPECT_EQ(t.text(1, 0), QStringLiteral("b"));
@@ -54,11 +58,13 @@ TEST(GridRows, DeleteMovesLaterRowsUpAndTheLastRowOnlyLowersTheCount)
 
 TEST(GridLoad, FromListSplitsStrictlyBelowTheOffset)
 {
-    TextTable t = grid({{QStringLiteral("Folder"), QStringLiteral("Date"), QStringLiteral("Count")}, {QStringLiteral("old"), QStringLiteral("old"), QStringLiteral("old")}});
+    TextTable t = grid({{QStringLiteral("Folder"), QStringLiteral("Date"), QStringLiteral("Count")},
+                        {QStringLiteral("old"), QStringLiteral("old"), QStringLiteral("old")}});
     const QStringList lines{QStringLiteral("a~b~c~d"), QStringLiteral("\"x~y\"~z"), QString()};
     loadGridFromList(1, 0, lines, t, QStringLiteral("~"));
     EXPECT_EQ(t.rowCount(), 4);
-    EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("Folder"), QStringLiteral("Date"), QStringLiteral("Count")}));
+    EXPECT_EQ(t.rowTexts(0),
+              (QStringList{QStringLiteral("Folder"), QStringLiteral("Date"), QStringLiteral("Count")}));
     EXPECT_EQ(t.rowTexts(1), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
     EXPECT_EQ(t.rowTexts(2), (QStringList{QStringLiteral("x~y"), QStringLiteral("z"), QString()}));
     EXPECT_EQ(t.rowTexts(3), (QStringList{QString(), QString(), QString()}));
@@ -69,26 +75,38 @@ TEST(GridLoad, FromListSplitsStrictlyBelowTheOffset)
 }
 
 // Query result in the result-table layout: five header lines, then records.
-const QStringList resultLines{QStringLiteral("ID;NAME;NOTE;"), QStringLiteral("X;;;"), QStringLiteral("X;X;;"), QStringLiteral("INT4;CHAR;CHAR;"), QStringLiteral("10;100;;"),
-                              QStringLiteral("1;Anna;\"a;b\";"), QStringLiteral("2;Bob;;")};
+const QStringList resultLines{QStringLiteral("ID;NAME;NOTE;"), QStringLiteral("X;;;"),
+                              QStringLiteral("X;X;;"),         QStringLiteral("INT4;CHAR;CHAR;"),
+                              QStringLiteral("10;100;;"),      QStringLiteral("1;Anna;\"a;b\";"),
+                              QStringLiteral("2;Bob;;")};
 
 TEST(GridLoad, ResultLayoutLabelsNumbersAndWidths)
 {
-    TextTable t = grid({{QStringLiteral("old header"), QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("w"), QStringLiteral("v")}, {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("6")}});
+    TextTable t = grid({{QStringLiteral("old header"), QStringLiteral("x"), QStringLiteral("y"),
+                         QStringLiteral("z"), QStringLiteral("w"), QStringLiteral("v")},
+                        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
+                         QStringLiteral("5"), QStringLiteral("6")}});
     QList<std::pair<int, int>> progress;
-    const QString error = loadResultGrid(1.25, resultLines, t, QStringLiteral(";"), 7,
-                                         [&](int position, int maximum) { progress << std::pair{position, maximum}; });
+    const QString error =
+        loadResultGrid(1.25, resultLines, t, QStringLiteral(";"), 7, [&](int position, int maximum) {
+            progress << std::pair{position, maximum};
+        });
     EXPECT_TRUE(error.isEmpty());
     ASSERT_EQ(t.rowCount(), 7);
     ASSERT_EQ(t.columnCount(), 4); // fields of the size line, closing delimiter included
-    EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("Fieldname"), QStringLiteral("ID"), QStringLiteral("NAME"), QStringLiteral("NOTE")}));
-    EXPECT_EQ(t.rowTexts(4), (QStringList{QStringLiteral("Size"), QStringLiteral("10"), QStringLiteral("100"), QString()}));
-    EXPECT_EQ(t.rowTexts(5), (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Anna"), QStringLiteral("a;b")}));
-    EXPECT_EQ(t.rowTexts(6), (QStringList{QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("Bob"), QString()}));
+    EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("Fieldname"), QStringLiteral("ID"),
+                                          QStringLiteral("NAME"), QStringLiteral("NOTE")}));
+    EXPECT_EQ(t.rowTexts(4),
+              (QStringList{QStringLiteral("Size"), QStringLiteral("10"), QStringLiteral("100"), QString()}));
+    EXPECT_EQ(t.rowTexts(5), (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("Anna"),
+                                          QStringLiteral("a;b")}));
+    EXPECT_EQ(t.rowTexts(6),
+              (QStringList{QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("Bob"), QString()}));
     EXPECT_EQ(t.text(3, 0), QStringLiteral("Data Type"));
 
     // 106 = 1.25 × 85; 10 → 11 characters; 100 → capped at 61 characters, not 101.
-    EXPECT_EQ(t.columnWidths(), (QList<int>{106, int(11 * 7 * 1.25), int(61 * 7 * 1.25), TextTable::DefaultColumnWidth}));
+    EXPECT_EQ(t.columnWidths(),
+              (QList<int>{106, int(11 * 7 * 1.25), int(61 * 7 * 1.25), TextTable::DefaultColumnWidth}));
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_EQ(progress.last(), (std::pair{7, 7}));
     EXPECT_EQ(progress.size(), 9);
@@ -100,8 +118,8 @@ TEST(GridLoad, ResultWithABadSizeReportsItAndStillEndsTheProgress)
     lines[4] = QStringLiteral("2147483647;abc;;");
     TextTable t;
     int lastPosition = -1;
-    const QString error =
-        loadResultGrid(1.0, lines, t, QStringLiteral(";"), 8, [&](int position, int) { lastPosition = position; });
+    const QString error = loadResultGrid(1.0, lines, t, QStringLiteral(";"), 8,
+                                         [&](int position, int) { lastPosition = position; });
     EXPECT_EQ(error, QStringLiteral("'abc' is not a valid integer value"));
     EXPECT_EQ(lastPosition, 7);
     EXPECT_EQ(t.text(6, 2), QStringLiteral("Bob"));
@@ -112,9 +130,12 @@ TEST(GridLoad, ResultWithABadSizeReportsItAndStillEndsTheProgress)
 TEST(GridLoad, ResultWithoutASizeLineKeepsEveryField)
 {
     TextTable t;
-    EXPECT_TRUE(loadResultGrid(1.0, {QStringLiteral("A;B;"), QStringLiteral("X;;")}, t, QStringLiteral(";"), 8).isEmpty());
+    EXPECT_TRUE(
+        loadResultGrid(1.0, {QStringLiteral("A;B;"), QStringLiteral("X;;")}, t, QStringLiteral(";"), 8)
+            .isEmpty());
     EXPECT_EQ(t.columnCount(), 4);
-    EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("Fieldname"), QStringLiteral("A"), QStringLiteral("B"), QString()}));
+    EXPECT_EQ(t.rowTexts(0), (QStringList{QStringLiteral("Fieldname"), QStringLiteral("A"),
+                                          QStringLiteral("B"), QString()}));
     EXPECT_EQ(t.rowTexts(1), (QStringList{QStringLiteral("Key"), QStringLiteral("X"), QString(), QString()}));
 }
 
@@ -123,15 +144,22 @@ TEST(GridLoad, FieldListGetsFreshBoxesProgressAndYields)
     TextTable t(3, 4);
     t.addCheckBox(1, 0);
     t.setChecked(1, 0, true);
-    const QStringList lines{QStringLiteral("FIELD;KEY;TYPE;"), QStringLiteral("MANDT;X;CLNT;"), QStringLiteral("MATNR;X;CHAR;"), QStringLiteral("MAKTX;;CHAR;"), QStringLiteral("EXTRA;;;")};
+    const QStringList lines{QStringLiteral("FIELD;KEY;TYPE;"), QStringLiteral("MANDT;X;CLNT;"),
+                            QStringLiteral("MATNR;X;CHAR;"), QStringLiteral("MAKTX;;CHAR;"),
+                            QStringLiteral("EXTRA;;;")};
     QList<std::pair<int, int>> progress;
     int yields = 0;
     loadFieldGridProgress(
-        1, 3, lines, t, [&](int position, int maximum) { progress << std::pair{position, maximum}; },
+        1, 3, lines, t,
+        [&](int position, int maximum) {
+            progress << std::pair{position, maximum};
+        },
         [&] { ++yields; });
     EXPECT_EQ(t.rowCount(), 4);
-    EXPECT_EQ(t.rowTexts(1), (QStringList{QString(), QStringLiteral("MANDT"), QStringLiteral("X"), QStringLiteral("CLNT")}));
-    EXPECT_EQ(t.rowTexts(3), (QStringList{QString(), QStringLiteral("MAKTX"), QString(), QStringLiteral("CHAR")}));
+    EXPECT_EQ(t.rowTexts(1),
+              (QStringList{QString(), QStringLiteral("MANDT"), QStringLiteral("X"), QStringLiteral("CLNT")}));
+    EXPECT_EQ(t.rowTexts(3),
+              (QStringList{QString(), QStringLiteral("MAKTX"), QString(), QStringLiteral("CHAR")}));
     for (int r = 1; r <= 3; ++r) {
         EXPECT_TRUE(t.hasCheckBox(r, 0)) << r;
         EXPECT_FALSE(t.isChecked(r, 0)) << r;
@@ -147,7 +175,9 @@ TEST(GridLoad, FieldListGetsFreshBoxesProgressAndYields)
 
 TEST(GridSearch, FindsDataCellsOnlyAndMarksThem)
 {
-    TextTable t = grid({{QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("name")}, {QStringLiteral("abc"), QStringLiteral("x"), QStringLiteral("xABCx")}, {QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("no")}});
+    TextTable t = grid({{QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("name")},
+                        {QStringLiteral("abc"), QStringLiteral("x"), QStringLiteral("xABCx")},
+                        {QStringLiteral("abc"), QStringLiteral("abc"), QStringLiteral("no")}});
     t.markSearchHit(2, 2);
     EXPECT_EQ(searchGrid(t, QStringLiteral("aBc")), QStringLiteral("1;2;xABCx;\r\n2;1;abc;\r\n"));
     EXPECT_EQ(t.searchHitCount(), 2);
@@ -163,15 +193,19 @@ TEST(GridSearch, FindsDataCellsOnlyAndMarksThem)
 
 TEST(GridSearch, ListSearchAppendsLineRows)
 {
-    TextTable t = grid({{QStringLiteral("Line"), QStringLiteral("ID"), QStringLiteral("Object"), QStringLiteral("Text")}});
-    const QStringList source{QStringLiteral("DATA x."), QString(), QStringLiteral("write x."), QStringLiteral("data y.")};
-    EXPECT_FALSE(searchListToGrid(QStringLiteral("Source Code"), QStringLiteral("ZPROG"), QStringLiteral("write"),
-                                  source, t));
+    TextTable t = grid(
+        {{QStringLiteral("Line"), QStringLiteral("ID"), QStringLiteral("Object"), QStringLiteral("Text")}});
+    const QStringList source{QStringLiteral("DATA x."), QString(), QStringLiteral("write x."),
+                             QStringLiteral("data y.")};
+    EXPECT_FALSE(searchListToGrid(QStringLiteral("Source Code"), QStringLiteral("ZPROG"),
+                                  QStringLiteral("write"), source, t));
     EXPECT_TRUE(searchListToGrid(QStringLiteral("Flow Logic"), QStringLiteral("0100"), QStringLiteral("Data"),
                                  source, t));
     ASSERT_EQ(t.rowCount(), 4);
-    EXPECT_EQ(t.rowTexts(1), (QStringList{QStringLiteral("2"), QStringLiteral("Source Code"), QStringLiteral("ZPROG"), QStringLiteral("write x.")}));
-    EXPECT_EQ(t.rowTexts(3), (QStringList{QStringLiteral("3"), QStringLiteral("Flow Logic"), QStringLiteral("0100"), QStringLiteral("data y.")}));
+    EXPECT_EQ(t.rowTexts(1), (QStringList{QStringLiteral("2"), QStringLiteral("Source Code"),
+                                          QStringLiteral("ZPROG"), QStringLiteral("write x.")}));
+    EXPECT_EQ(t.rowTexts(3), (QStringList{QStringLiteral("3"), QStringLiteral("Flow Logic"),
+                                          QStringLiteral("0100"), QStringLiteral("data y.")}));
     EXPECT_TRUE(searchListToGrid(QStringLiteral("Flow Logic"), QStringLiteral("0100"), QString(), source, t));
     EXPECT_EQ(t.rowCount(), 4);
 }
@@ -197,8 +231,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TableFromSql,
                                            TableCase{"  \r\n\r\n  SELECT a FROM t", "t"},
                                            TableCase{"select *\r\nfrom\r\n  MARA\r\nwhere x = 1", "MARA"},
                                            TableCase{"select fromage from t", "age"},
-                                           TableCase{"select 1", ""},
-                                           TableCase{"select * from   ", ""},
+                                           TableCase{"select 1", ""}, TableCase{"select * from   ", ""},
                                            TableCase{"", ""}));
 
 TEST(EditorLine, SelectsTheFirstOccurrenceOfTheLineText)
@@ -241,13 +274,16 @@ protected:
 
 TEST_F(Listing, DirectoriesArePlainFoldersOnly)
 {
-    EXPECT_EQ(listDirectories(m_dir.path()), (QStringList{QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("d.abap"), QStringLiteral("plain")}));
+    EXPECT_EQ(listDirectories(m_dir.path()),
+              (QStringList{QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("d.abap"),
+                           QStringLiteral("plain")}));
     EXPECT_EQ(listDirectories(m_dir.path() + QStringLiteral("/missing")), QStringList());
 }
 
 TEST_F(Listing, FilesByExtensionWithoutFolders)
 {
-    EXPECT_EQ(listFiles(m_dir.path(), QStringLiteral("abap")), (QStringList{QStringLiteral(".h.abap"), QStringLiteral("a.abap"), QStringLiteral("B.ABAP")}));
+    EXPECT_EQ(listFiles(m_dir.path(), QStringLiteral("abap")),
+              (QStringList{QStringLiteral(".h.abap"), QStringLiteral("a.abap"), QStringLiteral("B.ABAP")}));
     EXPECT_EQ(listFiles(m_dir.path(), QStringLiteral("sql")), QStringList());
 }
 

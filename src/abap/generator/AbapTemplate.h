@@ -44,7 +44,7 @@ QString abapLiteral(QStringView text);
 // {S} (the structure) and {N} (its structureIdentifier).
 class AbapLines
 {
-  public:
+public:
     AbapLines() = default;
     explicit AbapLines(const QString &structure)
         : m_structure(structure)
@@ -72,7 +72,7 @@ class AbapLines
     const QStringList &lines() const { return m_lines; }
     QStringList take() { return std::move(m_lines); }
 
-  private:
+private:
     QString m_structure;
     QString m_identifier;
     QStringList m_lines;

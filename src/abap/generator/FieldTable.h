@@ -56,7 +56,7 @@ struct StructureField
 // The fields of one structure in grid order.
 class FieldTable
 {
-  public:
+public:
     FieldTable() = default;
     explicit FieldTable(QList<StructureField> fields)
         : m_fields(std::move(fields))
@@ -72,7 +72,7 @@ class FieldTable
     const QList<StructureField> &fields() const { return m_fields; }
     bool isEmpty() const { return m_fields.isEmpty(); }
 
-  private:
+private:
     QList<StructureField> m_fields;
 };
 

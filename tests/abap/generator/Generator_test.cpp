@@ -25,13 +25,15 @@ QString readFile(const QString &path)
 
 FieldTable fixture(const QString &name)
 {
-    return FieldTable::fromResultLines(kivo::format::splitLines(readFile(kFolder + QStringLiteral("/fixtures/") + name)));
+    return FieldTable::fromResultLines(
+        kivo::format::splitLines(readFile(kFolder + QStringLiteral("/fixtures/") + name)));
 }
 
 LibraryTexts libraries(const QString &folder)
 {
     LibraryTexts texts;
-    const QStringList names = {QStringLiteral("sap_lib_alv.src"), QStringLiteral("sap_lib_common.src"), QStringLiteral("sap_lib_ftp.src"),
+    const QStringList names = {QStringLiteral("sap_lib_alv.src"), QStringLiteral("sap_lib_common.src"),
+                               QStringLiteral("sap_lib_ftp.src"),
                                QStringLiteral("sap_lib_SelectOptionsGlobal01.src")};
     for (const QString &name : names)
         texts.insert(name, readFile(folder + u'/' + name));
@@ -97,33 +99,42 @@ TEST(GeneratorGolden, ProgramsAndFragmentsMatchTheirReviewedText)
         QString outputFields;
     };
     const Case cases[] = {
-        {QStringLiteral("MAKT.types"), Fragment::Types, QStringLiteral("SAP Report"), QStringLiteral("MAKT"), QStringLiteral("MAKT.txt"), QStringLiteral("matnr,SPRAS"), QStringLiteral("MATNR,SPRAS,MAKTX")},
-        {QStringLiteral("MAKT.itab-occurs"), Fragment::ItabOccurs, QStringLiteral("SAP Report"), QStringLiteral("MAKT"), QStringLiteral("MAKT.txt"), QStringLiteral("matnr,SPRAS"),
+        {QStringLiteral("MAKT.types"), Fragment::Types, QStringLiteral("SAP Report"), QStringLiteral("MAKT"),
+         QStringLiteral("MAKT.txt"), QStringLiteral("matnr,SPRAS"), QStringLiteral("MATNR,SPRAS,MAKTX")},
+        {QStringLiteral("MAKT.itab-occurs"), Fragment::ItabOccurs, QStringLiteral("SAP Report"),
+         QStringLiteral("MAKT"), QStringLiteral("MAKT.txt"), QStringLiteral("matnr,SPRAS"),
          QStringLiteral("MATNR,SPRAS,MAKTX")},
-        {QStringLiteral("MAKT.selections"), Fragment::SelectionScreen, QStringLiteral("SAP Report"), QStringLiteral("MAKT"), QStringLiteral("MAKT.txt"), QStringLiteral("matnr,SPRAS"),
+        {QStringLiteral("MAKT.selections"), Fragment::SelectionScreen, QStringLiteral("SAP Report"),
+         QStringLiteral("MAKT"), QStringLiteral("MAKT.txt"), QStringLiteral("matnr,SPRAS"),
          QStringLiteral("MATNR,SPRAS,MAKTX")},
-        {QStringLiteral("MAKT.select-into"), Fragment::SelectInto, QStringLiteral("SAP Report"), QStringLiteral("MAKT"), QStringLiteral("MAKT.txt"), QStringLiteral("matnr,SPRAS"),
+        {QStringLiteral("MAKT.select-into"), Fragment::SelectInto, QStringLiteral("SAP Report"),
+         QStringLiteral("MAKT"), QStringLiteral("MAKT.txt"), QStringLiteral("matnr,SPRAS"),
          QStringLiteral("MATNR,SPRAS,MAKTX")},
-        {QStringLiteral("MAKT.qor-selection"), Fragment::QorSelection, QStringLiteral("SAP Report"), QStringLiteral("MAKT"), QStringLiteral("MAKT.txt"), QStringLiteral("matnr,SPRAS"),
+        {QStringLiteral("MAKT.qor-selection"), Fragment::QorSelection, QStringLiteral("SAP Report"),
+         QStringLiteral("MAKT"), QStringLiteral("MAKT.txt"), QStringLiteral("matnr,SPRAS"),
          QStringLiteral("MATNR,SPRAS,MAKTX")},
-        {QStringLiteral("VBAK.alv-grid"), ProgramKind::AlvGrid, QStringLiteral("SAP Report"), QStringLiteral("VBAK"), QStringLiteral("VBAK.txt"), QStringLiteral("VBELN,ERDAT,AUART"),
+        {QStringLiteral("VBAK.alv-grid"), ProgramKind::AlvGrid, QStringLiteral("SAP Report"),
+         QStringLiteral("VBAK"), QStringLiteral("VBAK.txt"), QStringLiteral("VBELN,ERDAT,AUART"),
          QStringLiteral("VBELN,ERDAT,NETWR,WAERK,BSTNK")},
-        {QStringLiteral("VBAK.display-output"), ProgramKind::DisplayOutput, QStringLiteral("SAP Report"), QStringLiteral("VBAK"), QStringLiteral("VBAK.txt"), QStringLiteral("VBELN,ERDAT"),
+        {QStringLiteral("VBAK.display-output"), ProgramKind::DisplayOutput, QStringLiteral("SAP Report"),
+         QStringLiteral("VBAK"), QStringLiteral("VBAK.txt"), QStringLiteral("VBELN,ERDAT"),
          QStringLiteral("VBELN,ERDAT,ERZET,NETWR,WAERK,BSTNK")},
-        {QStringLiteral("VBAP.html"), ProgramKind::Html, QStringLiteral("QOR Report"), QStringLiteral("VBAP"), QStringLiteral("VBAP.txt"), QStringLiteral("VBELN,POSNR"),
+        {QStringLiteral("VBAP.html"), ProgramKind::Html, QStringLiteral("QOR Report"), QStringLiteral("VBAP"),
+         QStringLiteral("VBAP.txt"), QStringLiteral("VBELN,POSNR"),
          QStringLiteral("VBELN,POSNR,MATNR,KWMENG,NETWR,WAERK")},
-        {QStringLiteral("VBAP.json"), ProgramKind::Json, QStringLiteral("QOR Report"), QStringLiteral("VBAP"), QStringLiteral("VBAP.txt"), QStringLiteral("MATNR"),
-         QStringLiteral("VBELN,POSNR,VRKME,NETWR")},
-        {QStringLiteral("BIC_AZSALES00.text-file-ftp"), ProgramKind::TextFileFtp, QStringLiteral("SAP Report"), QStringLiteral("/BIC/AZSALES00"),
-         QStringLiteral("BIC_AZSALES00.txt"), QStringLiteral("/BIC/ZDOCNUM,CALDAY,RECCOUNT,EXRATE,RECORDMODE"),
+        {QStringLiteral("VBAP.json"), ProgramKind::Json, QStringLiteral("QOR Report"), QStringLiteral("VBAP"),
+         QStringLiteral("VBAP.txt"), QStringLiteral("MATNR"), QStringLiteral("VBELN,POSNR,VRKME,NETWR")},
+        {QStringLiteral("BIC_AZSALES00.text-file-ftp"), ProgramKind::TextFileFtp,
+         QStringLiteral("SAP Report"), QStringLiteral("/BIC/AZSALES00"), QStringLiteral("BIC_AZSALES00.txt"),
+         QStringLiteral("/BIC/ZDOCNUM,CALDAY,RECCOUNT,EXRATE,RECORDMODE"),
          QStringLiteral("/BIC/ZDOCNUM,CALDAY,CREATETIME,/BIC/ZAMOUNT,CURRENCY,RECCOUNT,EXRATE,RECORDMODE")},
     };
     for (const Case &c : cases) {
         const GeneratedCode code =
             generate(c.kind, input(c.structure, c.type, fixture(c.fixture), c.selectOptions, c.outputFields));
         ASSERT_TRUE(code.ok()) << qPrintable(c.golden) << ": " << qPrintable(code.message);
-        const QStringList expected =
-            kivo::format::splitLines(readFile(kFolder + QStringLiteral("/golden/") + c.golden + QStringLiteral(".abap")));
+        const QStringList expected = kivo::format::splitLines(
+            readFile(kFolder + QStringLiteral("/golden/") + c.golden + QStringLiteral(".abap")));
         for (qsizetype i = 0; i < std::max(expected.size(), code.lines.size()); ++i)
             ASSERT_EQ(code.lines.value(i), expected.value(i)) << qPrintable(c.golden) << " line " << i + 1;
     }
@@ -135,13 +146,18 @@ TEST(GeneratorEdgeCases, LinesThatMustAndMustNotAppear)
 {
     const FieldTable vbak = fixture(QStringLiteral("VBAK.txt"));
     const FieldTable bw = fixture(QStringLiteral("BIC_AZSALES00.txt"));
-    const FieldTable twoMaterials = fields({QStringLiteral("MATNR_A:C:18"), QStringLiteral("MATNR_B:C:18"), QStringLiteral("WERKS:C:4")});
-    const FieldTable sized = fields({QStringLiteral("BELNR:C:10"), QStringLiteral("FLAG:C:1"), QStringLiteral("WAERS:C:5")});
+    const FieldTable twoMaterials =
+        fields({QStringLiteral("MATNR_A:C:18"), QStringLiteral("MATNR_B:C:18"), QStringLiteral("WERKS:C:4")});
+    const FieldTable sized =
+        fields({QStringLiteral("BELNR:C:10"), QStringLiteral("FLAG:C:1"), QStringLiteral("WAERS:C:5")});
     const FieldTable typed =
-        fields({QStringLiteral("DMBTR:P:7"), QStringLiteral("FLAG:C:1"), QStringLiteral("BUDAT:D:8"), QStringLiteral("CPUTM:T:6"), QStringLiteral("COUNTER:I:10"), QStringLiteral("WAERS:C:5")});
+        fields({QStringLiteral("DMBTR:P:7"), QStringLiteral("FLAG:C:1"), QStringLiteral("BUDAT:D:8"),
+                QStringLiteral("CPUTM:T:6"), QStringLiteral("COUNTER:I:10"), QStringLiteral("WAERS:C:5")});
     const FieldTable currency = fields({QStringLiteral("DMBTR:P:13:C"), QStringLiteral("WAERS:C:5")});
     const FieldTable makt = fixture(QStringLiteral("MAKT.txt"));
-    const FieldTable commaText({StructureField{QStringLiteral("1"), QString(), QStringLiteral("F"), QString(), QStringLiteral("Value,"), QStringLiteral("C"), QStringLiteral("1"), QString(), QStringLiteral("CHAR"), QString(), QString()}});
+    const FieldTable commaText({StructureField{
+        QStringLiteral("1"), QString(), QStringLiteral("F"), QString(), QStringLiteral("Value,"),
+        QStringLiteral("C"), QStringLiteral("1"), QString(), QStringLiteral("CHAR"), QString(), QString()}});
     const FieldTable htmlSized = fields({QStringLiteral("BELNR:C:10"), QStringLiteral("GJAHR:N:4")});
 
     struct Case
@@ -164,13 +180,16 @@ TEST(GeneratorEdgeCases, LinesThatMustAndMustNotAppear)
          &vbak,
          QString(),
          QStringLiteral("VBELN,NETWR,WAERK"),
-         {QStringLiteral("      'VBELN' 'VBAK'  'VBELN' '' '' 'Sales Document' '' '' '' '' '' '' '' '' '' '' '' '' '' 'X' "
-          "'X',"),
-          QStringLiteral("      'NETWR' 'VBAK'  'NETWR' '' '' 'Net Value of the Sales Order in Document Currency' '' '' '' "
-          "'' '' "
+         {QStringLiteral("      'VBELN' 'VBAK'  'VBELN' '' '' 'Sales Document' '' '' '' '' '' '' '' '' '' '' "
+                         "'' '' '' 'X' "
+                         "'X',"),
+          QStringLiteral("      'NETWR' 'VBAK'  'NETWR' '' '' 'Net Value of the Sales Order in Document "
+                         "Currency' '' '' '' "
+                         "'' '' "
                          "'' '' '' '' '' 'WAERK' '' '' '' '',"),
-          QStringLiteral("      'WAERK' 'VBAK'  'WAERK' '' '' 'SD Document Currency' '' '' '' '' '' '' '' '' '' '' '' '' '' "
-          "'' ''.")},
+          QStringLiteral("      'WAERK' 'VBAK'  'WAERK' '' '' 'SD Document Currency' '' '' '' '' '' '' '' '' "
+                         "'' '' '' '' '' "
+                         "'' ''.")},
          {}},
         {"a comma in the last description stays",
          ProgramKind::AlvGrid,
@@ -188,9 +207,11 @@ TEST(GeneratorEdgeCases, LinesThatMustAndMustNotAppear)
          &sized,
          QString(),
          QStringLiteral("BELNR,FLAG"),
-         {QStringLiteral("  DATA LV_H1(11) VALUE 'BELNR - belnr text'."), QStringLiteral("  DATA LV_H2(3) VALUE 'FLAG - flag text'."),
-          QStringLiteral("  ULINE AT 0(31)."), QStringLiteral("  ULINE AT /0(31)."), QStringLiteral("            LV_H2 CENTERED, P_DELM  NO-GAP."),
-          QStringLiteral("              LV_H2, P_DELM NO-GAP."), QStringLiteral("PARAMETERS P_DELM TYPE C DEFAULT '|'. \" Delimiter")},
+         {QStringLiteral("  DATA LV_H1(11) VALUE 'BELNR - belnr text'."),
+          QStringLiteral("  DATA LV_H2(3) VALUE 'FLAG - flag text'."), QStringLiteral("  ULINE AT 0(31)."),
+          QStringLiteral("  ULINE AT /0(31)."), QStringLiteral("            LV_H2 CENTERED, P_DELM  NO-GAP."),
+          QStringLiteral("              LV_H2, P_DELM NO-GAP."),
+          QStringLiteral("PARAMETERS P_DELM TYPE C DEFAULT '|'. \" Delimiter")},
          {QStringLiteral("\"QOR Selection")}},
         {"Text Base of a QOR Report",
          ProgramKind::DisplayOutput,
@@ -199,7 +220,8 @@ TEST(GeneratorEdgeCases, LinesThatMustAndMustNotAppear)
          &sized,
          QStringLiteral("BELNR"),
          QStringLiteral("BELNR"),
-         {QStringLiteral("PARAMETERS P_DELM TYPE C DEFAULT ';'. \" Delimiter"), QStringLiteral("\"QOR Selection")},
+         {QStringLiteral("PARAMETERS P_DELM TYPE C DEFAULT ';'. \" Delimiter"),
+          QStringLiteral("\"QOR Selection")},
          {}},
         {"JSON length 3",
          ProgramKind::Json,
@@ -266,21 +288,26 @@ TEST(GeneratorEdgeCases, LinesThatMustAndMustNotAppear)
          QString(),
          QStringLiteral("DMBTR,FLAG,BUDAT,CPUTM,COUNTER"),
          {// packed: length 30, through WRITE, CONDENSE and the number conversion
-          QStringLiteral("  DATA LV_H1(30)."), QStringLiteral("    '30'  \"#1"), QStringLiteral("      WRITE GI_T-DMBTR TO LV_H1."), QStringLiteral("      CONDENSE LV_H1."),
+          QStringLiteral("  DATA LV_H1(30)."), QStringLiteral("    '30'  \"#1"),
+          QStringLiteral("      WRITE GI_T-DMBTR TO LV_H1."), QStringLiteral("      CONDENSE LV_H1."),
           QStringLiteral("      PERFORM FM_NUMBER_TO_STRING USING LV_H1 LV_DS."),
           // character of length 1: length 3, cleaned, "-" when empty
-          QStringLiteral("  DATA LV_H2(3)."), QStringLiteral("    '1'  \"#2"), QStringLiteral("      LV_H2 = GI_T-FLAG."),
-          QStringLiteral("      PERFORM FM_CLEAR USING LV_H2. "), QStringLiteral("        LV_H2 = '-'."),
+          QStringLiteral("  DATA LV_H2(3)."), QStringLiteral("    '1'  \"#2"),
+          QStringLiteral("      LV_H2 = GI_T-FLAG."), QStringLiteral("      PERFORM FM_CLEAR USING LV_H2. "),
+          QStringLiteral("        LV_H2 = '-'."),
           // date: 19000101 when initial
-          QStringLiteral("      LV_H3 = GI_T-BUDAT."), QStringLiteral("      IF LV_H3 IS INITIAL OR"), QStringLiteral("         LV_H3 = '00000000'."),
-          QStringLiteral("        LV_H3 = '19000101'."),
+          QStringLiteral("      LV_H3 = GI_T-BUDAT."), QStringLiteral("      IF LV_H3 IS INITIAL OR"),
+          QStringLiteral("         LV_H3 = '00000000'."), QStringLiteral("        LV_H3 = '19000101'."),
           // time: moved as it is
           QStringLiteral("      LV_H4 = GI_T-CPUTM."),
           // integer: WRITE and the number conversion with its trailing blank
-          QStringLiteral("      WRITE GI_T-COUNTER TO LV_H5."), QStringLiteral("      PERFORM FM_NUMBER_TO_STRING USING LV_H5 LV_DS. "),
+          QStringLiteral("      WRITE GI_T-COUNTER TO LV_H5."),
+          QStringLiteral("      PERFORM FM_NUMBER_TO_STRING USING LV_H5 LV_DS. "),
           // key flags and the record closed by one delimiter
-          QStringLiteral("    ''    \"#1 - Non Key"), QStringLiteral("      SPACE INTO lv_tmp SEPARATED BY P_DELM.")},
-         {QStringLiteral("      LV_H1 = GI_T-DMBTR."), QStringLiteral("      CONCATENATE lv_tmp P_DELM INTO lv_tmp.")}},
+          QStringLiteral("    ''    \"#1 - Non Key"),
+          QStringLiteral("      SPACE INTO lv_tmp SEPARATED BY P_DELM.")},
+         {QStringLiteral("      LV_H1 = GI_T-DMBTR."),
+          QStringLiteral("      CONCATENATE lv_tmp P_DELM INTO lv_tmp.")}},
         {"SPRAS defaults to English",
          Fragment::SelectionScreen,
          QStringLiteral("SAP Report"),
@@ -297,9 +324,10 @@ TEST(GeneratorEdgeCases, LinesThatMustAndMustNotAppear)
          &twoMaterials,
          QStringLiteral("MATNR_A,MATNR_B"),
          QStringLiteral("MATNR_A,MATNR_B"),
-         {QStringLiteral("SELECT-OPTIONS S_MATNR_ FOR T-MATNR_A. \" matnr_a text"), QStringLiteral("    WHERE MATNR_A IN S_MATNR_ ."),
-          QStringLiteral("  S_MATNR_-SIGN = 'I'. ")},
-         {QStringLiteral("SELECT-OPTIONS S_MATNR_ FOR T-MATNR_B. \" matnr_b text"), QStringLiteral("      MATNR_B IN S_MATNR_ .")}},
+         {QStringLiteral("SELECT-OPTIONS S_MATNR_ FOR T-MATNR_A. \" matnr_a text"),
+          QStringLiteral("    WHERE MATNR_A IN S_MATNR_ ."), QStringLiteral("  S_MATNR_-SIGN = 'I'. ")},
+         {QStringLiteral("SELECT-OPTIONS S_MATNR_ FOR T-MATNR_B. \" matnr_b text"),
+          QStringLiteral("      MATNR_B IN S_MATNR_ .")}},
         {"/ fields and F or I types get no select-option",
          ProgramKind::DisplayOutput,
          QStringLiteral("QOR Report"),
@@ -310,7 +338,8 @@ TEST(GeneratorEdgeCases, LinesThatMustAndMustNotAppear)
          {QStringLiteral("SELECT-OPTIONS S_CALDAY FOR /BIC/AZSALES00-CALDAY. \" Calendar day"),
           QStringLiteral("    WHERE CALDAY IN S_CALDAY ."),
           QStringLiteral("REPORT TEXT__BIC_AZSALES00 NO STANDARD PAGE HEADING LINE-SIZE 1023.")},
-         {QStringLiteral("\" Selection : Document number"), QStringLiteral("\" Selection : Record count"), QStringLiteral("\" Selection : Exchange rate")}},
+         {QStringLiteral("\" Selection : Document number"), QStringLiteral("\" Selection : Record count"),
+          QStringLiteral("\" Selection : Exchange rate")}},
         {"placeholders filled for a SAP Report",
          ProgramKind::TextFileFtp,
          QStringLiteral("SAP Report"),
@@ -327,7 +356,8 @@ TEST(GeneratorEdgeCases, LinesThatMustAndMustNotAppear)
          &vbak,
          QStringLiteral("VBELN"),
          QStringLiteral("VBELN"),
-         {QStringLiteral("* P_FILE '[FILENAME]' P_EXT '[P_EXT]' P_DWL '[P_DWL]' P_FAPPS '[P_FAPPS]'"), QStringLiteral("\"QOR Selection")},
+         {QStringLiteral("* P_FILE '[FILENAME]' P_EXT '[P_EXT]' P_DWL '[P_DWL]' P_FAPPS '[P_FAPPS]'"),
+          QStringLiteral("\"QOR Selection")},
          {}},
         {"SELECT INTO without select options; a name ending in AND stays whole",
          ProgramKind::DisplayOutput,
@@ -354,39 +384,53 @@ TEST(GeneratorEdgeCases, LinesThatMustAndMustNotAppear)
 TEST(GeneratorEdgeCases, QorSelectionWithoutQualifyingFieldIsTheMaxRowsBlock)
 {
     const GeneratedCode code = generateFragment(
-        Fragment::QorSelection, input(QStringLiteral("T"), QStringLiteral("QOR Report"), fields({QStringLiteral("/BIC/X:C:3"), QStringLiteral("N:I:4")}), QStringLiteral("/BIC/X,N"), QStringLiteral("N")));
+        Fragment::QorSelection, input(QStringLiteral("T"), QStringLiteral("QOR Report"),
+                                      fields({QStringLiteral("/BIC/X:C:3"), QStringLiteral("N:I:4")}),
+                                      QStringLiteral("/BIC/X,N"), QStringLiteral("N")));
     const QString rule = u'"' + QString(68, u'-') + u'*';
-    EXPECT_EQ(code.lines,
-              (QStringList{rule, QStringLiteral("\"QOR Selection"), rule, QStringLiteral("\" Selection : Max Rows"), QStringLiteral("  P_MAXR = '[P_MAXR]'."),
-                           QStringLiteral("  IF P_MAXR IS INITIAL."), QStringLiteral("    P_MAXR = '50'."), QStringLiteral("  ENDIF."), rule, QString()}));
+    EXPECT_EQ(
+        code.lines,
+        (QStringList{rule, QStringLiteral("\"QOR Selection"), rule, QStringLiteral("\" Selection : Max Rows"),
+                     QStringLiteral("  P_MAXR = '[P_MAXR]'."), QStringLiteral("  IF P_MAXR IS INITIAL."),
+                     QStringLiteral("    P_MAXR = '50'."), QStringLiteral("  ENDIF."), rule, QString()}));
 }
 
 TEST(GeneratorEdgeCases, ProgramsDeclareTheOutputsInGridOrderOnceWhateverTheList)
 {
     // The SELECT fills the columns in grid order, so the line type must follow it too.
     const GeneratedCode code = generateProgram(
-        ProgramKind::Json, input(QStringLiteral("T"), QStringLiteral("QOR Report"), fields({QStringLiteral("A:C:1"), QStringLiteral("B:C:1"), QStringLiteral("C:C:1")}), QString(), QStringLiteral("C, b,A,c,,")),
+        ProgramKind::Json,
+        input(QStringLiteral("T"), QStringLiteral("QOR Report"),
+              fields({QStringLiteral("A:C:1"), QStringLiteral("B:C:1"), QStringLiteral("C:C:1")}), QString(),
+              QStringLiteral("C, b,A,c,,")),
         stubLibraries());
     const qsizetype types = code.lines.indexOf(QStringLiteral("TYPES : BEGIN OF TY_T,"));
     ASSERT_GE(types, 0);
-    EXPECT_EQ(code.lines.mid(types + 1, 4), (QStringList{QStringLiteral("          A TYPE T-A,"), QStringLiteral("          B TYPE T-B,"),
-                                                         QStringLiteral("          C TYPE T-C,"), QStringLiteral("        END OF TY_T.")}));
+    EXPECT_EQ(code.lines.mid(types + 1, 4),
+              (QStringList{QStringLiteral("          A TYPE T-A,"), QStringLiteral("          B TYPE T-B,"),
+                           QStringLiteral("          C TYPE T-C,"), QStringLiteral("        END OF TY_T.")}));
     EXPECT_EQ(code.lines.mid(code.lines.indexOf(QStringLiteral("    SELECT ")) + 1, 3),
               (QStringList{QStringLiteral("      A"), QStringLiteral("      B"), QStringLiteral("      C")}));
 
     // The fragment keeps the list's order, without the repeat and the blank lines.
-    EXPECT_EQ(
-        generateFragment(Fragment::Types, input(QStringLiteral("T"), QStringLiteral("QOR Report"), {}, QString(), QStringLiteral("C, b,A,c,,"))).lines.mid(1, 3),
-        (QStringList{QStringLiteral("          C TYPE T-C,"), QStringLiteral("          b TYPE T-b,"), QStringLiteral("          A TYPE T-A,")}));
+    EXPECT_EQ(generateFragment(Fragment::Types, input(QStringLiteral("T"), QStringLiteral("QOR Report"), {},
+                                                      QString(), QStringLiteral("C, b,A,c,,")))
+                  .lines.mid(1, 3),
+              (QStringList{QStringLiteral("          C TYPE T-C,"), QStringLiteral("          b TYPE T-b,"),
+                           QStringLiteral("          A TYPE T-A,")}));
 }
 
 TEST(GeneratorEdgeCases, FailedLibraryDownloadLeavesAnEmptyLine)
 {
     const GeneratedCode code =
-        generateProgram(ProgramKind::AlvGrid, input(QStringLiteral("T"), QStringLiteral("SAP Report"), fields({QStringLiteral("A:C:1")}), QString(), QStringLiteral("A")), {});
+        generateProgram(ProgramKind::AlvGrid,
+                        input(QStringLiteral("T"), QStringLiteral("SAP Report"),
+                              fields({QStringLiteral("A:C:1")}), QString(), QStringLiteral("A")),
+                        {});
     // ENDFORM, the two blank lines before the library, and the library's place.
     ASSERT_GE(code.lines.size(), 4);
-    EXPECT_EQ(code.lines.mid(code.lines.size() - 4), (QStringList{QStringLiteral("ENDFORM."), QString(), QString(), QString()}));
+    EXPECT_EQ(code.lines.mid(code.lines.size() - 4),
+              (QStringList{QStringLiteral("ENDFORM."), QString(), QString(), QString()}));
 }
 
 // --- messages, logs and buttons --------------------------------------------------------------
@@ -410,40 +454,55 @@ TEST(GeneratorMessages, MissingInputIsAMessageAndNothingElse)
         {Fragment::SelectionScreen, QStringLiteral("T"), QString(), QStringLiteral("BELNR"), selectOptions},
         {Fragment::SelectInto, QStringLiteral("T"), QString(), QString(), selectOptions},
         {Fragment::SelectInto, QStringLiteral("T"), QStringLiteral("BELNR"), QString(), outputs},
-        {Fragment::SelectInto, QStringLiteral("T"), QStringLiteral("BELNR"), QStringLiteral("NOT_IN_GRID"), outputs},
+        {Fragment::SelectInto, QStringLiteral("T"), QStringLiteral("BELNR"), QStringLiteral("NOT_IN_GRID"),
+         outputs},
         {Fragment::Types, QString(), QString(), QStringLiteral("BELNR"), QStringLiteral("Structure Empty !")},
-        {ProgramKind::AlvGrid, QString(), QString(), QStringLiteral("BELNR"), QStringLiteral("Structure Empty !")},
+        {ProgramKind::AlvGrid, QString(), QString(), QStringLiteral("BELNR"),
+         QStringLiteral("Structure Empty !")},
         {ProgramKind::AlvGrid, QStringLiteral("T"), QString(), QString(), outputs},
-        {ProgramKind::TextFileFtp, QStringLiteral("T"), QStringLiteral("BELNR"), QStringLiteral("NOT_IN_GRID"), outputs},
-        {ProgramKind::DisplayOutput, QStringLiteral("T"), QString(), QStringLiteral("BELNR,WRBTR"), QStringLiteral("'x' is not a valid integer value")},
-        {ProgramKind::Html, QStringLiteral("T"), QString(), QStringLiteral("WRBTR"), QStringLiteral("'x' is not a valid integer value")},
-        {ProgramKind::Json, QStringLiteral("T"), QString(), QStringLiteral("WRBTR"), QStringLiteral("'x' is not a valid integer value")},
-        {ProgramKind::TextFileFtp, QStringLiteral("T"), QString(), QStringLiteral("WRBTR"), QStringLiteral("'x' is not a valid integer value")},
+        {ProgramKind::TextFileFtp, QStringLiteral("T"), QStringLiteral("BELNR"),
+         QStringLiteral("NOT_IN_GRID"), outputs},
+        {ProgramKind::DisplayOutput, QStringLiteral("T"), QString(), QStringLiteral("BELNR,WRBTR"),
+         QStringLiteral("'x' is not a valid integer value")},
+        {ProgramKind::Html, QStringLiteral("T"), QString(), QStringLiteral("WRBTR"),
+         QStringLiteral("'x' is not a valid integer value")},
+        {ProgramKind::Json, QStringLiteral("T"), QString(), QStringLiteral("WRBTR"),
+         QStringLiteral("'x' is not a valid integer value")},
+        {ProgramKind::TextFileFtp, QStringLiteral("T"), QString(), QStringLiteral("WRBTR"),
+         QStringLiteral("'x' is not a valid integer value")},
     };
     for (const Case &c : cases) {
-        const GeneratedCode code =
-            generate(c.kind, input(c.structure, QStringLiteral("SAP Report"), table, c.selectOptions, c.outputFields));
+        const GeneratedCode code = generate(
+            c.kind, input(c.structure, QStringLiteral("SAP Report"), table, c.selectOptions, c.outputFields));
         EXPECT_EQ(code.message, c.message) << qPrintable(c.outputFields);
         EXPECT_TRUE(code.lines.isEmpty());
         EXPECT_TRUE(code.log.isEmpty());
     }
     // The ALV grid reads no length.
-    EXPECT_TRUE(generate(ProgramKind::AlvGrid, input(QStringLiteral("T"), QStringLiteral("SAP Report"), table, QString(), QStringLiteral("WRBTR"))).ok());
+    EXPECT_TRUE(generate(ProgramKind::AlvGrid, input(QStringLiteral("T"), QStringLiteral("SAP Report"), table,
+                                                     QString(), QStringLiteral("WRBTR")))
+                    .ok());
 }
 
 TEST(GeneratorMessages, LogTextsInTheOrderOfGeneration)
 {
     const FieldTable table = fields({QStringLiteral("BELNR:C:10")});
-    EXPECT_EQ(generate(Fragment::ItabOccurs, input(QStringLiteral("T"), QStringLiteral("SAP Report"), table, QString(), QStringLiteral("BELNR"))).log,
+    EXPECT_EQ(generate(Fragment::ItabOccurs, input(QStringLiteral("T"), QStringLiteral("SAP Report"), table,
+                                                   QString(), QStringLiteral("BELNR")))
+                  .log,
               (QStringList{QStringLiteral("[SAP Code Generator] : Generate \"ITAB OCCURS\" T")}));
-    EXPECT_EQ(generate(ProgramKind::AlvGrid, input(QStringLiteral("T"), QStringLiteral("SAP Report"), table, QString(), QStringLiteral("BELNR"))).log,
+    EXPECT_EQ(generate(ProgramKind::AlvGrid, input(QStringLiteral("T"), QStringLiteral("SAP Report"), table,
+                                                   QString(), QStringLiteral("BELNR")))
+                  .log,
               (QStringList{QStringLiteral("[SAP Code Generator] : START GENERATE \"ALV REPORT\" T"),
                            QStringLiteral("[SAP Code Generator] : Generate \"TYPES\" T"),
                            QStringLiteral("[SAP Code Generator] : Generate \"SELECTION SCREEN\" T"),
                            QStringLiteral("[SAP Code Generator] : Generate \"SELECT INTO\" T"),
                            QStringLiteral("[SAP Code Generator] : Generate \"OUTPUT\" T"),
                            QStringLiteral("[SAP Code Generator] : FINISHED GENERATE \"ALV REPORT\" T")}));
-    EXPECT_EQ(generate(ProgramKind::TextFileFtp, input(QStringLiteral("T"), QStringLiteral("Outbound"), table, QString(), QStringLiteral("BELNR"))).log,
+    EXPECT_EQ(generate(ProgramKind::TextFileFtp, input(QStringLiteral("T"), QStringLiteral("Outbound"), table,
+                                                       QString(), QStringLiteral("BELNR")))
+                  .log,
               (QStringList{QStringLiteral("[SAP Code Generator] : START GENERATE \"Delimiter TEXT\" T"),
                            QStringLiteral("[SAP Code Generator] : Generate \"TYPES\" T"),
                            QStringLiteral("[SAP Code Generator] : Generate \"SELECTION SCREEN\" T"),
@@ -452,9 +511,12 @@ TEST(GeneratorMessages, LogTextsInTheOrderOfGeneration)
                            QStringLiteral("[SAP Code Generator] : Generate \"ETL Data\" T"),
                            QStringLiteral("[SAP Code Generator] : FINISHED GENERATE \"Delimiter TEXT\" T")}));
     const QStringList display =
-        generate(ProgramKind::DisplayOutput, input(QStringLiteral("T"), QStringLiteral("SAP Report"), table, QString(), QStringLiteral("BELNR"))).log;
+        generate(ProgramKind::DisplayOutput, input(QStringLiteral("T"), QStringLiteral("SAP Report"), table,
+                                                   QString(), QStringLiteral("BELNR")))
+            .log;
     EXPECT_TRUE(display.contains(QStringLiteral("[SAP Code Generator] : Generate \"WRITE\" T")));
-    EXPECT_EQ(display.first(), QStringLiteral("[SAP Code Generator] : START GENERATE \"SAP Display Output\" T"));
+    EXPECT_EQ(display.first(),
+              QStringLiteral("[SAP Code Generator] : START GENERATE \"SAP Display Output\" T"));
 }
 
 TEST(GeneratorButtons, ProgramsOfferedByProgramType)
@@ -465,13 +527,17 @@ TEST(GeneratorButtons, ProgramsOfferedByProgramType)
             list << b.caption;
         return list;
     };
-    EXPECT_EQ(captions(QStringLiteral("SAP Report")), (QStringList{QStringLiteral("Text File + FTP"), QStringLiteral("ALV Grid"), QStringLiteral("Display Output")}));
-    EXPECT_EQ(captions(QStringLiteral("QOR Report")), (QStringList{QStringLiteral("Text Base"), QStringLiteral("JSON"), QStringLiteral("HTML")}));
+    EXPECT_EQ(captions(QStringLiteral("SAP Report")),
+              (QStringList{QStringLiteral("Text File + FTP"), QStringLiteral("ALV Grid"),
+                           QStringLiteral("Display Output")}));
+    EXPECT_EQ(captions(QStringLiteral("QOR Report")),
+              (QStringList{QStringLiteral("Text Base"), QStringLiteral("JSON"), QStringLiteral("HTML")}));
     EXPECT_EQ(captions(QStringLiteral("Outbound")), (QStringList{QStringLiteral("Text File + FTP")}));
     EXPECT_TRUE(captions(QStringLiteral("Inbound")).isEmpty());
     EXPECT_EQ(offeredPrograms(QStringLiteral("QOR Report")).first().kind, ProgramKind::DisplayOutput);
     EXPECT_EQ(libraryFiles(ProgramKind::TextFileFtp),
-              (QStringList{QStringLiteral("sap_lib_SelectOptionsGlobal01.src"), QStringLiteral("sap_lib_common.src"), QStringLiteral("sap_lib_ftp.src")}));
+              (QStringList{QStringLiteral("sap_lib_SelectOptionsGlobal01.src"),
+                           QStringLiteral("sap_lib_common.src"), QStringLiteral("sap_lib_ftp.src")}));
     EXPECT_TRUE(libraryFiles(ProgramKind::Html).isEmpty());
 }
 
@@ -490,11 +556,13 @@ QSet<QString> matches(const QString &text, const QString &pattern)
 QSet<QString> declaredParameters(const QString &text)
 {
     QSet<QString> names;
-    auto it = QRegularExpression(QStringLiteral("^PARAMETERS\\b\\s*:?([^.]*)\\."), QRegularExpression::MultilineOption)
+    auto it = QRegularExpression(QStringLiteral("^PARAMETERS\\b\\s*:?([^.]*)\\."),
+                                 QRegularExpression::MultilineOption)
                   .globalMatch(text);
     while (it.hasNext())
         for (const QString &part : it.next().captured(1).split(u','))
-            names.insert(part.trimmed().section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0).toUpper());
+            names.insert(
+                part.trimmed().section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0).toUpper());
     return names;
 }
 
@@ -504,8 +572,11 @@ TEST(GeneratorLibraries, ProgramsFindEveryRoutineAndParameterTheyUse)
     const FieldTable vbak = fixture(QStringLiteral("VBAK.txt"));
     for (const ProgramKind kind : {ProgramKind::AlvGrid, ProgramKind::TextFileFtp}) {
         for (const QString &type : {QStringLiteral("SAP Report"), QStringLiteral("Outbound")}) {
-            const GeneratedCode code = generateProgram(
-                kind, input(QStringLiteral("VBAK"), type, vbak, QStringLiteral("VBELN,ERDAT"), QStringLiteral("VBELN,ERDAT,NETWR,WAERK,BSTNK")), shipped);
+            const GeneratedCode code =
+                generateProgram(kind,
+                                input(QStringLiteral("VBAK"), type, vbak, QStringLiteral("VBELN,ERDAT"),
+                                      QStringLiteral("VBELN,ERDAT,NETWR,WAERK,BSTNK")),
+                                shipped);
             const QString text = code.lines.join(u'\n');
             const QSet<QString> performed = matches(text, QStringLiteral("PERFORM\\s+(FM_\\w+)"));
             const QSet<QString> defined = matches(text, QStringLiteral("^FORM\\s+(FM_\\w+)"));
@@ -519,10 +590,13 @@ TEST(GeneratorLibraries, ProgramsFindEveryRoutineAndParameterTheyUse)
                 << qPrintable(QStringList((used - declared).values()).join(u' '));
             if (kind == ProgramKind::TextFileFtp) {
                 // The parameter library holds exactly the known placeholders; a SAP Report keeps none.
-                const QSet<QString> placeholders = matches(text, QStringLiteral("(\\[(?:P_\\w+|FILENAME)\\])"));
-                const QSet<QString> known = {QStringLiteral("[P_MAXR]"),  QStringLiteral("[P_DELM]"),   QStringLiteral("[FILENAME]"), QStringLiteral("[P_EXT]"),
-                                             QStringLiteral("[P_DWL]"),   QStringLiteral("[P_FAPPS]"),  QStringLiteral("[P_FHOST]"),  QStringLiteral("[P_FUSER]"),
-                                             QStringLiteral("[P_FPASS]"), QStringLiteral("[P_FRDEST]"), QStringLiteral("[P_FDIR]")};
+                const QSet<QString> placeholders =
+                    matches(text, QStringLiteral("(\\[(?:P_\\w+|FILENAME)\\])"));
+                const QSet<QString> known = {
+                    QStringLiteral("[P_MAXR]"),   QStringLiteral("[P_DELM]"),  QStringLiteral("[FILENAME]"),
+                    QStringLiteral("[P_EXT]"),    QStringLiteral("[P_DWL]"),   QStringLiteral("[P_FAPPS]"),
+                    QStringLiteral("[P_FHOST]"),  QStringLiteral("[P_FUSER]"), QStringLiteral("[P_FPASS]"),
+                    QStringLiteral("[P_FRDEST]"), QStringLiteral("[P_FDIR]")};
                 EXPECT_EQ(placeholders, type == QStringLiteral("SAP Report") ? QSet<QString>{} : known);
             }
         }
