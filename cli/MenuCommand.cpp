@@ -1,7 +1,6 @@
 // kivo-cli menu FILE: what the workbench makes of a defaults file, for publishers to check
 // one before they publish it.
 #include "cli/CliCommand.h"
-#include "src/session/Session.h"
 #include "src/shell/DefaultsFile.h"
 #include "src/shell/MenuTree.h"
 
@@ -10,25 +9,6 @@
 namespace kivo::cli {
 
 namespace {
-
-class NoTransport final : public gateway::Transport
-{
-public:
-    gateway::HttpReply post(const gateway::HttpRequest &) override { return {}; }
-};
-
-class NoPrompter final : public Prompter
-{
-public:
-    void info(const QString &) override {}
-    void error(const QString &) override {}
-    bool confirm(const QString &) override { return false; }
-    bool askYesNo(const QString &) override { return false; }
-    QString chooseOpenFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString chooseSaveFile(const QString &, const QString &, const QString &) override { return {}; }
-    QString chooseFolder(const QString &, const QString &) override { return {}; }
-    void pause(int) override {}
-};
 
 QString value(const QString &name, const QString &text)
 {
@@ -50,11 +30,9 @@ int runMenu(const QStringList &args, CliIo &io)
         io.writeError((QStringLiteral("kivo-cli: cannot read ") + args.first() + QLatin1Char('\n')).toUtf8());
         return 1;
     }
-    NoTransport transport;
-    NoPrompter prompter;
-    SystemClock clock;
-    Session s(transport, prompter, clock);
-    const QString error = applyDefaults(s, QString::fromUtf8(file.readAll()), true);
+    const DefaultsReading reading = readDefaults({}, QString::fromUtf8(file.readAll()), true);
+    const QString &error = reading.error;
+    const DefaultsValues &s = reading.values;
     const MenuTree tree = createMenuTree(s.gvMenu, s.gvMenuData);
 
     QString out = QStringLiteral("[MENU]\n") + describeMenuTree(tree);

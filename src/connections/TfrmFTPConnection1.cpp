@@ -1,7 +1,7 @@
 #include "src/connections/TfrmFTPConnection1.h"
 
-#include "src/connections/ConnectionKinds.h"
 #include "src/session/Session.h"
+#include "src/ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -13,7 +13,7 @@
 namespace kivo {
 
 TfrmFTPConnection1::TfrmFTPConnection1(Session &session, QWidget *parent)
-    : TfrmEditorBase(session, connections::ftpConnectionKind(), parent)
+    : TfrmEditorBase(session, editorKind(repository::DocumentKindId::FtpConnection), parent)
 {
     // Stored values of the object password and the protect flag stay as loaded.
     ePassword->hide();
@@ -22,23 +22,20 @@ TfrmFTPConnection1::TfrmFTPConnection1(Session &session, QWidget *parent)
     bPDelete->hide();
     bLite->hide();
 
-    auto *page = new QWidget(PageControl1);
-    page->setObjectName(QStringLiteral("tsConnection"));
+    auto *page = named(new QWidget(PageControl1), "tsConnection");
     auto *pageLayout = new QVBoxLayout(page);
     // Present without an action: this screen only keeps the object.
-    bTestCon = new QPushButton(QStringLiteral("Test Connection"), page);
-    bTestCon->setObjectName(QStringLiteral("bTestCon"));
+    bTestCon = button(page, "bTestCon", QStringLiteral("Test Connection"));
     pageLayout->addWidget(bTestCon, 0, Qt::AlignLeft);
-    pConnection = new QWidget(page);
-    pConnection->setObjectName(QStringLiteral("pConnection"));
+    pConnection = named(new QWidget(page), "pConnection");
     auto *form = new QFormLayout(pConnection);
-    eFTPHost = addLineEdit(pConnection, "eFTPHost", 20);
-    eFTPPort = addLineEdit(pConnection, "eFTPPort");
+    eFTPHost = lineEdit(pConnection, "eFTPHost", 20);
+    eFTPPort = lineEdit(pConnection, "eFTPPort");
     digitsOnly(eFTPPort, 2);
-    eFTPUsername = addLineEdit(pConnection, "eFTPUsername", 50);
-    eFTPPassword = addLineEdit(pConnection, "eFTPPassword", 50);
+    eFTPUsername = lineEdit(pConnection, "eFTPUsername", 50);
+    eFTPPassword = lineEdit(pConnection, "eFTPPassword", 50);
     maskPassword(eFTPPassword, true);
-    eFTPFolder = addLineEdit(pConnection, "eFTPFolder");
+    eFTPFolder = lineEdit(pConnection, "eFTPFolder");
     form->addRow(QStringLiteral("Host"), eFTPHost);
     form->addRow(QStringLiteral("Port"), eFTPPort);
     form->addRow(QStringLiteral("User Name"), eFTPUsername);
@@ -71,10 +68,8 @@ QString TfrmFTPConnection1::prepareFile()
 
 DocumentReading TfrmFTPConnection1::readDocument(const QString &documentText, bool all)
 {
-    const auto loaded = repository::FtpConnectionDocument::loadData(documentText, all);
-    if (!loaded.damaged() && loaded.content)
-        setConnection(*loaded.content);
-    return {loaded.attributes, loaded.damage};
+    return readWith<repository::FtpConnectionDocument>(
+        documentText, all, [this](const repository::FtpConnection &c) { setConnection(c); });
 }
 
 void TfrmFTPConnection1::clearContent()

@@ -1,9 +1,9 @@
 #include "src/connections/TfrmSAPConnection1.h"
 
-#include "src/connections/ConnectionKinds.h"
+#include "src/connections/ConnectionActions.h"
 #include "src/connections/WebGuiWindow.h"
-#include "src/gateway/UtilitiesQOR_Client.h"
 #include "src/session/Session.h"
+#include "src/ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -19,7 +19,7 @@
 namespace kivo {
 
 TfrmSAPConnection1::TfrmSAPConnection1(Session &session, QWidget *parent)
-    : TfrmEditorBase(session, connections::sapConnectionKind(), parent)
+    : TfrmEditorBase(session, editorKind(repository::DocumentKindId::SapConnection), parent)
     , processStarter(connections::detachedProcessStarter())
     , pageOpener(connections::webGuiPageOpener(session, this))
 {
@@ -29,57 +29,48 @@ TfrmSAPConnection1::TfrmSAPConnection1(Session &session, QWidget *parent)
 
 void TfrmSAPConnection1::buildConnectionTab()
 {
-    auto *page = new QWidget(PageControl1);
-    page->setObjectName(QStringLiteral("tsConnection"));
+    auto *page = named(new QWidget(PageControl1), "tsConnection");
     auto *pageLayout = new QVBoxLayout(page);
 
     auto *actions = new QHBoxLayout;
-    bTestCon = new QPushButton(QStringLiteral("Test Connection"), page);
-    bTestCon->setObjectName(QStringLiteral("bTestCon"));
-    bSAPGUI = new QPushButton(QStringLiteral("Open SAP GUI"), page);
-    bSAPGUI->setObjectName(QStringLiteral("bSAPGUI"));
-    bWEBGUI = new QPushButton(QStringLiteral("Open WEB GUI"), page);
-    bWEBGUI->setObjectName(QStringLiteral("bWEBGUI"));
+    bTestCon = button(page, "bTestCon", QStringLiteral("Test Connection"));
+    bSAPGUI = button(page, "bSAPGUI", QStringLiteral("Open SAP GUI"));
+    bWEBGUI = button(page, "bWEBGUI", QStringLiteral("Open WEB GUI"));
     actions->addWidget(bTestCon);
     actions->addWidget(bSAPGUI);
     actions->addWidget(bWEBGUI);
     actions->addStretch(1);
     pageLayout->addLayout(actions);
 
-    pConnection = new QWidget(page);
-    pConnection->setObjectName(QStringLiteral("pConnection"));
+    pConnection = named(new QWidget(page), "pConnection");
     auto *form = new QFormLayout(pConnection);
-    eSAPApps = addLineEdit(pConnection, "eSAPApps", 60);
-    eSAPSysNO = addLineEdit(pConnection, "eSAPSysNO");
+    eSAPApps = lineEdit(pConnection, "eSAPApps", 60);
+    eSAPSysNO = lineEdit(pConnection, "eSAPSysNO");
     digitsOnly(eSAPSysNO, 2);
-    eSAPSysID = addLineEdit(pConnection, "eSAPSysID", 3);
+    eSAPSysID = lineEdit(pConnection, "eSAPSysID", 3);
     forceUpperCase(eSAPSysID);
-    eSAPRouter = addLineEdit(pConnection, "eSAPRouter", 100);
-    eSAPWebguiURL = addLineEdit(pConnection, "eSAPWebguiURL");
-    rb1 = new QRadioButton(QStringLiteral("Internet Explorer"), pConnection);
-    rb1->setObjectName(QStringLiteral("rb1"));
-    rb2 = new QRadioButton(QStringLiteral("Microsoft Edge"), pConnection);
-    rb2->setObjectName(QStringLiteral("rb2"));
+    eSAPRouter = lineEdit(pConnection, "eSAPRouter", 100);
+    eSAPWebguiURL = lineEdit(pConnection, "eSAPWebguiURL");
+    rb1 = named(new QRadioButton(QStringLiteral("Internet Explorer"), pConnection), "rb1");
+    rb2 = named(new QRadioButton(QStringLiteral("Microsoft Edge"), pConnection), "rb2");
     rb1->setChecked(true);
     auto *browser = new QHBoxLayout;
     browser->addWidget(rb1);
     browser->addWidget(rb2);
-    eSAPClient = addLineEdit(pConnection, "eSAPClient");
+    eSAPClient = lineEdit(pConnection, "eSAPClient");
     digitsOnly(eSAPClient, 3);
-    eSAPUsername = addLineEdit(pConnection, "eSAPUsername", 12);
+    eSAPUsername = lineEdit(pConnection, "eSAPUsername", 12);
     forceUpperCase(eSAPUsername);
-    eSAPPassword = addLineEdit(pConnection, "eSAPPassword", 30);
+    eSAPPassword = lineEdit(pConnection, "eSAPPassword", 30);
     maskPassword(eSAPPassword, true);
-    cbViewPassword = new QCheckBox(QStringLiteral("View Password"), pConnection);
-    cbViewPassword->setObjectName(QStringLiteral("cbViewPassword"));
+    cbViewPassword = named(new QCheckBox(QStringLiteral("View Password"), pConnection), "cbViewPassword");
     auto *password = new QHBoxLayout;
     password->addWidget(eSAPPassword);
     password->addWidget(cbViewPassword);
     mTCodeParameter = new QPlainTextEdit(pConnection);
     mTCodeParameter->setTabChangesFocus(true);
     mTCodeParameter->setObjectName(QStringLiteral("mTCodeParameter"));
-    lbToken = new QLabel(pConnection);
-    lbToken->setObjectName(QStringLiteral("lbToken"));
+    lbToken = named(new QLabel(pConnection), "lbToken");
     lbToken->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     form->addRow(QStringLiteral("Application Server"), eSAPApps);
@@ -146,10 +137,8 @@ QString TfrmSAPConnection1::prepareFile()
 
 DocumentReading TfrmSAPConnection1::readDocument(const QString &documentText, bool all)
 {
-    const auto loaded = repository::SapConnectionDocument::loadData(documentText, all);
-    if (!loaded.damaged() && loaded.content)
-        setConnection(*loaded.content);
-    return {loaded.attributes, loaded.damage};
+    return readWith<repository::SapConnectionDocument>(
+        documentText, all, [this](const repository::SapConnection &c) { setConnection(c); });
 }
 
 void TfrmSAPConnection1::clearContent()
@@ -181,20 +170,9 @@ void TfrmSAPConnection1::cbViewPasswordClick()
 
 void TfrmSAPConnection1::bTestConClick()
 {
-    const repository::SapConnection c = connection();
-    if (!connections::logonReady(fileName(), c))
-        return;
-    log(QStringLiteral("Login to SAP"));
-    gateway::SapLogonValues values{
-        c.applicationServer, c.systemNumber, c.systemId, c.router, c.client, c.user, c.password};
-    // The reply carries the token: the log gets it masked.
-    connections::TokenMaskingLog maskedLog(session());
-    const QString token = gateway::getSAPToken(session().transport(), maskedLog, session().prompter(),
-                                               caption(), session().sapEndpoint(), values);
-    if (token.isEmpty())
-        return;
-    lbToken->setText(token);
-    session().gvSAPToken = token;
+    const QString token = connections::requestSapToken(session(), caption(), fileName(), connection());
+    if (!token.isEmpty())
+        lbToken->setText(token);
 }
 
 void TfrmSAPConnection1::bSAPGUIClick()
@@ -204,13 +182,7 @@ void TfrmSAPConnection1::bSAPGUIClick()
 
 void TfrmSAPConnection1::openSAPLogon(const QString &parameter)
 {
-    const repository::SapConnection c = connection();
-    if (!connections::sapGuiReady(c))
-        return;
-    log(QStringLiteral("Open SAP GUI"));
-    const QString program = session().gvSapGuiExecutable;
-    if (processStarter && !processStarter(program, connections::sapGuiArguments(c, parameter)))
-        session().prompter().error(QStringLiteral("SAP GUI could not be started: ") + program);
+    connections::startSapGui(session(), processStarter, caption(), connection(), parameter);
 }
 
 void TfrmSAPConnection1::bWEBGUIClick()

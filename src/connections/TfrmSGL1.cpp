@@ -1,5 +1,6 @@
 #include "src/connections/TfrmSGL1.h"
 
+#include "src/connections/ConnectionActions.h"
 #include "src/connections/LauncherList.h"
 #include "src/connections/TfrmSAPConnection1.h"
 #include "src/connections/TfrmSQLConnection1.h"
@@ -7,6 +8,7 @@
 #include "src/gateway/WebServicesQOR.h"
 #include "src/session/Session.h"
 #include "src/ui/TextTableView.h"
+#include "src/ui/Widgets.h"
 #include "src/util/Utilities.h"
 
 #include <QEvent>
@@ -24,13 +26,6 @@
 namespace kivo {
 
 namespace {
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
 
 // Leaves a modal run once the window closes or hides.
 class ModalEnd final : public QObject
@@ -84,8 +79,7 @@ TfrmSGL1::TfrmSGL1(Session &session, QWidget *parent)
     bInfo = button(pTop, "bInfo", QStringLiteral("Info"));
     bOpen1 = button(pTop, "bOpen1", QStringLiteral("SAP GUI"));
     bOpen2 = button(pTop, "bOpen2", QStringLiteral("Web GUI"));
-    lbConnection = new QLabel(pTop);
-    lbConnection->setObjectName(QStringLiteral("lbConnection"));
+    lbConnection = named(new QLabel(pTop), "lbConnection");
     bLite = button(pTop, "bLite", QStringLiteral("Lite"));
     bLite->setToolTip(QStringLiteral("Lite Display"));
     bClose = button(pTop, "bClose", QStringLiteral("Close"));
@@ -99,8 +93,7 @@ TfrmSGL1::TfrmSGL1(Session &session, QWidget *parent)
     bar->addWidget(bClose);
     layout->addWidget(pTop);
 
-    StringGrid1 = new TextTableView(pMain());
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1 = named(new TextTableView(pMain()), "StringGrid1");
     StringGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     StringGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     StringGrid1->tableModel()->reset([&session](TextTable &grid) {
@@ -110,11 +103,10 @@ TfrmSGL1::TfrmSGL1(Session &session, QWidget *parent)
                                    QStringLiteral("Description")});
         const int widths[] = {40, 200, 300};
         for (int c = 0; c < 3; ++c)
-            grid.setColumnWidth(c, int(widths[c] * session.gvScaleFactor));
+            grid.setColumnWidth(c, int(widths[c] * session.local().gvScaleFactor));
     });
     layout->addWidget(StringGrid1, 1);
-    ProgressBar1 = new QProgressBar(pMain());
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1 = named(new QProgressBar(pMain()), "ProgressBar1");
     ProgressBar1->hide();
     layout->addWidget(ProgressBar1);
 
@@ -132,11 +124,6 @@ TfrmSGL1::TfrmSGL1(Session &session, QWidget *parent)
     });
 }
 
-void TfrmSGL1::log(const QString &text)
-{
-    session().setLog(QStringLiteral("[") + caption() + QStringLiteral("] : ") + text);
-}
-
 QString TfrmSGL1::selectConnection(Session &session, QWidget *owner, const QString &location,
                                    const QString &view)
 {
@@ -145,10 +132,15 @@ QString TfrmSGL1::selectConnection(Session &session, QWidget *owner, const QStri
         picker.setParent(owner, Qt::Dialog);
     picker.gvLocation = location;
     picker.gvMode = QStringLiteral("select");
-    picker.gvView = view;
-    picker.bRefreshClick();
+    picker.showConnections(view);
     picker.runModal(picker);
     return picker.gvFilename;
+}
+
+void TfrmSGL1::showConnections(const QString &view)
+{
+    gvView = view;
+    bRefreshClick();
 }
 
 void TfrmSGL1::bRefreshClick()
@@ -164,9 +156,10 @@ void TfrmSGL1::bRefreshClick()
     });
 
     const QString reply = gateway::fileList(session().transport(), session().gatewayEndpoint(), gvLocation,
-                                            connections::launcherFolder(gvView));
+                                            connections::launcherKind(gvView).folder)
+                              .text;
     const connections::LauncherListing listing =
-        connections::launcherEntries(reply, gvView, session().gvEmail);
+        connections::launcherEntries(reply, gvView, session().account().gvEmail);
     if (listing.notFound) {
         session().setLog(QStringLiteral("[FILE - Get List] : File not found !"));
         return;
@@ -217,12 +210,10 @@ void TfrmSGL1::bOpen1Click()
         close();
         return;
     }
-    auto editor = std::make_unique<TfrmSAPConnection1>(session());
-    editor->gvLocation = gvLocation;
-    editor->eFileName->setText(name);
-    editor->loadData(name, true);
-    editor->processStarter = processStarter;
-    editor->bSAPGUIClick();
+    const repository::SapConnection c =
+        connections::loadSapConnection(session(), gvLocation, name).connection;
+    connections::startSapGui(session(), processStarter, connections::sapConnectionCaption(), c,
+                             c.tCodeParameter);
 }
 
 void TfrmSGL1::bOpen2Click()
@@ -230,11 +221,8 @@ void TfrmSGL1::bOpen2Click()
     const QString name = chosenName();
     if (name.isEmpty())
         return;
-    auto editor = std::make_unique<TfrmSAPConnection1>(session());
-    editor->gvLocation = gvLocation;
-    editor->eFileName->setText(name);
-    editor->loadData(name, true);
-    const repository::SapConnection c = editor->connection();
+    const repository::SapConnection c =
+        connections::loadSapConnection(session(), gvLocation, name).connection;
     const QString url = connections::webGuiUrl(c);
     // The address carries the SAP password: the log gets it masked.
     log(QStringLiteral("Open WEB GUI\r\n") + connections::maskWebGuiUrl(url));

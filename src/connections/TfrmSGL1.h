@@ -23,10 +23,6 @@ class TfrmSGL1 final : public ToolScreen
 public:
     explicit TfrmSGL1(Session &session, QWidget *parent = nullptr);
 
-    QString gvView = QStringLiteral("SAP"); // "SAP" lists SAP connections, anything else SQL ones
-    QString gvMode;                         // "select": picker
-    QString gvFilename;                     // the picker's result
-
     QPushButton *bRefresh = nullptr;
     QPushButton *bInfo = nullptr;
     QPushButton *bOpen1 = nullptr;
@@ -38,7 +34,7 @@ public:
     TextTableView *StringGrid1 = nullptr;
     QProgressBar *ProgressBar1 = nullptr;
 
-    // Passed on to the SAP connection editors the launcher drives; replaceable for tests.
+    // How SAP GUI is started and the WebGUI window opened; replaceable for tests.
     connections::ProcessStarter processStarter;
     connections::PageOpener pageOpener;
     // Shows a window modally until it is closed; replaceable for tests.
@@ -48,6 +44,8 @@ public:
     static QString selectConnection(Session &session, QWidget *owner, const QString &location,
                                     const QString &view);
 
+    // Lists the connections of a view ("SAP", or any other for SQL) and shows them.
+    void showConnections(const QString &view);
     void bRefreshClick();
     void StringGrid1Click(int row);
     void StringGrid1DblClick(int row);
@@ -58,8 +56,11 @@ public:
     void bCloseClick() override;
 
 private:
-    void log(const QString &text);
     QString chosenName() const;
+
+    QString gvView = QStringLiteral("SAP"); // "SAP" lists SAP connections, anything else SQL ones
+    QString gvMode;                         // "select": picker
+    QString gvFilename;                     // the picker's result
 };
 
 // Runs a window modally: shows it and returns once it is closed or asks to close.

@@ -1,9 +1,9 @@
 #include "src/connections/TfrmSQLConnection1.h"
 
-#include "src/connections/ConnectionKinds.h"
 #include "src/gateway/WebServicesQOR.h"
 #include "src/repository/SqlConnectionDocument.h"
 #include "src/session/Session.h"
+#include "src/ui/Widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,20 +15,17 @@
 namespace kivo {
 
 TfrmSQLConnection1::TfrmSQLConnection1(Session &session, QWidget *parent)
-    : TfrmEditorBase(session, connections::sqlConnectionKind(), parent)
+    : TfrmEditorBase(session, editorKind(repository::DocumentKindId::SqlConnection), parent)
 {
     forceUpperCase(ePassword);
 
-    auto *page = new QWidget(PageControl1);
-    page->setObjectName(QStringLiteral("tsConnection"));
+    auto *page = named(new QWidget(PageControl1), "tsConnection");
     auto *pageLayout = new QVBoxLayout(page);
-    bTestCon = new QPushButton(QStringLiteral("Test Connection"), page);
-    bTestCon->setObjectName(QStringLiteral("bTestCon"));
+    bTestCon = button(page, "bTestCon", QStringLiteral("Test Connection"));
     bTestCon->setDefault(true);
     pageLayout->addWidget(bTestCon, 0, Qt::AlignLeft);
 
-    pConnection = new QWidget(page);
-    pConnection->setObjectName(QStringLiteral("pConnection"));
+    pConnection = named(new QWidget(page), "pConnection");
     auto *connectionLayout = new QVBoxLayout(pConnection);
     connectionLayout->addWidget(new QLabel(QStringLiteral("ODBC - Connection String"), pConnection));
     mConString = new QPlainTextEdit(pConnection);
@@ -53,10 +50,9 @@ QString TfrmSQLConnection1::prepareFile()
 
 DocumentReading TfrmSQLConnection1::readDocument(const QString &documentText, bool all)
 {
-    const auto loaded = repository::SqlConnectionDocument::loadData(documentText, all);
-    if (!loaded.damaged() && loaded.content)
-        mConString->setPlainText(*loaded.content);
-    return {loaded.attributes, loaded.damage};
+    return readWith<repository::SqlConnectionDocument>(
+        documentText, all,
+        [this](const QString &connectionString) { mConString->setPlainText(connectionString); });
 }
 
 void TfrmSQLConnection1::clearContent()
@@ -74,7 +70,7 @@ void TfrmSQLConnection1::bTestConClick()
 {
     log(QStringLiteral("Login to Database"));
     const QString reply =
-        gateway::sqlLogon(session().transport(), session().sqlEndpoint(), memoText(mConString));
+        gateway::sqlLogon(session().transport(), session().sqlEndpoint(), memoText(mConString)).text;
     // Driver diagnostics may quote the connection string: its password stays out of the log.
     log(repository::SqlConnectionDocument::maskConnectionString(reply));
 }

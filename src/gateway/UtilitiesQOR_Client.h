@@ -12,27 +12,38 @@ namespace kivo::gateway {
 // Client routines: one SAP or repository operation each, with the workbench's log lines
 // around it. `caption` is the calling screen's caption; `sap` is the signed-in account on
 // the SAP port; `core` the core name ("ZQOR_CORE"). An empty address or token sends
-// nothing, logs nothing and returns empty text.
+// nothing and logs nothing.
+
+// A sap_logon reply taken apart: field 1 the gateway's message, field 2 the token. No token
+// when the reply has fewer than two "~" fields; the message then says why.
+struct SapTokenReply
+{
+    QString message;
+    QString token;
+};
+SapTokenReply readSapTokenReply(const GatewayResult &result);
 
 // Logs on to SAP and returns the token. Shows the gateway's message with the token and
-// logs the reply. A reply without a token field (fewer than two "~" fields) yields no
-// token: the message is shown as an error ending in "Token not found !!".
+// logs the reply. A reply without a token field yields no token: the message is shown as
+// an error ending in "Token not found !!".
 QString getSAPToken(Transport &transport, LogSink &log, Prompter &prompter, const QString &caption,
                     const Endpoint &sap, const SapLogonValues &values);
 
-QString runABAP(Transport &transport, LogSink &log, const QString &caption, const Endpoint &sap,
-                const QString &core, const QString &token, const QString &mode, const QString &name,
-                const QString &second, const QString &third, const QString &source);
+GatewayResult runABAP(Transport &transport, LogSink &log, const QString &caption, const Endpoint &sap,
+                      const QString &core, const QString &token, const QString &mode, const QString &name,
+                      const QString &second, const QString &third, const QString &source);
 
-QString getABAPList(Transport &transport, LogSink &log, const QString &caption, const Endpoint &sap,
-                    const QString &core, const QString &token, const QString &mode, const QString &pattern);
+GatewayResult getABAPList(Transport &transport, LogSink &log, const QString &caption, const Endpoint &sap,
+                          const QString &core, const QString &token, const QString &mode,
+                          const QString &pattern);
 
-QString downloadABAP(Transport &transport, LogSink &log, const QString &caption, const Endpoint &sap,
-                     const QString &core, const QString &token, const QString &mode, const QString &program);
+GatewayResult downloadABAP(Transport &transport, LogSink &log, const QString &caption, const Endpoint &sap,
+                           const QString &core, const QString &token, const QString &mode,
+                           const QString &program);
 
-QString uploadDataToSAP(Transport &transport, LogSink &log, const QString &caption, const Endpoint &sap,
-                        const QString &core, const QString &token, const QString &fileName,
-                        const QString &data);
+GatewayResult uploadDataToSAP(Transport &transport, LogSink &log, const QString &caption, const Endpoint &sap,
+                              const QString &core, const QString &token, const QString &fileName,
+                              const QString &data);
 
 // A public library source by file name, fetched with the publisher account
 // (`publisher`: the gateway address with the publisher's user and password; its argument

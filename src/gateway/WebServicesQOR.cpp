@@ -63,11 +63,14 @@ HttpReply postFormRequest(Transport &transport, const QString &url, const QByteA
     request.body = body;
     request.connectTimeoutMs = kFormConnectTimeoutMs;
     request.totalTimeoutMs = kFormConnectTimeoutMs + kFormResponseTimeoutMs;
-    HttpReply reply = transport.post(request);
-    if (!reply.ok())
-        throw WebError(
-            (reply.error.isEmpty() ? QStringLiteral("Could not reach ") + url : reply.error).toStdString());
-    return reply;
+    return transport.post(request);
+}
+
+// A form post or site fetch that got no reply, in the words the user is shown.
+GatewayResult noReply(const HttpReply &reply, const QString &url)
+{
+    return GatewayResult::transportError(reply.error.isEmpty() ? QStringLiteral("Could not reach ") + url
+                                                               : reply.error);
 }
 
 QString webSiteUrl(const QString &url)
@@ -136,8 +139,8 @@ QByteArray formUrlEncode(const FormFields &fields)
     return body;
 }
 
-QString postGateway(Transport &transport, const Endpoint &endpoint, const QString &operation,
-                    const QString &payloadText)
+GatewayResult postGateway(Transport &transport, const Endpoint &endpoint, const QString &operation,
+                          const QString &payloadText)
 {
     if (endpoint.url.isEmpty())
         return {};
@@ -153,87 +156,91 @@ QString postGateway(Transport &transport, const Endpoint &endpoint, const QStrin
     request.body = body.toUtf8();
     const HttpReply reply = transport.post(request);
     if (!reply.ok())
-        return {};
-    return trimControls(decodeReplyBody(reply.body, reply.contentType));
+        return GatewayResult::transportError(reply.error);
+    return GatewayResult::reply(trimControls(decodeReplyBody(reply.body, reply.contentType)));
 }
 
-QString postForm(Transport &transport, const QString &url, const FormFields &fields)
+GatewayResult postForm(Transport &transport, const QString &url, const FormFields &fields)
 {
     const HttpReply reply = postFormRequest(transport, url, formUrlEncode(fields));
-    return decodeReplyBody(reply.body, reply.contentType);
+    if (!reply.ok())
+        return noReply(reply, url);
+    return GatewayResult::reply(decodeReplyBody(reply.body, reply.contentType));
 }
 
 namespace {
 
 // A web-site file the site does not have comes back as an HTML error page: that is no
 // defaults or version text, and showing it would put raw HTML in front of the user.
-HttpReply fetchWebFile(Transport &transport, const QString &url)
+template <typename Decode> GatewayResult fetchWebFile(Transport &transport, const QString &url, Decode decode)
 {
     const QString address = webSiteUrl(url);
-    HttpReply reply = postFormRequest(transport, address, {});
+    const HttpReply reply = postFormRequest(transport, address, {});
+    if (!reply.ok())
+        return noReply(reply, address);
     if (reply.httpCode >= 400)
-        throw WebError(QStringLiteral("The web site answered HTTP %1 for %2")
-                           .arg(reply.httpCode)
-                           .arg(address)
-                           .toStdString());
-    return reply;
+        return GatewayResult::transportError(
+            QStringLiteral("The web site answered HTTP %1 for %2").arg(reply.httpCode).arg(address));
+    return GatewayResult::reply(decode(reply));
 }
 
 } // namespace
 
-QString fetchWebText(Transport &transport, const QString &url)
+GatewayResult fetchWebText(Transport &transport, const QString &url)
 {
-    const HttpReply reply = fetchWebFile(transport, url);
-    return decodeReplyBody(reply.body, reply.contentType);
+    return fetchWebFile(transport, url, [](const HttpReply &reply) {
+        return decodeReplyBody(reply.body, reply.contentType);
+    });
 }
 
-QString fetchWebRaw(Transport &transport, const QString &url)
+GatewayResult fetchWebRaw(Transport &transport, const QString &url)
 {
-    return format::fromCodepage1252(fetchWebFile(transport, url).body);
+    return fetchWebFile(transport, url,
+                        [](const HttpReply &reply) { return format::fromCodepage1252(reply.body); });
 }
 
 // --- operations ----------------------------------------------------------------------------
 
-QString userChangePassword(Transport &t, const Endpoint &e, const QString &newPassword)
+GatewayResult userChangePassword(Transport &t, const Endpoint &e, const QString &newPassword)
 {
     return postGateway(t, e, QStringLiteral("qor_user_change_password"),
                        payload({QStringLiteral("KIVO"), format::encodeBase64Passes(newPassword, 1)}));
 }
 
-QString getInfoHitsTotal(Transport &t, const Endpoint &e)
+GatewayResult getInfoHitsTotal(Transport &t, const Endpoint &e)
 {
     return postGateway(t, e, QStringLiteral("qor_get_info_hits_total"), QStringLiteral("KIVO"));
 }
 
-QString gatewayLogon(Transport &t, const Endpoint &e)
+GatewayResult gatewayLogon(Transport &t, const Endpoint &e)
 {
     return postGateway(t, e, QStringLiteral("qor_logon"), QStringLiteral("KIVO"));
 }
 
-QString libDownload(Transport &t, const Endpoint &e, const QString &fileName)
+GatewayResult libDownload(Transport &t, const Endpoint &e, const QString &fileName)
 {
     if (fileName.isEmpty())
         return {};
     return postGateway(t, e, QStringLiteral("qor_lib_download"), fileName);
 }
 
-QString fileList(Transport &t, const Endpoint &e, const QString &location, const QString &folder)
+GatewayResult fileList(Transport &t, const Endpoint &e, const QString &location, const QString &folder)
 {
     if (folder.isEmpty())
         return {};
     return postGateway(t, e, QStringLiteral("qor_file_list-") + location, payload({folder}, true));
 }
 
-QString fileCheck(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
-                  const QString &fileName)
+GatewayResult fileCheck(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
+                        const QString &fileName)
 {
     if (anyEmpty({&folder, &fileName}))
         return {};
     return postGateway(t, e, QStringLiteral("qor_file_check-") + location, payload({folder, fileName}, true));
 }
 
-QString fileUpload(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
-                   const QString &fileName, const QString &documentText)
+GatewayResult fileUpload(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
+                         const QString &fileName, const QString &documentText)
 {
     if (anyEmpty({&folder, &fileName, &documentText}))
         return {};
@@ -241,8 +248,8 @@ QString fileUpload(Transport &t, const Endpoint &e, const QString &location, con
                        payload({folder, fileName, documentText}, true));
 }
 
-QString fileDownload(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
-                     const QString &fileName)
+GatewayResult fileDownload(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
+                           const QString &fileName)
 {
     if (anyEmpty({&folder, &fileName}))
         return {};
@@ -250,8 +257,8 @@ QString fileDownload(Transport &t, const Endpoint &e, const QString &location, c
                        payload({folder, fileName}, true));
 }
 
-QString fileDelete(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
-                   const QString &fileName)
+GatewayResult fileDelete(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
+                         const QString &fileName)
 {
     if (anyEmpty({&folder, &fileName}))
         return {};
@@ -259,7 +266,7 @@ QString fileDelete(Transport &t, const Endpoint &e, const QString &location, con
                        payload({folder, fileName}, true));
 }
 
-QString sapLogon(Transport &t, const Endpoint &e, const SapLogonValues &v)
+GatewayResult sapLogon(Transport &t, const Endpoint &e, const SapLogonValues &v)
 {
     if (missingAccount(e) || anyEmpty({&v.applicationServer, &v.systemNumber, &v.systemId, &v.sapClient,
                                        &v.sapUser, &v.sapPassword}))
@@ -269,9 +276,9 @@ QString sapLogon(Transport &t, const Endpoint &e, const SapLogonValues &v)
                                 v.sapUser, v.sapPassword}));
 }
 
-QString sapAbapExe(Transport &t, const Endpoint &e, const QString &token, const QString &core,
-                   const QString &mode, const QString &name, const QString &second, const QString &third,
-                   const QString &source)
+GatewayResult sapAbapExe(Transport &t, const Endpoint &e, const QString &token, const QString &core,
+                         const QString &mode, const QString &name, const QString &second,
+                         const QString &third, const QString &source)
 {
     if (missingAccount(e) || anyEmpty({&token, &source}))
         return {};
@@ -284,8 +291,9 @@ namespace {
 
 // List and download share their layout: the object (a name pattern or a program) closes
 // with "~" and a line break.
-QString sapObjectRequest(Transport &t, const Endpoint &e, const QString &operation, const QString &token,
-                         const QString &core, const QString &mode, const QString &object)
+GatewayResult sapObjectRequest(Transport &t, const Endpoint &e, const QString &operation,
+                               const QString &token, const QString &core, const QString &mode,
+                               const QString &object)
 {
     if (missingAccount(e) || token.isEmpty())
         return {};
@@ -296,20 +304,20 @@ QString sapObjectRequest(Transport &t, const Endpoint &e, const QString &operati
 
 } // namespace
 
-QString sapAbapList(Transport &t, const Endpoint &e, const QString &token, const QString &core,
-                    const QString &mode, const QString &pattern)
+GatewayResult sapAbapList(Transport &t, const Endpoint &e, const QString &token, const QString &core,
+                          const QString &mode, const QString &pattern)
 {
     return sapObjectRequest(t, e, QStringLiteral("sap_abap_list"), token, core, mode, pattern);
 }
 
-QString sapAbapDownload(Transport &t, const Endpoint &e, const QString &token, const QString &core,
-                        const QString &mode, const QString &program)
+GatewayResult sapAbapDownload(Transport &t, const Endpoint &e, const QString &token, const QString &core,
+                              const QString &mode, const QString &program)
 {
     return sapObjectRequest(t, e, QStringLiteral("sap_abap_download"), token, core, mode, program);
 }
 
-QString sapInbound(Transport &t, const Endpoint &e, const QString &token, const QString &core,
-                   const QString &fileName, const QString &dataText)
+GatewayResult sapInbound(Transport &t, const Endpoint &e, const QString &token, const QString &core,
+                         const QString &fileName, const QString &dataText)
 {
     if (missingAccount(e) || token.isEmpty())
         return {};
@@ -318,15 +326,15 @@ QString sapInbound(Transport &t, const Endpoint &e, const QString &token, const 
                                 fileName + QLatin1Char('~'), QString(), QString(), fileName, dataText}));
 }
 
-QString sqlLogon(Transport &t, const Endpoint &e, const QString &connectionString)
+GatewayResult sqlLogon(Transport &t, const Endpoint &e, const QString &connectionString)
 {
     if (missingAccount(e) || connectionString.isEmpty())
         return {};
     return postGateway(t, e, QStringLiteral("sql_logon"), format::encodeSixBit(connectionString, 1));
 }
 
-QString sqlExe(Transport &t, const Endpoint &e, const QString &connectionString, const QString &statement,
-               const QString &columnSeparator)
+GatewayResult sqlExe(Transport &t, const Endpoint &e, const QString &connectionString,
+                     const QString &statement, const QString &columnSeparator)
 {
     if (missingAccount(e) || anyEmpty({&connectionString, &statement}))
         return {};
@@ -349,9 +357,9 @@ FormFields reportTarget(const QString &hostName, const QString &folder, const QS
 
 } // namespace
 
-QString postSourceReport(Transport &t, const QString &url, const QString &hostName,
-                         const QString &clientFolder, const QString &objectName, const QString &source,
-                         const QString &selectionPage)
+GatewayResult postSourceReport(Transport &t, const QString &url, const QString &hostName,
+                               const QString &clientFolder, const QString &objectName, const QString &source,
+                               const QString &selectionPage)
 {
     FormFields fields = reportTarget(hostName, clientFolder, objectName);
     fields << qMakePair(QStringLiteral("abap"), QStringLiteral("test"))
@@ -360,8 +368,8 @@ QString postSourceReport(Transport &t, const QString &url, const QString &hostNa
     return postForm(t, url, fields);
 }
 
-QString postDesignReport(Transport &t, const QString &url, const QString &hostName, const QString &folder,
-                         const QString &fileName, const QString &content)
+GatewayResult postDesignReport(Transport &t, const QString &url, const QString &hostName,
+                               const QString &folder, const QString &fileName, const QString &content)
 {
     FormFields fields = reportTarget(hostName, folder, fileName);
     fields << qMakePair(QStringLiteral("content"), format::encodeBase64Passes(content, 0));

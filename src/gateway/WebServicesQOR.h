@@ -1,12 +1,12 @@
 #pragma once
 
+#include "src/gateway/GatewayResult.h"
 #include "src/gateway/Transport.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QStringList>
-#include <stdexcept>
 
 namespace kivo::gateway {
 
@@ -19,14 +19,6 @@ struct Endpoint
     QString argument;
     QString user;
     QString password;
-};
-
-// A form post or web-site fetch that failed at the transport level. Unlike gateway
-// requests these failures reach the caller, which shows them as an error message.
-class WebError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
 };
 
 using FormFields = QList<QPair<QString, QString>>;
@@ -48,33 +40,33 @@ QByteArray basicAuthorization(const QString &user, const QString &password);
 QByteArray formUrlEncode(const FormFields &fields);
 
 // Frames "qor_data/<operation>/<argument>" CR LF <payload>, posts it with the gateway
-// headers and returns the trimmed reply; empty text when the url is empty or on any
-// transport failure.
-QString postGateway(Transport &transport, const Endpoint &endpoint, const QString &operation,
-                    const QString &payloadText);
-// Url-encoded form post (5000 ms connect / response). Throws WebError on transport failure.
-QString postForm(Transport &transport, const QString &url, const FormFields &fields);
-// Web-site fetch: blanks in the url become "%20"; empty form post. Throw WebError on a
-// transport failure and on an HTTP error status (the site's error page is not the file).
-QString fetchWebText(Transport &transport, const QString &url);
-QString fetchWebRaw(Transport &transport, const QString &url);
+// headers and returns the reply trimmed of control characters. Not sent when the url is empty.
+GatewayResult postGateway(Transport &transport, const Endpoint &endpoint, const QString &operation,
+                          const QString &payloadText);
+// Url-encoded form post (5000 ms connect / response). A transport failure is a
+// TransportError whose error the caller shows.
+GatewayResult postForm(Transport &transport, const QString &url, const FormFields &fields);
+// Web-site fetch: blanks in the url become "%20"; empty form post. An HTTP error status is
+// a TransportError too: the site's error page is not the file.
+GatewayResult fetchWebText(Transport &transport, const QString &url);
+GatewayResult fetchWebRaw(Transport &transport, const QString &url);
 
-// --- operations (each checks its required values: an empty one sends nothing, returns "") --
+// --- operations (each checks its required values: an empty one sends nothing) -------------
 
-QString userChangePassword(Transport &t, const Endpoint &e, const QString &newPassword);
-QString getInfoHitsTotal(Transport &t, const Endpoint &e);
-QString gatewayLogon(Transport &t, const Endpoint &e);
-QString libDownload(Transport &t, const Endpoint &e, const QString &fileName);
-QString fileList(Transport &t, const Endpoint &e, const QString &location, const QString &folder);
-QString fileCheck(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
-                  const QString &fileName);
-QString fileUpload(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
-                   const QString &fileName, const QString &documentText);
+GatewayResult userChangePassword(Transport &t, const Endpoint &e, const QString &newPassword);
+GatewayResult getInfoHitsTotal(Transport &t, const Endpoint &e);
+GatewayResult gatewayLogon(Transport &t, const Endpoint &e);
+GatewayResult libDownload(Transport &t, const Endpoint &e, const QString &fileName);
+GatewayResult fileList(Transport &t, const Endpoint &e, const QString &location, const QString &folder);
+GatewayResult fileCheck(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
+                        const QString &fileName);
+GatewayResult fileUpload(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
+                         const QString &fileName, const QString &documentText);
 // e.argument is the owner: the signed-in client, or "QOR" for the public library sources.
-QString fileDownload(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
-                     const QString &fileName);
-QString fileDelete(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
-                   const QString &fileName);
+GatewayResult fileDownload(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
+                           const QString &fileName);
+GatewayResult fileDelete(Transport &t, const Endpoint &e, const QString &location, const QString &folder,
+                         const QString &fileName);
 
 struct SapLogonValues
 {
@@ -86,26 +78,26 @@ struct SapLogonValues
     QString sapUser;
     QString sapPassword;
 };
-QString sapLogon(Transport &t, const Endpoint &e, const SapLogonValues &values);
-QString sapAbapExe(Transport &t, const Endpoint &e, const QString &token, const QString &core,
-                   const QString &mode, const QString &name, const QString &second, const QString &third,
-                   const QString &source);
-QString sapAbapList(Transport &t, const Endpoint &e, const QString &token, const QString &core,
-                    const QString &mode, const QString &pattern);
-QString sapAbapDownload(Transport &t, const Endpoint &e, const QString &token, const QString &core,
-                        const QString &mode, const QString &program);
-QString sapInbound(Transport &t, const Endpoint &e, const QString &token, const QString &core,
-                   const QString &fileName, const QString &dataText);
-QString sqlLogon(Transport &t, const Endpoint &e, const QString &connectionString);
-QString sqlExe(Transport &t, const Endpoint &e, const QString &connectionString, const QString &statement,
-               const QString &columnSeparator);
+GatewayResult sapLogon(Transport &t, const Endpoint &e, const SapLogonValues &values);
+GatewayResult sapAbapExe(Transport &t, const Endpoint &e, const QString &token, const QString &core,
+                         const QString &mode, const QString &name, const QString &second,
+                         const QString &third, const QString &source);
+GatewayResult sapAbapList(Transport &t, const Endpoint &e, const QString &token, const QString &core,
+                          const QString &mode, const QString &pattern);
+GatewayResult sapAbapDownload(Transport &t, const Endpoint &e, const QString &token, const QString &core,
+                              const QString &mode, const QString &program);
+GatewayResult sapInbound(Transport &t, const Endpoint &e, const QString &token, const QString &core,
+                         const QString &fileName, const QString &dataText);
+GatewayResult sqlLogon(Transport &t, const Endpoint &e, const QString &connectionString);
+GatewayResult sqlExe(Transport &t, const Endpoint &e, const QString &connectionString,
+                     const QString &statement, const QString &columnSeparator);
 
-// --- report-page uploads (form posts; throw WebError) --------------------------------------
+// --- report-page uploads (form posts) --------------------------------------------------------
 
-QString postSourceReport(Transport &t, const QString &url, const QString &hostName,
-                         const QString &clientFolder, const QString &objectName, const QString &source,
-                         const QString &selectionPage);
-QString postDesignReport(Transport &t, const QString &url, const QString &hostName, const QString &folder,
-                         const QString &fileName, const QString &content);
+GatewayResult postSourceReport(Transport &t, const QString &url, const QString &hostName,
+                               const QString &clientFolder, const QString &objectName, const QString &source,
+                               const QString &selectionPage);
+GatewayResult postDesignReport(Transport &t, const QString &url, const QString &hostName,
+                               const QString &folder, const QString &fileName, const QString &content);
 
 } // namespace kivo::gateway

@@ -13,19 +13,16 @@ DocumentSection encodeConnectionSection(const QString &blockText)
     return {connectionSectionName, {format::encodeSixBit(blockText, connectionLevel)}};
 }
 
-std::optional<QStringList> readConnectionBlock(const DocumentText &document, int shortestRead, int fullLength,
-                                               QString &damage)
+ConnectionBlock readConnectionBlock(const DocumentText &document, int shortestRead, int fullLength)
 {
     const QStringList block = format::splitLines(decodeConnectionSection(document));
     if (block.size() < shortestRead)
-        return std::nullopt;
-    if (block.size() < fullLength) {
-        damage = QStringLiteral("the connection block has %1 lines, %2 expected")
-                     .arg(block.size())
-                     .arg(fullLength);
-        return std::nullopt;
-    }
-    return block;
+        return {};
+    if (block.size() < fullLength)
+        return {std::nullopt, QStringLiteral("the connection block has %1 lines, %2 expected")
+                                  .arg(block.size())
+                                  .arg(fullLength)};
+    return {block, {}};
 }
 
 QString composeConnectionDocument(const DocumentKind &kind, const DocumentAttributes &attributes,

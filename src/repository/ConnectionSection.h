@@ -16,11 +16,15 @@ DocumentSection encodeConnectionSection(const QString &blockText);
 // The decoded block text; empty when the section is missing.
 QString decodeConnectionSection(const DocumentText &document);
 
-// The decoded block's lines. None when the block is shorter than `shortestRead` lines (the
+// The decoded block's lines: none when the block is shorter than `shortestRead` lines (the
 // fields stay empty); a block of at least that many but fewer than `fullLength` lines lacks a
-// line that is read, so it sets `damage` and gives none.
-std::optional<QStringList> readConnectionBlock(const DocumentText &document, int shortestRead, int fullLength,
-                                               QString &damage);
+// line that is read, so it gives none and the damage.
+struct ConnectionBlock
+{
+    std::optional<QStringList> lines;
+    QString damage;
+};
+ConnectionBlock readConnectionBlock(const DocumentText &document, int shortestRead, int fullLength);
 
 // A whole connection document: the attribute section, then the block.
 QString composeConnectionDocument(const DocumentKind &kind, const DocumentAttributes &attributes,

@@ -6,19 +6,19 @@ const QList<DocumentKind> &documentKinds()
 {
     static const QList<DocumentKind> kinds = {
         {DocumentKindId::SapConnection, QStringLiteral("SAP-CONNECTION"), QStringLiteral("sap\\connection"),
-         QStringLiteral(".sapc"), 0, QStringLiteral("SAP connection")},
+         QStringLiteral(".sapc"), 0, QStringLiteral("SAP connection"), QStringLiteral("SAP Connection")},
         {DocumentKindId::SqlConnection, QStringLiteral("SQL-CONNECTION"), QStringLiteral("sql\\connection"),
-         QStringLiteral(".odbc"), 0, QStringLiteral("SQL connection")},
+         QStringLiteral(".odbc"), 0, QStringLiteral("SQL connection"), QStringLiteral("SQL Connection")},
         {DocumentKindId::FtpConnection, QStringLiteral("FTP-CONNECTION"), QStringLiteral("ftp\\connection"),
-         QStringLiteral(".ftpc"), 0, QStringLiteral("FTP connection")},
+         QStringLiteral(".ftpc"), 0, QStringLiteral("FTP connection"), QStringLiteral("FTP Connection")},
         {DocumentKindId::SapSource, QStringLiteral("SAP-SOURCE"), QStringLiteral("sap\\source"),
-         QStringLiteral(".src"), 1, QStringLiteral("ABAP source")},
+         QStringLiteral(".src"), 1, QStringLiteral("ABAP source"), QStringLiteral("SAP Source")},
         {DocumentKindId::SqlSource, QStringLiteral("SQL-SOURCE"), QStringLiteral("sql\\source"),
-         QStringLiteral(".sql"), 2, QStringLiteral("SQL source")},
+         QStringLiteral(".sql"), 2, QStringLiteral("SQL source"), QStringLiteral("SQL Source")},
         {DocumentKindId::Outbound, QStringLiteral("OUTBOUND"), QStringLiteral("etl"), QStringLiteral(".etl"),
-         1, QStringLiteral("outbound definition")},
+         1, QStringLiteral("outbound definition"), QStringLiteral("SAP Outbound")},
         {DocumentKindId::SwfDesigner, QStringLiteral("SWF-DESIGNER"), QStringLiteral("swf\\designer"),
-         QStringLiteral(".swf"), 9, QStringLiteral("web framework design")},
+         QStringLiteral(".swf"), 9, QStringLiteral("web framework design"), QStringLiteral("SWF Designer")},
     };
     return kinds;
 }

@@ -15,16 +15,18 @@ enum class DocumentKindId {
     SwfDesigner,
 };
 
-// One kind of repository object: the tag that opens and closes its document, the
-// repository folder it lives in and the extension of its file name (lower case, as stored).
+// One kind of repository object: the one table the editors, the launcher list and the object
+// browser take their values from.
 struct DocumentKind
 {
     DocumentKindId id;
-    QString tag;
-    QString folder;
-    QString extension;
+    QString tag;         // opens and closes its document ("[SAP-CONNECTION]"); also the section
+                         // name under which the file list carries the object's attribute lines
+    QString folder;      // repository folder, e.g. "sap\connection"
+    QString extension;   // of its file name, lower case as stored (".sapc")
     int headerLineCount; // lines between the opening tag and "[ATTRIBUTES]"
-    QString title;       // what a person calls it
+    QString title;       // what a person calls it ("SAP connection")
+    QString caption;     // the caption of its editor screen ("SAP Connection")
 };
 
 const QList<DocumentKind> &documentKinds();

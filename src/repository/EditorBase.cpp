@@ -2,30 +2,72 @@
 
 #include "src/gateway/WebServicesQOR.h"
 #include "src/repository/AccessRules.h"
-#include "src/repository/DocumentKind.h"
 #include "src/repository/RepositoryClient.h"
 #include "src/session/Session.h"
 
 namespace kivo {
 
-EditorBase::EditorBase(Session &session, EditorKind kind, QString &location)
+EditorKind editorKind(repository::DocumentKindId id)
+{
+    using repository::DocumentKindId;
+    struct Texts
+    {
+        DocumentKindId id;
+        const char16_t *resetQuestionStart;
+        const char16_t *viewLogEnding;
+        const char16_t *emptyFileMessage;
+    };
+    // The lifecycle's texts per kind, as the editors have always shown them (typos included).
+    static const Texts texts[] = {
+        {DocumentKindId::SapConnection, u"Erase connection \"", u" - View Locked SAP Connection",
+         u"File is emty !!"},
+        {DocumentKindId::SqlConnection, u"Erase connection \"", u" - View Locked ODBC Connection String",
+         u"File is emty !!"},
+        {DocumentKindId::FtpConnection, u"Erase connection \"", u"", u"File is empty !!"},
+        {DocumentKindId::SapSource, u"Erase source \"", u" - View Locked Source Code", u"File is empty !!"},
+        {DocumentKindId::SqlSource, u"Erase SQL Statement \"", u" - View Locked SQL Statement",
+         u"File is empty !!"},
+        {DocumentKindId::Outbound, u"Erase connection \"", u"", u"File is emty !!"},
+        {DocumentKindId::SwfDesigner, u"Erase source \"", u"", u"File is empty !!"},
+    };
+    const repository::DocumentKind &document = repository::documentKind(id);
+    EditorKind kind;
+    kind.caption = document.caption;
+    kind.folder = document.folder;
+    kind.extension = document.extension.toUpper();
+    for (const Texts &t : texts) {
+        if (t.id == id) {
+            kind.resetQuestionStart = QString::fromUtf16(t.resetQuestionStart);
+            kind.viewLogEnding = QString::fromUtf16(t.viewLogEnding);
+            kind.emptyFileMessage = QString::fromUtf16(t.emptyFileMessage);
+        }
+    }
+    if (id == DocumentKindId::FtpConnection) {
+        // Every user's FTP connections are listed at first; the editor keeps objects without
+        // lock, object password, permanent deletion or keys.
+        kind.openOwnObjectsOnly = false;
+        kind.reduced = true;
+    }
+    return kind;
+}
+
+EditorBase::EditorBase(Session &session, EditorKind kind)
     : m_session(session)
     , m_kind(std::move(kind))
-    , m_location(location)
 {
-    // `location` may belong to a part of the screen that is not built yet: read it later.
 }
 
 EditorBase::~EditorBase() = default;
 
 void EditorBase::log(const QString &text) const
 {
-    m_session.setLog(QStringLiteral("[") + screenCaption() + QStringLiteral("] : ") + text);
+    m_session.log(screenCaption(), text);
 }
 
 repository::SaveStamp EditorBase::saveStamp() const
 {
-    return {m_session.gvEmail, m_session.clock().now(), m_session.gvIPAddress, m_session.gvHostName};
+    return {m_session.account().gvEmail, m_session.clock().now(), m_session.machine().gvIPAddress,
+            m_session.machine().gvHostName};
 }
 
 void EditorBase::publishUiState()
@@ -42,7 +84,7 @@ void EditorBase::setContentShown(bool shown)
 void EditorBase::resetForLoad(bool all)
 {
     gvLock = true;
-    m_ui.location = m_location;
+    m_ui.location = location();
     m_ui.info.clear();
     m_ui.saveEnabled = m_ui.reloadEnabled = m_ui.deleteEnabled = false;
     m_ui.objectPasswordEnabled = true;
@@ -64,8 +106,9 @@ void EditorBase::resetForLoad(bool all)
 
 void EditorBase::applyAccess(const DocumentAttributes &loaded)
 {
-    const repository::AccessDecision access = repository::decideAccess(
-        {m_session.gvEmail, loaded.createdBy, m_session.gvClient, m_location, loaded.protect});
+    const repository::AccessDecision access =
+        repository::decideAccess({m_session.account().gvEmail, loaded.createdBy, m_session.account().gvClient,
+                                  location(), loaded.protect});
     gvLock = access.locked;
     const bool open = !access.locked;
     m_ui.saveEnabled = m_ui.reloadEnabled = m_ui.deleteEnabled = open;
@@ -91,7 +134,7 @@ bool EditorBase::loadData(const QString &objectName, bool all)
     if (objectName.isEmpty())
         return true;
 
-    const QString text = downloadObject(m_location, m_kind.folder,
+    const QString text = downloadObject(location(), m_kind.folder,
                                         repository::repositoryFileName(objectName, m_kind.extension));
     if (text.isEmpty()) {
         m_session.prompter().info(m_kind.emptyFileMessage);
@@ -114,19 +157,18 @@ bool EditorBase::loadData(const QString &objectName, bool all)
 
 void EditorBase::bOpenClick()
 {
-    QString location = m_location;
-    const QString name =
-        chooseObject(location, m_kind.folder, m_kind.openLocksLocation, m_kind.openOwnObjectsOnly);
-    if (name.isEmpty())
+    const repository::ObjectChoice choice =
+        chooseObject(location(), m_kind.folder, m_kind.openLocksLocation, m_kind.openOwnObjectsOnly);
+    if (!choice.chosen())
         return;
-    m_location = location;
-    setFileName(name);
-    gvFilenameLast = name;
-    if (!loadData(name, true))
+    setLocation(choice.location);
+    setFileName(choice.name);
+    gvFilenameLast = choice.name;
+    if (!loadData(choice.name, true))
         return;
     if (!m_kind.reduced)
         bringTabToFront(gvLock ? EditorTab::Attributes : EditorTab::Content);
-    setTabCaption(screenCaption() + QStringLiteral(" : ") + name);
+    setTabCaption(screenCaption() + QStringLiteral(" : ") + choice.name);
 }
 
 void EditorBase::bReloadClick()
@@ -140,23 +182,23 @@ void EditorBase::bReloadClick()
 void EditorBase::bSaveClick()
 {
     const QString name = fileName();
-    QString location = m_location;
     if (name.isEmpty()) {
         if (m_kind.reduced) {
             // The repository flow refuses the empty name with its own message; reloading
             // nothing afterwards would only wipe what the user typed.
-            storeObject(location, m_kind.folder, m_kind.extension, name, prepareFile());
+            storeObject(location(), m_kind.folder, m_kind.extension, name, prepareFile());
             return;
         }
         m_session.prompter().info(QStringLiteral("Please enter filename !!"));
         focusFileName();
         return;
     }
-    const QString reply = storeObject(location, m_kind.folder, m_kind.extension, name, prepareFile());
-    m_location = location;
+    const repository::SaveOutcome saved =
+        storeObject(location(), m_kind.folder, m_kind.extension, name, prepareFile());
+    setLocation(saved.location);
     // Nothing stored (cancelled, refused, no answer): reading the attributes back would only
     // replace what the user typed with the stored values, or with nothing.
-    if (reply.isEmpty())
+    if (saved.reply.isEmpty())
         return;
     if (!loadData(name, false))
         return;
@@ -213,10 +255,10 @@ void EditorBase::bOkClick()
     if (gvCmdDesigner == QLatin1String("view")) {
         m_ui.contentShown = true;
         publishUiState();
-        log(name + QStringLiteral(" (") + m_location + QStringLiteral(")") + m_kind.viewLogEnding);
+        log(name + QStringLiteral(" (") + location() + QStringLiteral(")") + m_kind.viewLogEnding);
     } else if (gvCmdDesigner == QLatin1String("delete")) {
         publishUiState();
-        const QString reply = removeObject(m_location, m_kind.folder, m_kind.extension, name);
+        const QString reply = removeObject(location(), m_kind.folder, m_kind.extension, name);
         if (reply == QLatin1String("succeed")) {
             setFileName(QString());
             loadData(QString(), true);
@@ -292,20 +334,21 @@ bool EditorBase::acceptsNameCharacter(QChar c, const QString &client)
     return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
 }
 
-QString EditorBase::chooseObject(QString &location, const QString &folder, bool lockLocation,
-                                 bool ownObjectsOnly)
+repository::ObjectChoice EditorBase::chooseObject(const QString &location, const QString &folder,
+                                                  bool lockLocation, bool ownObjectsOnly)
 {
     if (!m_dialogs)
         return {};
     return repository::RepositoryClient(m_session, *m_dialogs)
-        .openObject(location, folder, lockLocation, ownObjectsOnly);
+        .openObject({location, folder, lockLocation, ownObjectsOnly});
 }
 
-QString EditorBase::storeObject(QString &location, const QString &folder, const QString &extension,
-                                const QString &objectName, const QString &documentText)
+repository::SaveOutcome EditorBase::storeObject(const QString &location, const QString &folder,
+                                                const QString &extension, const QString &objectName,
+                                                const QString &documentText)
 {
     if (!m_dialogs)
-        return {};
+        return {{}, location};
     return repository::RepositoryClient(m_session, *m_dialogs)
         .saveObject(location, folder, extension, objectName, documentText);
 }
@@ -322,7 +365,8 @@ QString EditorBase::removeObject(const QString &location, const QString &folder,
 QString EditorBase::downloadObject(const QString &location, const QString &folder, const QString &fileName)
 {
     return gateway::fileDownload(m_session.transport(), m_session.gatewayEndpoint(), location, folder,
-                                 fileName);
+                                 fileName)
+        .text;
 }
 
 } // namespace kivo

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "src/repository/Document.h"
+#include "src/repository/DocumentKind.h"
+#include "src/repository/RepositoryClient.h"
 
 #include <QString>
 #include <Qt>
@@ -8,9 +10,6 @@
 namespace kivo {
 
 class Session;
-namespace repository {
-class RepositoryDialogs;
-}
 
 using repository::DocumentAttributes;
 
@@ -21,7 +20,8 @@ struct DocumentReading
     QString damage;
 };
 
-// What differs between the editors of the lifecycle.
+// What differs between the editors of the lifecycle: the kind's folder, extension and
+// caption from the document-kind table, and the lifecycle's texts for the kind.
 struct EditorKind
 {
     QString caption;            // the screen's own caption, e.g. "SAP Connection"
@@ -36,6 +36,9 @@ struct EditorKind
     // a damaged object is reported but the screen stays open.
     bool reduced = false;
 };
+
+// The editor of a document kind, for all seven kinds.
+EditorKind editorKind(repository::DocumentKindId id);
 
 // Enabled/visible state of the common controls; the screen applies it to its widgets.
 struct EditorUiState
@@ -63,9 +66,7 @@ enum class EditorCommand { None, MainAction, Reload, Save, Reset };
 class EditorBase
 {
 public:
-    // `location` is the screen's gvLocation: the repository location of the object, which
-    // the workspace and other screens set before a load.
-    EditorBase(Session &session, EditorKind kind, QString &location);
+    EditorBase(Session &session, EditorKind kind);
     virtual ~EditorBase();
 
     EditorBase(const EditorBase &) = delete;
@@ -115,7 +116,22 @@ protected:
     virtual void clearContent() = 0;
     virtual void runMainAction() {}
 
+    // Reads a stored document with the kind's codec and hands its content to `show` when
+    // `all` is asked for and the content could be read: the body of a kind's readDocument.
+    template <typename Codec, typename Show>
+    static DocumentReading readWith(const QString &documentText, bool all, Show show)
+    {
+        const auto loaded = Codec::loadData(documentText, all);
+        if (!loaded.damaged() && loaded.content)
+            show(*loaded.content);
+        return {loaded.attributes, loaded.damage};
+    }
+
     // --- the view ---------------------------------------------------------------------
+    // The repository location of the object (the screen's gvLocation), which the workspace
+    // and other screens set before a load.
+    virtual QString location() const = 0;
+    virtual void setLocation(const QString &location) = 0;
     virtual QString fileName() const = 0;
     virtual void setFileName(const QString &name) = 0;
     virtual DocumentAttributes attributes() const = 0;
@@ -130,11 +146,12 @@ protected:
 
     // --- the repository -----------------------------------------------------------------
     virtual QString downloadObject(const QString &location, const QString &folder, const QString &fileName);
-    // Lets the user pick an object; may change the location. Empty when nothing was chosen.
-    virtual QString chooseObject(QString &location, const QString &folder, bool lockLocation,
-                                 bool ownObjectsOnly);
-    virtual QString storeObject(QString &location, const QString &folder, const QString &extension,
-                                const QString &objectName, const QString &documentText);
+    // Lets the user pick an object and its location; no name when nothing was chosen.
+    virtual repository::ObjectChoice chooseObject(const QString &location, const QString &folder,
+                                                  bool lockLocation, bool ownObjectsOnly);
+    virtual repository::SaveOutcome storeObject(const QString &location, const QString &folder,
+                                                const QString &extension, const QString &objectName,
+                                                const QString &documentText);
     virtual QString removeObject(const QString &location, const QString &folder, const QString &extension,
                                  const QString &objectName);
 
@@ -151,7 +168,6 @@ private:
 
     Session &m_session;
     EditorKind m_kind;
-    QString &m_location;
     EditorUiState m_ui;
     repository::RepositoryDialogs *m_dialogs = nullptr;
 };

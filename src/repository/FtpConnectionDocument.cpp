@@ -11,10 +11,11 @@ constexpr int shortestReadBlock = 4;
 
 void readBlock(const DocumentText &document, LoadedDocument<FtpConnection> &loaded)
 {
-    const auto lines = readConnectionBlock(document, shortestReadBlock, blockLines, loaded.damage);
-    if (!lines)
+    const ConnectionBlock read = readConnectionBlock(document, shortestReadBlock, blockLines);
+    loaded.damage = read.damage;
+    if (!read.lines)
         return;
-    const QStringList &block = *lines;
+    const QStringList &block = *read.lines;
     const auto password = decodeBase64Line(block.at(3));
     if (!password) {
         loaded.damage = QStringLiteral("the connection block's password is not Base64");

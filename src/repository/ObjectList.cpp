@@ -1,5 +1,6 @@
 #include "src/repository/ObjectList.h"
 
+#include "src/format/Sections.h"
 #include "src/format/StrictSplit.h"
 #include "src/repository/Document.h"
 
@@ -10,6 +11,11 @@ QString ObjectListEntry::objectName() const
     const QString name = fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > 0 ? name.left(dot) : name;
+}
+
+QStringList ObjectListEntry::section(const QString &tag) const
+{
+    return format::splitLines(format::readSection(tag, fields));
 }
 
 ObjectList parseObjectList(const QString &reply)

@@ -6,8 +6,9 @@
 
 namespace kivo::repository {
 
-// One object of the repository's object list ("~"-separated fields; field 2 the file name,
-// fields 4 to 11 the first eight attribute lines of the stored object).
+// One object of the repository's object list, the fileList reply ("~"-separated fields; field 2
+// the file name, fields 4 to 11 the first eight attribute lines of the stored object inside its
+// kind's section tags).
 struct ObjectListEntry
 {
     QStringList fields;
@@ -23,6 +24,9 @@ struct ObjectListEntry
     QString changedBy() const { return field(10); }
     QString changedDate() const { return field(11); }
     bool hasAttributes() const { return fields.size() >= 10; }
+    // The fields between the one holding "[tag]" and the one holding "[END-tag]": the
+    // object's attribute lines, found by its kind's section name wherever they sit.
+    QStringList section(const QString &tag) const;
 };
 
 struct ObjectList
@@ -31,7 +35,8 @@ struct ObjectList
     QList<ObjectListEntry> entries;
 };
 
-// Reads a list reply: line 1 is a header, every further non-blank line one object.
+// Reads a list reply: line 1 is a header, every further non-blank line one object. The one
+// reader of the file list: the object browser and the launcher list both use it.
 ObjectList parseObjectList(const QString &reply);
 // The entries a person sees: all, or only those created by `email`.
 QList<ObjectListEntry> visibleEntries(const ObjectList &list, bool allObjects, const QString &email);

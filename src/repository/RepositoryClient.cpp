@@ -29,45 +29,42 @@ QString RepositoryClient::locationTag(const QString &client, const QString &loca
            (location == u"private" ? QStringLiteral("-Cloud Private]") : QStringLiteral("-Cloud Public]"));
 }
 
-QString RepositoryClient::openObject(QString &location, const QString &folder, bool lockLocation,
-                                     bool ownObjectsOnly)
+ObjectChoice RepositoryClient::openObject(const BrowseRequest &request)
 {
-    QString chosenLocation = location;
-    const QString name = m_dialogs.browseObject(chosenLocation, folder, lockLocation, ownObjectsOnly);
-    if (!name.isEmpty())
-        location = chosenLocation;
-    return name;
+    ObjectChoice choice = m_dialogs.browseObject(request);
+    if (!choice.chosen() || choice.location.isEmpty())
+        choice.location = request.location;
+    return choice;
 }
 
-QString RepositoryClient::saveObject(QString &location, const QString &folder, const QString &extension,
-                                     const QString &objectName, const QString &documentText)
+SaveOutcome RepositoryClient::saveObject(const QString &location, const QString &folder,
+                                         const QString &extension, const QString &objectName,
+                                         const QString &documentText)
 {
     Prompter &prompter = m_session.prompter();
+    const SaveOutcome nothingSaved{{}, location};
     if (objectName.isEmpty()) {
         prompter.info(enterFilename);
-        return {};
+        return nothingSaved;
     }
-    const QString remembered = location;
-    location = m_dialogs.chooseSaveLocation(location);
-    if (location.isEmpty()) {
-        location = remembered;
-        return {};
-    }
+    const QString chosen = m_dialogs.chooseSaveLocation(location);
+    if (chosen.isEmpty())
+        return nothingSaved;
 
     const QString fileName = repositoryFileName(objectName, extension);
-    const QString tag = locationTag(m_session.gvClient, location);
+    const QString tag = locationTag(m_session.account().gvClient, chosen);
     const gateway::Endpoint endpoint = m_session.gatewayEndpoint();
-    const QString check = gateway::fileCheck(m_session.transport(), endpoint, location, folder, fileName);
+    const QString check = gateway::fileCheck(m_session.transport(), endpoint, chosen, folder, fileName).text;
     const QStringList fields = format::splitStrict(check, u'~');
     m_session.setLog(QStringLiteral("[FILE - Check] : ") + field(fields, 1));
 
     bool go = false;
     if (check.contains(QStringLiteral("exist"))) {
         const QString creator = field(fields, 3);
-        if (creator != m_session.gvEmail) {
+        if (creator != m_session.account().gvEmail) {
             prompter.info(QStringLiteral("File \"") + fileName +
                           QStringLiteral("\" already exist.\r\nCreated by ") + creator);
-            return {};
+            return {{}, chosen};
         }
         go = prompter.confirm(tag + u'\r' + QStringLiteral("File \"") + fileName +
                               QStringLiteral("\" already Exists..") + u'\r' +
@@ -76,16 +73,14 @@ QString RepositoryClient::saveObject(QString &location, const QString &folder, c
         go = prompter.confirm(tag + u'\r' + QStringLiteral("Save a new File \"") + fileName +
                               QStringLiteral("\" ?"));
     }
-    if (!go) {
-        location = remembered;
-        return {};
-    }
+    if (!go)
+        return nothingSaved;
 
     const QString reply =
-        gateway::fileUpload(m_session.transport(), endpoint, location, folder, fileName, documentText);
+        gateway::fileUpload(m_session.transport(), endpoint, chosen, folder, fileName, documentText).text;
     m_session.setLog(QStringLiteral("[FILE - Upload] : ") + reply);
     prompter.info(reply);
-    return reply;
+    return {reply, chosen};
 }
 
 QString RepositoryClient::deleteObject(const QString &location, const QString &folder,
@@ -97,16 +92,18 @@ QString RepositoryClient::deleteObject(const QString &location, const QString &f
         return {};
     }
     const QString fileName = repositoryFileName(objectName, extension);
-    const QString tag = locationTag(m_session.gvClient, location);
+    const QString tag = locationTag(m_session.account().gvClient, location);
     const gateway::Endpoint endpoint = m_session.gatewayEndpoint();
-    const QString check = gateway::fileCheck(m_session.transport(), endpoint, location, folder, fileName);
+    const QString check =
+        gateway::fileCheck(m_session.transport(), endpoint, location, folder, fileName).text;
     m_session.setLog(QStringLiteral("[FILE - Check] : ") + check);
     if (!check.contains(QStringLiteral("exist")))
         return {};
     if (!prompter.confirm(tag + u'\r' + QStringLiteral("File \"") + fileName +
                           QStringLiteral("\" is Exists..") + u'\r' + QStringLiteral("Do you want delete ?")))
         return {};
-    const QString reply = gateway::fileDelete(m_session.transport(), endpoint, location, folder, fileName);
+    const QString reply =
+        gateway::fileDelete(m_session.transport(), endpoint, location, folder, fileName).text;
     m_session.setLog(QStringLiteral("[FILE - Deleted] : ") + reply);
     prompter.info(reply);
     return reply;
@@ -116,7 +113,8 @@ QString RepositoryClient::downloadObject(const QString &location, const QString 
                                          const QString &fileName)
 {
     return gateway::fileDownload(m_session.transport(), m_session.gatewayEndpoint(), location, folder,
-                                 fileName);
+                                 fileName)
+        .text;
 }
 
 } // namespace kivo::repository

@@ -10,20 +10,26 @@ class Session;
 
 namespace kivo::repository {
 
+// What a save gave: the upload's reply (empty when nothing was uploaded) and the location the
+// object is now in: the one chosen for the save, or the one it had when the user cancelled.
+struct SaveOutcome
+{
+    QString reply;
+    QString location;
+};
+
 // The repository flows every editor calls: choose, save (check, confirm, upload) and delete
 // an object, with the questions, messages and "[FILE - …]" log lines they carry. They keep
-// no state; the only value they change is the caller's location.
+// no state.
 class RepositoryClient
 {
 public:
     RepositoryClient(Session &session, RepositoryDialogs &dialogs);
 
-    // The chosen object name, empty when none; the location follows the browser's choice.
-    QString openObject(QString &location, const QString &folder, bool lockLocation, bool ownObjectsOnly);
-    // The upload's reply, empty when nothing was uploaded. The location becomes the one
-    // chosen for the save, or stays as it was when the user cancels.
-    QString saveObject(QString &location, const QString &folder, const QString &extension,
-                       const QString &objectName, const QString &documentText);
+    // The chosen object and its location; no name when none was chosen.
+    ObjectChoice openObject(const BrowseRequest &request);
+    SaveOutcome saveObject(const QString &location, const QString &folder, const QString &extension,
+                           const QString &objectName, const QString &documentText);
     // The delete's reply, empty when nothing was deleted.
     QString deleteObject(const QString &location, const QString &folder, const QString &extension,
                          const QString &objectName);

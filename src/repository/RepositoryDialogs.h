@@ -4,6 +4,25 @@
 
 namespace kivo::repository {
 
+// The object the user picked in the object browser, and the location it was picked in. No
+// name when the user chose nothing.
+struct ObjectChoice
+{
+    QString name;
+    QString location;
+
+    bool chosen() const { return !name.isEmpty(); }
+};
+
+// What the object browser is asked to show.
+struct BrowseRequest
+{
+    QString location = QStringLiteral("private"); // shown first
+    QString folder;
+    bool lockLocation = false;   // the other location cannot be chosen
+    bool ownObjectsOnly = false; // "All File" unticked at first
+};
+
 // The two modal windows the repository flows show. The workbench shows the object browser
 // and the save-location dialog; tests answer from a script.
 class RepositoryDialogs
@@ -11,10 +30,8 @@ class RepositoryDialogs
 public:
     virtual ~RepositoryDialogs() = default;
 
-    // The object browser in "Open" mode. Returns the chosen object name, empty when none was
-    // chosen; on a choice `location` becomes the location the user picked in the browser.
-    virtual QString browseObject(QString &location, const QString &folder, bool lockLocation,
-                                 bool ownObjectsOnly) = 0;
+    // The object browser in "Open" mode.
+    virtual ObjectChoice browseObject(const BrowseRequest &request) = 0;
     // The save-location dialog with `preselected` checked: "private", "public", or empty
     // when the user cancelled.
     virtual QString chooseSaveLocation(const QString &preselected) = 0;

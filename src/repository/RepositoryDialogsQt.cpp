@@ -11,30 +11,21 @@ RepositoryDialogsQt::RepositoryDialogsQt(Session &session, QWidget *parent)
 {
 }
 
-QString RepositoryDialogsQt::browseObject(QString &location, const QString &folder, bool lockLocation,
-                                          bool ownObjectsOnly)
+ObjectChoice RepositoryDialogsQt::browseObject(const BrowseRequest &request)
 {
     TfrmFileBrowser1 browser(m_session, m_parent);
-    browser.gvMode = QStringLiteral("Open");
-    browser.gvLocation = location;
-    browser.gvFolder = folder;
-    browser.gvLock = lockLocation;
-    browser.gvFilterUser = ownObjectsOnly;
-    browser.setView();
+    browser.setView(request);
     browser.exec();
-    if (!browser.gvProgramName.isEmpty())
-        location = browser.gvLocation;
-    return browser.gvProgramName;
+    return browser.choice();
 }
 
 QString RepositoryDialogsQt::chooseSaveLocation(const QString &preselected)
 {
     TfrmFileSaveDialog1 dialog(m_session, m_parent);
-    dialog.gvLocation = preselected;
-    dialog.setView();
+    dialog.setView(preselected);
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.gvLocation;
+    return dialog.chosenLocation();
 }
 
 } // namespace kivo::repository

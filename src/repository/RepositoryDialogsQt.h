@@ -16,8 +16,7 @@ class RepositoryDialogsQt final : public RepositoryDialogs
 public:
     RepositoryDialogsQt(Session &session, QWidget *parent);
 
-    QString browseObject(QString &location, const QString &folder, bool lockLocation,
-                         bool ownObjectsOnly) override;
+    ObjectChoice browseObject(const BrowseRequest &request) override;
     QString chooseSaveLocation(const QString &preselected) override;
 
 private:

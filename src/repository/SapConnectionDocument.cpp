@@ -11,10 +11,11 @@ constexpr int shortestReadBlock = 8;
 
 void readBlock(const DocumentText &document, LoadedDocument<SapConnection> &loaded)
 {
-    const auto lines = readConnectionBlock(document, shortestReadBlock, blockLines, loaded.damage);
-    if (!lines)
+    const ConnectionBlock read = readConnectionBlock(document, shortestReadBlock, blockLines);
+    loaded.damage = read.damage;
+    if (!read.lines)
         return;
-    const QStringList &block = *lines;
+    const QStringList &block = *read.lines;
     const auto password = decodeBase64Line(block.at(6));
     const auto parameter = decodeBase64Line(block.at(9));
     if (!password || !parameter) {

@@ -2,6 +2,7 @@
 
 #include "src/repository/RepositoryDialogsQt.h"
 #include "src/session/Session.h"
+#include "src/ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,25 +29,11 @@ constexpr int kNameLength = 40;
 constexpr int kObjectPasswordLength = 10;
 constexpr int kLongTextLength = 1024;
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QLineEdit *lineEdit(QWidget *parent, const char *name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
 } // namespace
 
 TfrmEditorBase::TfrmEditorBase(Session &session, EditorKind kind, QWidget *parent)
     : ToolScreen(session, parent)
-    , EditorBase(session, std::move(kind), gvLocation)
+    , EditorBase(session, std::move(kind))
 {
     setCaption(EditorBase::kind().caption);
     m_qtDialogs = std::make_unique<repository::RepositoryDialogsQt>(session, this);
@@ -71,8 +58,7 @@ void TfrmEditorBase::buildTopBar()
     auto *bar = new QHBoxLayout;
     static_cast<QVBoxLayout *>(pMain()->layout())->addLayout(bar);
     bOpen = button(pMain(), "bOpen", QStringLiteral("Open File"));
-    eFileName = lineEdit(pMain(), "eFileName");
-    eFileName->setMaxLength(kNameLength);
+    eFileName = lineEdit(pMain(), "eFileName", kNameLength);
     bSave = button(pMain(), "bSave", QStringLiteral("Save Data"));
     bReload = button(pMain(), "bReload", QStringLiteral("Reload Data"));
     bDelete = button(pMain(), "bDelete", QStringLiteral("Delete/Reset Data (not File)"));
@@ -119,8 +105,7 @@ void TfrmEditorBase::buildAttributesTab()
     cbGroup->setObjectName(QStringLiteral("cbGroup"));
     cbGroup->addItems(repository::groupNames());
     eDescription = lineEdit(general, "eDescription");
-    ePassword = lineEdit(general, "ePassword");
-    ePassword->setMaxLength(kObjectPasswordLength);
+    ePassword = lineEdit(general, "ePassword", kObjectPasswordLength);
     maskPassword(ePassword, true);
     cbHide = new QCheckBox(QStringLiteral("Protect Object (Only creator can view and modify)"), general);
     cbHide->setObjectName(QStringLiteral("cbHide"));
@@ -217,14 +202,6 @@ QString TfrmEditorBase::memoText(const QPlainTextEdit *memo)
     return memo->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
 }
 
-QLineEdit *TfrmEditorBase::addLineEdit(QWidget *parent, const char *objectName, int maxLength)
-{
-    QLineEdit *field = lineEdit(parent, objectName);
-    if (maxLength > 0)
-        field->setMaxLength(maxLength);
-    return field;
-}
-
 void TfrmEditorBase::addContentTab(QWidget *page, const QString &title)
 {
     PageControl1->addTab(page, title);
@@ -252,10 +229,20 @@ bool TfrmEditorBase::eventFilter(QObject *watched, QEvent *event)
     if (watched == eFileName) {
         const QString text = key->text();
         if (text.size() == 1 && text.at(0).unicode() >= 0x20 &&
-            !acceptsNameCharacter(text.at(0), session().gvClient))
+            !acceptsNameCharacter(text.at(0), session().account().gvClient))
             return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QString TfrmEditorBase::location() const
+{
+    return gvLocation;
+}
+
+void TfrmEditorBase::setLocation(const QString &location)
+{
+    gvLocation = location;
 }
 
 QString TfrmEditorBase::fileName() const

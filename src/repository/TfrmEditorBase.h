@@ -28,6 +28,7 @@ public:
     TfrmEditorBase(Session &session, EditorKind kind, QWidget *parent = nullptr);
     ~TfrmEditorBase() override;
 
+    using EditorBase::log;
     using ToolScreen::session;
     QString screenCaption() const override { return caption(); }
 
@@ -83,11 +84,12 @@ protected:
     static void digitsOnly(QLineEdit *field, int maxLength);
     // A memo's text with CR LF line ends, as documents and the gateway keep multi-line text.
     static QString memoText(const QPlainTextEdit *memo);
-    static QLineEdit *addLineEdit(QWidget *parent, const char *objectName, int maxLength = 0);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // view hooks
+    QString location() const override;
+    void setLocation(const QString &location) override;
     QString fileName() const override;
     void setFileName(const QString &name) override;
     DocumentAttributes attributes() const override;

@@ -3,6 +3,7 @@
 #include "src/repository/ObjectList.h"
 #include "src/session/Session.h"
 #include "src/ui/TextTableView.h"
+#include "src/ui/Widgets.h"
 #include "src/util/TextTableModel.h"
 #include "src/util/Utilities.h"
 
@@ -27,12 +28,6 @@ namespace {
 
 constexpr int nameColumn = 2;
 constexpr int columns = 9;
-
-template <typename W> W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 } // namespace
 
@@ -108,7 +103,7 @@ TfrmFileBrowser1::TfrmFileBrowser1(Session &session, QWidget *parent)
         table.setRow(0, browserHeaders());
         const QList<int> widths = browserColumnWidths();
         for (int c = 0; c < widths.size(); ++c)
-            table.setColumnWidth(c, int(widths.at(c) * m_session.gvScaleFactor));
+            table.setColumnWidth(c, int(widths.at(c) * m_session.local().gvScaleFactor));
     });
 
     connect(rb1, &QRadioButton::clicked, this, &TfrmFileBrowser1::bReloadClick);
@@ -128,8 +123,14 @@ TfrmFileBrowser1::TfrmFileBrowser1(Session &session, QWidget *parent)
     connect(bCancel, &QPushButton::clicked, this, &TfrmFileBrowser1::bCancelClick);
 }
 
-void TfrmFileBrowser1::setView()
+void TfrmFileBrowser1::setView(const BrowseRequest &request, const QString &mode)
 {
+    gvMode = mode;
+    gvLocation = request.location;
+    gvFolder = request.folder;
+    gvLock = request.lockLocation;
+    gvFilterUser = request.ownObjectsOnly;
+    gvProgramName.clear();
     bSave->setText(gvMode == u"Open" ? QStringLiteral("Open") : QStringLiteral("Save"));
     const bool isPrivate = gvLocation == u"private";
     (isPrivate ? rb1 : rb2)->setChecked(true);
@@ -148,13 +149,14 @@ void TfrmFileBrowser1::getFileList(const QString &location, const QString &folde
 {
     sg0->tableModel()->reset([](TextTable &table) { clearGrid(table); });
     const QString reply =
-        gateway::fileList(m_session.transport(), m_session.gatewayEndpoint(), location, folder);
+        gateway::fileList(m_session.transport(), m_session.gatewayEndpoint(), location, folder).text;
     const ObjectList list = parseObjectList(reply);
     if (list.noObjects) {
         m_session.setLog(QStringLiteral("[FILE - Get List] : File not found !"));
         return;
     }
-    const QList<ObjectListEntry> entries = visibleEntries(list, cbAllFile->isChecked(), m_session.gvEmail);
+    const QList<ObjectListEntry> entries =
+        visibleEntries(list, cbAllFile->isChecked(), m_session.account().gvEmail);
     if (entries.isEmpty())
         return;
     m_progress->setRange(0, int(entries.size()));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/repository/RepositoryDialogs.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -19,8 +21,8 @@ class TextTableView;
 namespace kivo::repository {
 
 // "Object Browser": lists the objects of one repository folder, lets the user search them
-// and pick one. The caller sets the gv fields, calls setView() and shows it; gvLocation and
-// gvProgramName hold the answer afterwards.
+// and pick one. The caller hands it a request with setView() and shows it; choice() holds the
+// answer afterwards.
 class TfrmFileBrowser1 final : public QDialog
 {
     Q_OBJECT
@@ -28,14 +30,12 @@ class TfrmFileBrowser1 final : public QDialog
 public:
     explicit TfrmFileBrowser1(Session &session, QWidget *parent = nullptr);
 
-    QString gvMode = QStringLiteral("Open");
-    QString gvLocation = QStringLiteral("private");
-    QString gvFolder;
-    bool gvLock = false;
-    bool gvFilterUser = false;
-    QString gvProgramName;
+    // Shows the request's location and folder and loads the list. In mode "Open" the button
+    // reads "Open" and the picked name is the answer.
+    void setView(const BrowseRequest &request, const QString &mode = QStringLiteral("Open"));
+    // The object picked and the location it was picked in; no name when none was.
+    ObjectChoice choice() const { return {gvProgramName, gvLocation}; }
 
-    void setView();
     void getFileList(const QString &location, const QString &folder);
     const TextTableModel &grid() const;
 
@@ -55,6 +55,13 @@ private:
     void selectRow(int tableRow);
 
     Session &m_session;
+    QString gvMode = QStringLiteral("Open");
+    QString gvLocation = QStringLiteral("private");
+    QString gvFolder;
+    bool gvLock = false;
+    bool gvFilterUser = false;
+    QString gvProgramName;
+
     QRadioButton *rb1;
     QRadioButton *rb2;
     QCheckBox *cbAllFile;

@@ -46,8 +46,8 @@ TfrmFileSaveDialog1::TfrmFileSaveDialog1(Session &session, QWidget *parent)
 
 bool TfrmFileSaveDialog1::isPublisher(const Session &session)
 {
-    const QString fragment = session.gvPublisherEmailFragment;
-    return !fragment.isEmpty() && session.gvEmail.contains(fragment);
+    const QString fragment = session.local().gvPublisherEmailFragment;
+    return !fragment.isEmpty() && session.account().gvEmail.contains(fragment);
 }
 
 void TfrmFileSaveDialog1::FormCreate()
@@ -56,8 +56,9 @@ void TfrmFileSaveDialog1::FormCreate()
     rb2->setEnabled(isPublisher(m_session));
 }
 
-void TfrmFileSaveDialog1::setView()
+void TfrmFileSaveDialog1::setView(const QString &preselected)
 {
+    gvLocation = preselected;
     // A choice the user could not make is never preselected.
     if (gvLocation == u"public" && rb2->isEnabled())
         rb2->setChecked(true);

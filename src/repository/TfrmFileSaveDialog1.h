@@ -12,8 +12,8 @@ class Session;
 
 namespace kivo::repository {
 
-// "Save Object Location": private or, for the publisher account only, public. gvLocation is
-// the preselection before and the answer after showing it (empty when cancelled).
+// "Save Object Location": private or, for the publisher account only, public. setView() takes
+// the preselection; chosenLocation() is the answer (empty when cancelled).
 class TfrmFileSaveDialog1 final : public QDialog
 {
     Q_OBJECT
@@ -21,10 +21,9 @@ class TfrmFileSaveDialog1 final : public QDialog
 public:
     explicit TfrmFileSaveDialog1(Session &session, QWidget *parent = nullptr);
 
-    QString gvLocation;
-
     void FormCreate();
-    void setView();
+    void setView(const QString &preselected);
+    QString chosenLocation() const { return gvLocation; }
     void bSaveClick();
     void bCancelClick();
 
@@ -34,6 +33,7 @@ public:
 
 private:
     Session &m_session;
+    QString gvLocation;
     QRadioButton *rb1;
     QRadioButton *rb2;
     QPushButton *bSave;

@@ -18,17 +18,17 @@ void Session::setLog(const QString &text)
 
 gateway::Endpoint Session::gatewayEndpoint() const
 {
-    return {gvGatewayURL, gvClient, gvEmail, gvPassword};
+    return {m_account.gvGatewayURL, m_account.gvClient, m_account.gvEmail, m_account.gvPassword};
 }
 
 gateway::Endpoint Session::sapEndpoint() const
 {
-    return {gvSAPURL, gvClient, gvEmail, gvPassword};
+    return {m_account.gvSAPURL, m_account.gvClient, m_account.gvEmail, m_account.gvPassword};
 }
 
 gateway::Endpoint Session::sqlEndpoint() const
 {
-    return {gvSQLURL, gvClient, gvEmail, gvPassword};
+    return {m_account.gvSQLURL, m_account.gvClient, m_account.gvEmail, m_account.gvPassword};
 }
 
 } // namespace kivo

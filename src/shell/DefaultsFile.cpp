@@ -29,59 +29,65 @@ QString shortSection(const QString &name, qsizetype have, qsizetype need)
 
 } // namespace
 
-QString applyDefaults(Session &s, const QString &text, bool signInShowing)
+DefaultsReading readDefaults(DefaultsValues current, const QString &text, bool signInShowing)
 {
+    DefaultsReading reading{std::move(current), {}};
+    DefaultsValues &v = reading.values;
+    auto stop = [&reading](const QString &name, qsizetype have, qsizetype need) {
+        reading.error = shortSection(name, have, need);
+        return reading;
+    };
     const QStringList lines = format::splitLines(text);
 
     const QStringList swf = sectionLines(lines, QStringLiteral("SWF"));
-    QString *const swfTargets[] = {&s.gvSWFURL,   &s.gvReportURL, &s.gvSWFToken, &s.gvSWFLayout,
-                                   &s.gvSWFTitle, &s.gvSWFLogo1,  &s.gvSWFLogo2, &s.gvSWFLogo};
+    QString *const swfTargets[] = {&v.gvSWFURL,   &v.gvReportURL, &v.gvSWFToken, &v.gvSWFLayout,
+                                   &v.gvSWFTitle, &v.gvSWFLogo1,  &v.gvSWFLogo2, &v.gvSWFLogo};
     for (qsizetype i = 0; i < 8; ++i) {
         if (i >= swf.size())
-            return shortSection(QStringLiteral("SWF"), swf.size(), 8);
+            return stop(QStringLiteral("SWF"), swf.size(), 8);
         *swfTargets[i] = swf.at(i);
     }
 
-    s.gvHTMLHome = format::readSection(QStringLiteral("HTML-HOME"), lines);
-    s.gvHTMLLogin = format::readSection(QStringLiteral("HTML-LOGIN"), lines);
-    s.gvMenu = sectionLines(lines, QStringLiteral("MENU"));
-    s.gvMenuData = sectionLines(lines, QStringLiteral("MENU-DATA"));
+    v.gvHTMLHome = format::readSection(QStringLiteral("HTML-HOME"), lines);
+    v.gvHTMLLogin = format::readSection(QStringLiteral("HTML-LOGIN"), lines);
+    v.gvMenu = sectionLines(lines, QStringLiteral("MENU"));
+    v.gvMenuData = sectionLines(lines, QStringLiteral("MENU-DATA"));
 
     const QStringList admin = sectionLines(lines, QStringLiteral("QOR-ADMIN"));
     if (admin.size() >= 1)
-        s.gvPublisherUser = admin.at(0);
+        v.gvPublisherUser = admin.at(0);
     if (admin.size() < 2)
-        return shortSection(QStringLiteral("QOR-ADMIN"), admin.size(), 2);
-    s.gvPublisherPassword = format::decodeSixBit(admin.at(1), 2);
+        return stop(QStringLiteral("QOR-ADMIN"), admin.size(), 2);
+    v.gvPublisherPassword = format::decodeSixBit(admin.at(1), 2);
 
     const QStringList info = sectionLines(lines, QStringLiteral("INFO"));
     if (info.isEmpty())
-        return shortSection(QStringLiteral("INFO"), 0, 1);
-    s.gvHomeURL = info.at(0);
+        return stop(QStringLiteral("INFO"), 0, 1);
+    v.gvHomeURL = info.at(0);
 
     if (signInShowing) {
         const QStringList logon = sectionLines(lines, QStringLiteral("QOR-LOGON"));
         if (logon.size() >= 1)
-            s.gvDefaultGateway = logon.at(0);
+            v.gvDefaultGateway = logon.at(0);
         if (logon.size() < 2)
-            return shortSection(QStringLiteral("QOR-LOGON"), logon.size(), 2);
-        s.gvDefaultClient = logon.at(1);
+            return stop(QStringLiteral("QOR-LOGON"), logon.size(), 2);
+        v.gvDefaultClient = logon.at(1);
     }
-    return {};
+    return reading;
 }
 
 bool getDefault(Session &s, bool signInShowing)
 {
-    QString text;
-    try {
-        text = gateway::fetchWebText(s.transport(), s.gvWebURL + kDefaultsFilePath);
-    } catch (const gateway::WebError &e) {
-        s.prompter().error(QString::fromUtf8(e.what()));
+    const gateway::GatewayResult fetched =
+        gateway::fetchWebText(s.transport(), s.local().gvWebURL + kDefaultsFilePath);
+    if (!fetched.replied()) {
+        s.prompter().error(fetched.error);
         return false;
     }
-    const QString error = applyDefaults(s, text, signInShowing);
-    if (!error.isEmpty()) {
-        s.prompter().error(error);
+    const DefaultsReading reading = readDefaults(s.defaults(), fetched.text, signInShowing);
+    s.setDefaults(reading.values);
+    if (!reading.error.isEmpty()) {
+        s.prompter().error(reading.error);
         return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/session/SessionValues.h"
+
 #include <QString>
 
 namespace kivo {
@@ -9,10 +11,18 @@ class Session;
 // The defaults file of the product web site ("qor/config/kivo_default.txt").
 inline const QString kDefaultsFilePath = QStringLiteral("qor/config/kivo_default.txt");
 
-// Reads the sections of a defaults file into the session, in the file's fixed order; each
+// What reading a defaults file gave: the values, and why reading stopped (empty when it
+// did not). The values read before a short section stay set.
+struct DefaultsReading
+{
+    DefaultsValues values;
+    QString error;
+};
+
+// Reads the sections of a defaults file over `current`, in the file's fixed order; each
 // section replaces the values it carries. "QOR-LOGON" is read only while the sign-in panel
-// shows. Returns an empty text, or why reading stopped (values read before stay set).
-QString applyDefaults(Session &session, const QString &text, bool signInShowing);
+// shows.
+DefaultsReading readDefaults(DefaultsValues current, const QString &text, bool signInShowing);
 
 // getDefault: fetches the defaults file from the web site and applies it; a fetch failure or
 // a short section is shown as an error. Returns false when either happened.

@@ -39,7 +39,7 @@ void HitCounter::getHits()
     const gateway::Endpoint endpoint = m_session.gatewayEndpoint();
     gateway::Transport &transport = m_session.transport();
     m_pool.start([this, endpoint, &transport] {
-        emit workerFinished(parseHits(gateway::getInfoHitsTotal(transport, endpoint)));
+        emit workerFinished(parseHits(gateway::getInfoHitsTotal(transport, endpoint).text));
     });
 }
 

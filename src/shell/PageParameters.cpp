@@ -1,7 +1,7 @@
 #include "src/shell/PageParameters.h"
 
 #include "src/format/Encoders.h"
-#include "src/session/Session.h"
+#include "src/session/SessionValues.h"
 
 #include <QRandomGenerator>
 
@@ -20,7 +20,7 @@ template <typename Build> QString withoutPlus(QString value, const Build &build)
     return value;
 }
 
-QString credentials(const Session &s)
+QString credentials(const SignedInAccount &s)
 {
     return s.gvGatewayURL + kSep + s.gvClient + kSep + s.gvEmail + kSep + s.gvPassword;
 }
@@ -32,7 +32,7 @@ RandomInt systemRandom()
     return [](int bound) { return int(QRandomGenerator::global()->bounded(bound)); };
 }
 
-QString loadQORParameter(const QString &page, const Session &s, const RandomInt &random)
+QString loadQORParameter(const QString &page, const SignedInAccount &s, const RandomInt &random)
 {
     const QString value = credentials(s) + QStringLiteral("~KIVO~") + QString::number(random(1000));
     auto build = [&](int level) {
@@ -62,7 +62,7 @@ int getDeep(const QDate &today)
     return r == 0 ? 1 : r;
 }
 
-QString loadCLSParameter(const QString &page, const Session &s, const QString &collections,
+QString loadCLSParameter(const QString &page, const SignedInAccount &s, const QString &collections,
                          const QString &folder, const QString &fileName, const QDate &today)
 {
     const QString value = credentials(s) + kSep + folder + kSep + fileName + kSep + QLatin1Char('0') + kSep;

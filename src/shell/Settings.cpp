@@ -1,7 +1,5 @@
 #include "src/shell/Settings.h"
 
-#include "src/session/Session.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -54,11 +52,12 @@ QString Settings::defaultIniPath(const QString &applicationDir)
     return config.isEmpty() ? beside : QDir(config).filePath(QStringLiteral("kivo.ini"));
 }
 
-void Settings::applyTo(Session &session) const
+LocalValues Settings::appliedTo(LocalValues local) const
 {
-    session.gvWebURL = webUrl;
-    session.gvPublisherEmailFragment = publisherEmailFragment;
-    session.gvSapGuiExecutable = sapGuiExecutable;
+    local.gvWebURL = webUrl;
+    local.gvPublisherEmailFragment = publisherEmailFragment;
+    local.gvSapGuiExecutable = sapGuiExecutable;
+    return local;
 }
 
 } // namespace kivo

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "src/session/SessionValues.h"
+
 #include <QString>
 
 namespace kivo {
-
-class Session;
 
 // Local settings of one installation: kivo.ini beside the executable, else in the user's
 // config folder, then environment overrides. Nothing secret is built into the program: the
@@ -29,7 +29,8 @@ struct Settings
     // kivo.ini beside the executable when present, else the one in the user config folder.
     static QString defaultIniPath(const QString &applicationDir);
 
-    void applyTo(Session &session) const;
+    // The local values with these settings in them.
+    LocalValues appliedTo(LocalValues local) const;
 };
 
 } // namespace kivo

@@ -20,76 +20,76 @@ SignInFlow::SignInFlow(Session &session, const QString &caption)
 {
 }
 
-void SignInFlow::log(const QString &text)
-{
-    m_session.setLog(QLatin1Char('[') + m_caption + QStringLiteral("] : ") + text);
-}
-
 bool SignInFlow::getCode(const SignInFields &f)
 {
-    log(QStringLiteral("Get Verification Code"));
+    m_session.log(m_caption, QStringLiteral("Get Verification Code"));
     const gateway::Endpoint endpoint{gatewayAddress(f.gateway, 9900), f.client, f.email, f.password};
-    const QString reply = gateway::gatewayLogon(m_session.transport(), endpoint);
+    const QString reply = gateway::gatewayLogon(m_session.transport(), endpoint).text;
     const QStringList fields = format::splitStrict(format::decodeSixBit(reply, 1), QLatin1Char('~'));
     if (fields.size() < 3) {
         m_session.prompter().pause(3000);
         m_session.prompter().info(QStringLiteral("Failed !!"));
         return false;
     }
-    m_session.gvVerificationCode = fields.at(0);
-    m_session.gvVerificationEmail = fields.at(1);
-    m_session.gvCodeCountdown = 60;
+    gvVerificationCode = fields.at(0);
+    gvVerificationEmail = fields.at(1);
+    gvCodeCountdown = 60;
     m_session.prompter().info(QStringLiteral("Check your email !"));
     return true;
 }
 
 int SignInFlow::tick()
 {
-    if (m_session.gvCodeCountdown > 0)
-        --m_session.gvCodeCountdown;
-    if (m_session.gvCodeCountdown <= 0) {
-        m_session.gvVerificationCode.clear();
-        m_session.gvVerificationEmail.clear();
+    if (gvCodeCountdown > 0)
+        --gvCodeCountdown;
+    if (gvCodeCountdown <= 0) {
+        gvVerificationCode.clear();
+        gvVerificationEmail.clear();
     }
-    return m_session.gvCodeCountdown;
+    return gvCodeCountdown;
 }
 
 QString SignInFlow::countdownText() const
 {
-    return QString::number(m_session.gvCodeCountdown) + QStringLiteral(" Seconds");
+    return QString::number(gvCodeCountdown) + QStringLiteral(" Seconds");
 }
 
 bool SignInFlow::login(const SignInFields &f)
 {
-    Session &s = m_session;
-    s.gvLoggedIn = false;
+    SignedInAccount account = m_session.account();
+    account.gvLoggedIn = false;
+    m_session.setAccount(account);
     // An empty stored code (none requested, or the countdown ran out) never matches, even an
     // empty code field.
     const bool match =
-        !s.gvVerificationCode.isEmpty() && f.code == s.gvVerificationCode && f.email == s.gvVerificationEmail;
+        !gvVerificationCode.isEmpty() && f.code == gvVerificationCode && f.email == gvVerificationEmail;
     if (!match) {
-        log(QStringLiteral("Invalide Verification Code"));
-        s.prompter().info(QStringLiteral("Invalide Code !!"));
+        m_session.log(m_caption, QStringLiteral("Invalide Verification Code"));
+        m_session.prompter().info(QStringLiteral("Invalide Code !!"));
         return false;
     }
-    s.gvLoggedIn = true;
-    log(QStringLiteral("Login succeed"));
-    s.gvGatewayURL = gatewayAddress(f.gateway, 9900);
-    s.gvClient = f.client;
-    s.gvEmail = f.email;
-    s.gvPassword = f.password;
-    s.gvSAPURL = gatewayAddress(f.gateway, 9010);
-    s.gvSQLURL = gatewayAddress(f.gateway, 9020);
-    s.gvCollectionsURL = gatewayAddress(f.gateway, 9090) + QStringLiteral("/collections");
-    s.gvVerificationCode.clear();
-    s.gvVerificationEmail.clear();
-    s.gvCodeCountdown = 0;
+    account.gvLoggedIn = true;
+    m_session.setAccount(account);
+    m_session.log(m_caption, QStringLiteral("Login succeed"));
+    account.gvGatewayURL = gatewayAddress(f.gateway, 9900);
+    account.gvClient = f.client;
+    account.gvEmail = f.email;
+    account.gvPassword = f.password;
+    account.gvSAPURL = gatewayAddress(f.gateway, 9010);
+    account.gvSQLURL = gatewayAddress(f.gateway, 9020);
+    account.gvCollectionsURL = gatewayAddress(f.gateway, 9090) + QStringLiteral("/collections");
+    m_session.setAccount(account);
+    gvVerificationCode.clear();
+    gvVerificationEmail.clear();
+    gvCodeCountdown = 0;
     return true;
 }
 
 void SignInFlow::logout()
 {
-    m_session.gvLoggedIn = false;
+    SignedInAccount account = m_session.account();
+    account.gvLoggedIn = false;
+    m_session.setAccount(account);
 }
 
 } // namespace kivo

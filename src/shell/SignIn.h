@@ -37,12 +37,16 @@ public:
     void logout();
 
     QString countdownText() const;
+    // The code the gateway sent for the last Get Code; empty once used or expired.
+    QString verificationCode() const { return gvVerificationCode; }
 
 private:
-    void log(const QString &text);
-
     Session &m_session;
     QString m_caption;
+    // What Get Code returned, until Login uses it or the countdown ends.
+    QString gvVerificationCode;
+    QString gvVerificationEmail;
+    int gvCodeCountdown = 60;
 };
 
 } // namespace kivo

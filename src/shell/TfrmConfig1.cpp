@@ -24,7 +24,7 @@ TfrmConfig1::TfrmConfig1(Session &session, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
 
     auto *userRow = new QFormLayout;
-    m_user = new QLineEdit(session.gvClient + QLatin1Char('\\') + session.gvEmail, this);
+    m_user = new QLineEdit(session.account().gvClient + QLatin1Char('\\') + session.account().gvEmail, this);
     m_user->setObjectName(QStringLiteral("eUser"));
     m_user->setReadOnly(true);
     userRow->addRow(QStringLiteral("User"), m_user);
@@ -77,9 +77,10 @@ TfrmConfig1::TfrmConfig1(Session &session, QWidget *parent)
 void TfrmConfig1::bChangePassClick()
 {
     // The change takes effect at the next sign-in: gvPassword stays as it is.
-    const gateway::Endpoint endpoint{m_session.gvGatewayURL, m_session.gvClient, m_session.gvEmail,
-                                     m_old->text()};
-    m_session.prompter().info(gateway::userChangePassword(m_session.transport(), endpoint, m_new->text()));
+    gateway::Endpoint endpoint = m_session.gatewayEndpoint();
+    endpoint.password = m_old->text();
+    m_session.prompter().info(
+        gateway::userChangePassword(m_session.transport(), endpoint, m_new->text()).text);
 }
 
 } // namespace kivo

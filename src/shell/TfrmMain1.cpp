@@ -7,6 +7,7 @@
 #include "src/ui/MaskedEdit.h"
 #include "src/ui/UiUtilities.h"
 #include "src/ui/WebPageView.h"
+#include "src/ui/Widgets.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -45,14 +46,6 @@ public:
     }
 };
 
-QLineEdit *field(QWidget *parent, const QString &name, int maxLength)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMaxLength(maxLength);
-    return e;
-}
-
 } // namespace
 
 TfrmMain1::TfrmMain1(Session &session, StartOptions options, QWidget *parent)
@@ -79,8 +72,7 @@ TfrmMain1::TfrmMain1(Session &session, StartOptions options, QWidget *parent)
         lbHitsSQL->setText(c.sql);
         lbHitsFTP->setText(c.ftp);
     });
-    m_session.gvLoggedIn = false;
-    m_session.gvMenuExpanded = true;
+    gvMenuExpanded = true;
     pcLogin->hide();
     setDisplayMenu();
     createSheets();
@@ -99,7 +91,7 @@ TfrmMain1::~TfrmMain1()
 
 void TfrmMain1::log(const QString &text)
 {
-    m_session.setLog(QLatin1Char('[') + kCaption + QStringLiteral("] : ") + text);
+    m_session.log(kCaption, text);
 }
 
 void TfrmMain1::buildSignInPanel()
@@ -110,15 +102,15 @@ void TfrmMain1::buildSignInPanel()
     pcLogin->setAutoFillBackground(true);
     auto *grid = new QGridLayout(pcLogin);
 
-    eGateway = field(pcLogin, QStringLiteral("eGateway"), 100);
-    eClient = field(pcLogin, QStringLiteral("eClient"), 100);
+    eGateway = lineEdit(pcLogin, "eGateway", 100);
+    eClient = lineEdit(pcLogin, "eClient", 100);
     eClient->setValidator(new UpperCaseValidator(eClient));
-    eEmail = field(pcLogin, QStringLiteral("eEmail"), 100);
+    eEmail = lineEdit(pcLogin, "eEmail", 100);
     ePassword = makeMaskedEdit(QStringLiteral("ePassword"), 50, pcLogin);
     cbViewPassword = new QCheckBox(QStringLiteral("View Password"), pcLogin);
     cbViewPassword->setObjectName(QStringLiteral("cbViewPassword"));
     bindViewPassword(cbViewPassword, ePassword);
-    eCode = field(pcLogin, QStringLiteral("eCode"), 6);
+    eCode = lineEdit(pcLogin, "eCode", 6);
     eCode->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), eCode));
     lbCounter = new QLabel(QStringLiteral("60 Seconds"), pcLogin);
@@ -219,13 +211,14 @@ void TfrmMain1::setVar()
     QString base = m_options.applicationDir;
     if (base.isEmpty() || !QFileInfo(base).isWritable())
         base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    m_session.gvPath = QDir::cleanPath(base) + QDir::separator();
-    m_options.settings.applyTo(m_session);
-    ensureTmpFolder(m_session.gvPath);
+    LocalValues local = m_options.settings.appliedTo(m_session.local());
+    local.gvPath = QDir::cleanPath(base) + QDir::separator();
+    m_session.setLocal(local);
+    ensureTmpFolder(local.gvPath);
     loadDefaults();
     getCPUID();
     log(QStringLiteral("Finished"));
-    EdgeBrowser1->setUrl(QUrl::fromUserInput(m_session.gvHomeURL));
+    EdgeBrowser1->setUrl(QUrl::fromUserInput(m_session.defaults().gvHomeURL));
     loadLogonData();
 }
 
@@ -234,18 +227,16 @@ void TfrmMain1::loadDefaults()
     const bool signInShowing = !pcLogin->isHidden();
     getDefault(m_session, signInShowing);
     if (signInShowing) {
-        if (!m_session.gvDefaultGateway.isEmpty())
-            eGateway->setText(m_session.gvDefaultGateway);
-        if (!m_session.gvDefaultClient.isEmpty())
-            eClient->setText(m_session.gvDefaultClient.toUpper());
+        if (!m_session.defaults().gvDefaultGateway.isEmpty())
+            eGateway->setText(m_session.defaults().gvDefaultGateway);
+        if (!m_session.defaults().gvDefaultClient.isEmpty())
+            eClient->setText(m_session.defaults().gvDefaultClient.toUpper());
     }
 }
 
 void TfrmMain1::getCPUID()
 {
-    m_session.gvIPAddress = getHostAddress();
-    m_session.gvHostName = getLocalHostName();
-    m_session.gvMACAddress = getMacAddress().remove(QLatin1Char('-'));
+    m_session.setMachine({getHostAddress(), getLocalHostName()});
 }
 
 void TfrmMain1::loadLogonData()
@@ -257,7 +248,7 @@ void TfrmMain1::loadLogonData()
         eEmail->setText(s.devEmail);
         ePassword->setText(s.devPassword);
     }
-    if (const auto data = kivo::loadLogonData(m_session.gvPath + QStringLiteral("tmp/default.cfg"))) {
+    if (const auto data = kivo::loadLogonData(m_session.local().gvPath + QStringLiteral("tmp/default.cfg"))) {
         eGateway->setText(data->gateway);
         eClient->setText(data->client.toUpper()); // as typed input is
         eEmail->setText(data->email);
@@ -266,7 +257,7 @@ void TfrmMain1::loadLogonData()
 
 void TfrmMain1::saveLogonData()
 {
-    kivo::saveLogonData(m_session.gvPath + QStringLiteral("tmp/default.cfg"),
+    kivo::saveLogonData(m_session.local().gvPath + QStringLiteral("tmp/default.cfg"),
                         {eGateway->text(), eClient->text(), eEmail->text()});
 }
 
@@ -276,7 +267,9 @@ void TfrmMain1::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    m_session.gvScaleFactor = logicalDpiX() / 96.0;
+    LocalValues local = m_session.local();
+    local.gvScaleFactor = logicalDpiX() / 96.0;
+    m_session.setLocal(local);
     Timer1->start();
 }
 
@@ -287,7 +280,7 @@ void TfrmMain1::Timer1Timer()
     if (QScreen *s = screen())
         setGeometry(s->availableGeometry());
     showMaximized();
-    if (!m_session.gvLoggedIn) {
+    if (!m_session.account().gvLoggedIn) {
         pcLogin->show();
         pcLogin->raise();
         FormResize();
@@ -344,7 +337,7 @@ void TfrmMain1::bGetCodeClick()
     const Settings &s = m_options.settings;
     if (s.hasDeveloperAccount() && fields.gateway == s.devGateway && fields.client == s.devClient &&
         fields.email == s.devEmail)
-        eCode->setText(m_session.gvVerificationCode);
+        eCode->setText(m_signIn.verificationCode());
     eCode->setFocus();
     setSignInFieldsEnabled(false);
 }
@@ -376,8 +369,8 @@ void TfrmMain1::bLogonClick()
     loadDefaults();
     createMenuTree();
     m_hits.getHits();
-    lbInfo1->setText(QStringLiteral("Welcome : ") + m_session.gvClient + QLatin1Char('/') +
-                     m_session.gvEmail);
+    lbInfo1->setText(QStringLiteral("Welcome : ") + m_session.account().gvClient + QLatin1Char('/') +
+                     m_session.account().gvEmail);
     saveLogonData();
 }
 

@@ -124,6 +124,7 @@ private:
     MenuTree m_tree;
     QList<QWidget *> giTab;
     QSize m_liteSize;
+    bool gvMenuExpanded = true; // the left menu panel at full width
     bool m_shown = false;
     bool m_endRequested = false;
 

@@ -9,6 +9,7 @@
 #include "src/ui/ToolScreen.h"
 #include "src/ui/UiUtilities.h"
 #include "src/ui/WebPageView.h"
+#include "src/ui/Widgets.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,13 +28,6 @@ namespace kivo {
 namespace {
 
 const QString kUnderDevelopment = QStringLiteral("Under Developement");
-
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    return b;
-}
 
 QLabel *counterBox(QWidget *parent, QHBoxLayout *row, const QString &caption, const QString &name)
 {
@@ -68,7 +62,7 @@ void TfrmMain1::buildWorkspace()
     pcLeft->setObjectName(QStringLiteral("pcLeft"));
     auto *left = new QVBoxLayout(pcLeft);
     left->setContentsMargins(0, 0, 0, 0);
-    auto *bMenu = button(pcLeft, QStringLiteral("bMenu"), QStringLiteral("☰"));
+    auto *bMenu = button(pcLeft, "bMenu", QStringLiteral("☰"));
     bMenu->setFixedWidth(30);
     // Top-aligned: the button stays where it is when the menu area below it is hidden.
     left->addWidget(bMenu, 0, Qt::AlignLeft | Qt::AlignTop);
@@ -76,9 +70,9 @@ void TfrmMain1::buildWorkspace()
     m_menuArea->setObjectName(QStringLiteral("pMenuArea"));
     auto *area = new QVBoxLayout(m_menuArea);
     area->setContentsMargins(0, 0, 0, 0);
-    auto *btConfig = button(m_menuArea, QStringLiteral("btConfig"), QStringLiteral("Settings"));
-    auto *bLogin = button(m_menuArea, QStringLiteral("bLogin"), QStringLiteral("Logout"));
-    auto *bRefreshMenu = button(m_menuArea, QStringLiteral("bRefreshMenu"), QStringLiteral("Refresh Menu"));
+    auto *btConfig = button(m_menuArea, "btConfig", QStringLiteral("Settings"));
+    auto *bLogin = button(m_menuArea, "bLogin", QStringLiteral("Logout"));
+    auto *bRefreshMenu = button(m_menuArea, "bRefreshMenu", QStringLiteral("Refresh Menu"));
     trMenu = new QTreeWidget(m_menuArea);
     trMenu->setObjectName(QStringLiteral("trMenu"));
     trMenu->setHeaderHidden(true);
@@ -229,7 +223,7 @@ void TfrmMain1::closeTool(ToolScreen *screen)
 
 void TfrmMain1::setDisplayMenu()
 {
-    const bool in = m_session.gvLoggedIn;
+    const bool in = m_session.account().gvLoggedIn;
     pcLeft->setVisible(in);
     pcMain->setVisible(in);
     spliter1->setEnabled(in);
@@ -239,7 +233,7 @@ void TfrmMain1::setDisplayMenu()
 void TfrmMain1::createMenuTree()
 {
     trMenu->clear();
-    m_tree = kivo::createMenuTree(m_session.gvMenu, m_session.gvMenuData);
+    m_tree = kivo::createMenuTree(m_session.defaults().gvMenu, m_session.defaults().gvMenuData);
     QList<QTreeWidgetItem *> items;
     for (int i = 0; i < m_tree.nodes.size(); ++i) {
         const MenuNode &node = m_tree.nodes.at(i);
@@ -260,8 +254,8 @@ void TfrmMain1::trMenuDblClick()
     const QTreeWidgetItem *item = trMenu->currentItem();
     if (!item || trMenu->topLevelItemCount() == 0)
         return;
-    const MenuAction action =
-        menuActionFor(m_tree, item->data(0, kMenuRole).toInt(), m_session.gvMenu, m_session.gvMenuData);
+    const MenuAction action = menuActionFor(m_tree, item->data(0, kMenuRole).toInt(),
+                                            m_session.defaults().gvMenu, m_session.defaults().gvMenuData);
     switch (action.kind) {
     case MenuAction::Kind::Nothing:
         return;
@@ -290,12 +284,13 @@ void TfrmMain1::openWebPage(const MenuAction &action)
 {
     if (action.pageTemplate.isEmpty())
         return;
-    QString page = loadQORParameter(action.pageTemplate, m_session, m_options.random);
+    QString page = loadQORParameter(action.pageTemplate, m_session.account(), m_options.random);
     if (action.command.contains(QLatin1String("COLLECTIONS_"))) {
         const QString collections = QString(action.command).remove(QStringLiteral("COLLECTIONS_")).toLower();
-        page = loadCLSParameter(page, m_session, collections, {}, {}, m_session.clock().now().date());
+        page =
+            loadCLSParameter(page, m_session.account(), collections, {}, {}, m_session.clock().now().date());
     }
-    const QString path = m_pages.write(ensureTmpFolder(m_session.gvPath), action.command, page);
+    const QString path = m_pages.write(ensureTmpFolder(m_session.local().gvPath), action.command, page);
     if (path.isEmpty()) {
         m_session.prompter().error(QStringLiteral("Cannot write the page of \"") + action.command +
                                    QStringLiteral("\" !!"));
@@ -316,16 +311,16 @@ void TfrmMain1::openWebPage(const MenuAction &action)
 
 void TfrmMain1::pcMainChange(int index)
 {
-    if (!m_session.gvLoggedIn)
+    if (!m_session.account().gvLoggedIn)
         return; // tabs change while the pool is rebuilt at sign-out, too
     m_hits.getHits();
     if (index >= 0 && pcMain->widget(index) == tabHome)
-        EdgeBrowser1->setUrl(QUrl::fromUserInput(m_session.gvHomeURL));
+        EdgeBrowser1->setUrl(QUrl::fromUserInput(m_session.defaults().gvHomeURL));
 }
 
 void TfrmMain1::bMenuClick()
 {
-    const bool expand = !m_session.gvMenuExpanded;
+    const bool expand = !gvMenuExpanded;
     const int width = expand ? 200 : 34;
     m_menuArea->setVisible(expand);
     if (expand) {
@@ -337,7 +332,7 @@ void TfrmMain1::bMenuClick()
     // The splitter keeps its own sizes: without new ones the old width stays as an empty strip.
     const int rest = m_body->width() - width - m_body->handleWidth();
     m_body->setSizes({width, qMax(rest, 1)});
-    m_session.gvMenuExpanded = expand;
+    gvMenuExpanded = expand;
 }
 
 void TfrmMain1::bRefreshMenuClick()

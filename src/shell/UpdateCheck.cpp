@@ -17,20 +17,20 @@ VersionInfo parseVersionFile(const QString &text)
 
 bool checkUpdate(Session &s, const std::function<void(const QString &)> &open)
 {
-    QString text;
-    try {
-        text = gateway::fetchWebRaw(s.transport(), s.gvWebURL + kVersionFilePath);
-    } catch (const gateway::WebError &e) {
-        s.prompter().error(QString::fromUtf8(e.what()));
+    const gateway::GatewayResult fetched =
+        gateway::fetchWebRaw(s.transport(), s.local().gvWebURL + kVersionFilePath);
+    if (!fetched.replied()) {
+        s.prompter().error(fetched.error);
         return false;
     }
+    const QString &text = fetched.text;
     const VersionInfo info = parseVersionFile(text);
     if (!info.valid) {
         s.prompter().error(
             QStringLiteral("'%1' is not a valid version number").arg(text.section(QLatin1Char(';'), 0, 0)));
         return false;
     }
-    if (s.gvVersion >= info.version)
+    if (s.local().gvVersion >= info.version)
         return false;
     s.prompter().info(QStringLiteral("New version \"") + info.name + QStringLiteral("\" is available !!"));
     open(info.target);

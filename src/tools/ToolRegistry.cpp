@@ -11,18 +11,14 @@ void registerTools(CommandTable &table)
 {
     // One line per tool, e.g.
     //   table.add(QStringLiteral("SAP_CONNECTION"), toolEntry<TfrmSAPConnection1>());
-    //   table.add(QStringLiteral("SAP_GUI_LAUNCHER"), toolEntry<TfrmSGL1>([](TfrmSGL1 &s) {
-    //       s.gvView = QStringLiteral("SAP");
-    //       s.bRefreshClick();
-    //   }));
+    // with a step once the screen sits in its tab when it needs one:
+    //   table.add(QStringLiteral("SAP_GUI_LAUNCHER"), toolEntry<TfrmSGL1>([](TfrmSGL1 &s) { … }));
     // A command without a line here answers "Under Developement".
     table.add(QStringLiteral("SAP_CONNECTION"), toolEntry<TfrmSAPConnection1>());
     table.add(QStringLiteral("DB_CONNECTION"), toolEntry<TfrmSQLConnection1>());
     table.add(QStringLiteral("FTP_CONNECTION"), toolEntry<TfrmFTPConnection1>());
-    table.add(QStringLiteral("SAP_GUI_LAUNCHER"), toolEntry<TfrmSGL1>([](TfrmSGL1 &s) {
-                  s.gvView = QStringLiteral("SAP");
-                  s.bRefreshClick();
-              }));
+    table.add(QStringLiteral("SAP_GUI_LAUNCHER"),
+              toolEntry<TfrmSGL1>([](TfrmSGL1 &s) { s.showConnections(QStringLiteral("SAP")); }));
 }
 
 } // namespace kivo

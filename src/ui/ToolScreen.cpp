@@ -1,5 +1,7 @@
 #include "src/ui/ToolScreen.h"
 
+#include "src/session/Session.h"
+
 #include <QVBoxLayout>
 
 namespace kivo {
@@ -13,6 +15,11 @@ ToolScreen::ToolScreen(Session &session, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_main);
+}
+
+void ToolScreen::log(const QString &text) const
+{
+    m_session.log(caption(), text);
 }
 
 void ToolScreen::bCloseClick()

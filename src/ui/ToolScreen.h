@@ -18,8 +18,8 @@ class Session;
 //    panel into a tab sheet and never shows the screen window itself. A screen may also be
 //    shown as a window of its own (e.g. a page screen for the WebGUI): then pMain stays in
 //    the screen's own layout;
-//  - its caption is the window title (`caption()` / `setCaption()`); log through
-//    `session().setLog("[" + caption() + "] : …")`;
+//  - its caption is the window title (`caption()` / `setCaption()`); it logs through `log()`,
+//    which writes "[" + caption + "] : " + text;
 //  - "Close Screen" calls `bCloseClick()`, which emits `closeRequested`; the workspace
 //    parks the sheet, logs "<caption> Closed" and hides the screen (it is not freed: it
 //    lives until sign-out frees the sheets);
@@ -54,6 +54,8 @@ signals:
 
 protected:
     void requestLiteDisplay(const QSize &size) { emit liteDisplayRequested(size); }
+    // Logs "[" + caption() + "] : " + text.
+    void log(const QString &text) const;
 
 private:
     Session &m_session;

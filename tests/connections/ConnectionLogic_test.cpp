@@ -1,5 +1,7 @@
+#include "src/connections/ConnectionActions.h"
 #include "src/connections/LauncherList.h"
 #include "src/connections/SapLogon.h"
+#include "src/repository/EditorBase.h"
 #include "tests/connections/ScreenFixture.h"
 
 #include <gtest/gtest.h>
@@ -116,8 +118,83 @@ TEST(LauncherList, OnlyTheUsersOwnConnectionsOfTheView)
     const LauncherListing none = launcherEntries(QString(), QStringLiteral("SAP"), me);
     EXPECT_FALSE(none.notFound);
     EXPECT_TRUE(none.entries.isEmpty());
-    EXPECT_EQ(launcherFolder(QStringLiteral("SAP")), QStringLiteral("sap\\connection"));
-    EXPECT_EQ(launcherFolder(QStringLiteral("SQL")), QStringLiteral("sql\\connection"));
+    EXPECT_EQ(launcherKind(QStringLiteral("SAP")).folder, QStringLiteral("sap\\connection"));
+    EXPECT_EQ(launcherKind(QStringLiteral("SQL")).folder, QStringLiteral("sql\\connection"));
+}
+
+// Another screen getting a token by connection name: the document comes first, sap_logon only
+// when the logon values were read, and the editor's messages when they were not.
+using ConnectionActions = kivo::test::ScreenFixture;
+
+TEST_F(ConnectionActions, ConnectionTokenLoadsTheNamedConnectionThenLogsOn)
+{
+    const QString stored = repository::SapConnectionDocument::prepareFile(
+        attributes(), stampBy(kivo::test::kOther), sampleSapConnection());
+    const QString damaged =
+        QStringLiteral("[SAP-CONNECTION]\r\n[ATTRIBUTES]\r\nOthers\r\n\r\n\r\n0\r\nme\r\nd\r\n"
+                       "\r\n\r\nip~h~\r\n\r\n[END-ATTRIBUTES]\r\n[END-SAP-CONNECTION]\r\n");
+    struct Case
+    {
+        const char *what;
+        QString document; // the download's reply
+        QString token;
+        int requests;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"stored connection",
+         stored,
+         QStringLiteral("TOK1"),
+         2,
+         {QStringLiteral("Logon OK\r\nToken : TOK1")}},
+        {"empty download", QString(), QString(), 1, {QStringLiteral("File is emty !!")}},
+        {"damaged document",
+         damaged,
+         QString(),
+         1,
+         {QStringLiteral("File Error !!\r\nPlease contact support.")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        transport.requests.clear();
+        prompter.messages.clear();
+        logLines.clear();
+        session.setSapToken({QStringLiteral("OLD")});
+        transport.replyWith(c.document.toUtf8());
+        transport.replyWith("Logon OK~TOK1");
+        EXPECT_EQ(connectionToken(session, QStringLiteral("public"), QStringLiteral("ERP")), c.token);
+        ASSERT_EQ(transport.requests.size(), c.requests);
+        EXPECT_EQ(
+            QString::fromUtf8(transport.requests.at(0).body),
+            QStringLiteral("qor_data/qor_file_download-public/DEMO\r\nsap\\connection\r\nERP.sapc\r\n"));
+        EXPECT_EQ(prompter.messages, c.messages);
+        EXPECT_EQ(session.sapToken().gvSAPToken, c.token.isEmpty() ? QStringLiteral("OLD") : c.token);
+        if (c.requests == 2) {
+            EXPECT_EQ(logLines, (QStringList{QStringLiteral("[SAP Connection] : Login to SAP"),
+                                             QStringLiteral("[SAP Connection] : Logon OK~********")}));
+        }
+        transport.replies.clear();
+    }
+    // No name: nothing is loaded, nothing is said.
+    transport.requests.clear();
+    EXPECT_TRUE(connectionToken(session, QStringLiteral("private"), QString()).isEmpty());
+    EXPECT_TRUE(transport.requests.isEmpty());
+}
+
+// Every kind has its editor's texts; a kind added to the table without them would show empty
+// questions and messages.
+TEST(EditorKinds, EveryDocumentKindHasItsEditorTexts)
+{
+    for (const repository::DocumentKind &kind : repository::documentKinds()) {
+        const EditorKind editor = editorKind(kind.id);
+        SCOPED_TRACE(kind.title.toStdString());
+        EXPECT_EQ(editor.folder, kind.folder);
+        EXPECT_EQ(editor.extension, kind.extension.toUpper());
+        EXPECT_EQ(editor.caption, kind.caption);
+        EXPECT_FALSE(editor.caption.isEmpty());
+        EXPECT_TRUE(editor.resetQuestionStart.startsWith(QStringLiteral("Erase ")));
+        EXPECT_TRUE(editor.emptyFileMessage.startsWith(QStringLiteral("File is em")));
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/support/FixedClock.h"
 #include "tests/support/GatewayProcess.h"
 #include "tests/support/ScriptedPrompter.h"
+#include "tests/support/SessionFixture.h"
 
 #include "src/ui/TextTableView.h"
 #include <QDir>
@@ -55,12 +56,7 @@ protected:
     GatewayRuns()
     {
         const GatewayAccount user = gateway.demoUser();
-        session.gvClient = user.client;
-        session.gvEmail = user.email;
-        session.gvPassword = user.password;
-        session.gvGatewayURL = gateway.gatewayUrl();
-        session.gvSAPURL = gateway.sapUrl();
-        session.gvSQLURL = gateway.sqlUrl();
+        session.setAccount(test::signedInAccount(gateway.host(), user.client, user.email, user.password));
         QObject::connect(&session, &Session::logAppended,
                          [this](const QString &line) { logLines << line.mid(20); });
     }
@@ -90,14 +86,14 @@ TEST_F(GatewayRuns, SapLogonGivesATokenOnlyForTheRightPassword)
 
     screen.bTestConClick();
     EXPECT_TRUE(screen.lbToken->text().isEmpty());
-    EXPECT_TRUE(session.gvSAPToken.isEmpty());
+    EXPECT_TRUE(session.sapToken().gvSAPToken.isEmpty());
     EXPECT_EQ(logLines.first(), QStringLiteral("[SAP Connection] : Login to SAP"));
 
     screen.eSAPPassword->setText(logon.value(QStringLiteral("password")));
     screen.bTestConClick();
     const QString token = screen.lbToken->text();
     EXPECT_FALSE(token.isEmpty());
-    EXPECT_EQ(session.gvSAPToken, token);
+    EXPECT_EQ(session.sapToken().gvSAPToken, token);
     EXPECT_TRUE(prompter.messages.last().contains(QStringLiteral("Token : ") + token));
     EXPECT_FALSE(logLines.join(QString()).contains(token));
     EXPECT_FALSE(logLines.join(QString()).contains(logon.value(QStringLiteral("password"))));
@@ -106,8 +102,7 @@ TEST_F(GatewayRuns, SapLogonGivesATokenOnlyForTheRightPassword)
 TEST_F(GatewayRuns, StoredDemoSqlConnectionIsListedLoadedAndTested)
 {
     TfrmSGL1 launcher(session);
-    launcher.gvView = QStringLiteral("SQL");
-    launcher.bRefreshClick();
+    launcher.showConnections(QStringLiteral("SQL"));
     ASSERT_EQ(launcher.StringGrid1->table().rowCount(), 2);
     EXPECT_EQ(launcher.StringGrid1->table().text(1, 1), QStringLiteral("DEMO_DB"));
 

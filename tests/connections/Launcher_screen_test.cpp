@@ -80,9 +80,8 @@ TEST_F(Launcher, ListsOnlyTheUsersOwnSapConnections)
 
 TEST_F(Launcher, SqlViewHidesTheGuiButtons)
 {
-    launcher.gvView = QStringLiteral("SQL");
     transport.replyWith(listReply(QStringLiteral("SQL-CONNECTION"), QStringLiteral(".odbc")));
-    launcher.bRefreshClick();
+    launcher.showConnections(QStringLiteral("SQL"));
     EXPECT_TRUE(lastBody().contains(QStringLiteral("sql\\connection")));
     EXPECT_EQ(gridNames(), (QStringList{QStringLiteral("1 ERP ERP dev"), QStringLiteral("2 BW BW")}));
     EXPECT_FALSE(launcher.bOpen1->isVisibleTo(&launcher));

@@ -57,7 +57,8 @@ TEST_F(SapConnectionScreen, FieldInputRules)
         const char *typed;
         const char *expected;
     };
-    session.gvClient = QStringLiteral("QOR"); // upper case: the name filter still applies
+    signIn(QStringLiteral("gateway.test"),
+           QStringLiteral("QOR")); // upper case: the name filter still applies
     const QList<Case> cases{
         {screen.eFileName, "ab/c-1.x_y", "ABC-1.X_Y"},
         {screen.eSAPSysNO, "1a23", "12"},
@@ -187,7 +188,9 @@ TEST_F(SapConnectionScreen, DamagedDocumentClosesTheScreen)
 TEST_F(SapConnectionScreen, OpenSapGuiStartsTheProgramWithAnArgumentList)
 {
     load(kMe);
-    session.gvSapGuiExecutable = QStringLiteral("/opt/sap/sapshcut");
+    LocalValues local;
+    local.gvSapGuiExecutable = QStringLiteral("/opt/sap/sapshcut");
+    session.setLocal(local);
     screen.bSAPGUI->click();
     ASSERT_FALSE(started.isEmpty());
     EXPECT_EQ(started.first(), QStringLiteral("/opt/sap/sapshcut"));
@@ -225,7 +228,7 @@ TEST_F(SapConnectionScreen, TestConnectionKeepsTheTokenAndLogsItMasked)
     QTest::keyClick(screen.eSAPApps, Qt::Key_F8);
     EXPECT_TRUE(lastBody().startsWith(QStringLiteral("qor_data/sap_logon/DEMO")));
     EXPECT_EQ(screen.lbToken->text(), QStringLiteral("TOKEN-1234"));
-    EXPECT_EQ(session.gvSAPToken, QStringLiteral("TOKEN-1234"));
+    EXPECT_EQ(session.sapToken().gvSAPToken, QStringLiteral("TOKEN-1234"));
     EXPECT_TRUE(logLines.contains(QStringLiteral("[SAP Connection] : Login to SAP")));
     EXPECT_FALSE(logLines.join(QString()).contains(QStringLiteral("TOKEN-1234")));
 
@@ -233,7 +236,7 @@ TEST_F(SapConnectionScreen, TestConnectionKeepsTheTokenAndLogsItMasked)
     transport.replyWith("Logon failed: wrong password");
     screen.bTestCon->click();
     EXPECT_EQ(screen.lbToken->text(), QStringLiteral("TOKEN-1234"));
-    EXPECT_EQ(session.gvSAPToken, QStringLiteral("TOKEN-1234"));
+    EXPECT_EQ(session.sapToken().gvSAPToken, QStringLiteral("TOKEN-1234"));
 }
 
 TEST_F(SapConnectionScreen, ResetEmptiesTheConnectionButKeepsBrowserAndToken)

@@ -2,16 +2,11 @@
 
 #include "src/repository/Document.h"
 #include "src/repository/SapConnectionDocument.h"
-#include "src/session/Session.h"
 #include "tests/repository/SampleConnections.h"
-#include "tests/support/FakeTransport.h"
-#include "tests/support/FixedClock.h"
-#include "tests/support/ScriptedPrompter.h"
 #include "tests/support/ScriptedRepositoryDialogs.h"
+#include "tests/support/SessionFixture.h"
 
 #include <QDateTime>
-#include <QObject>
-#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace kivo::test {
@@ -25,24 +20,11 @@ inline QString listRow(int n, const QString &file, const QString &tag, const QSt
         .arg(file, tag, description, creator);
 }
 
-inline const QString kMe = QStringLiteral("me@example.com");
-inline const QString kOther = QStringLiteral("other@example.com");
-
-// A signed-in session on a scripted gateway; log lines are kept without their time stamp.
-class ScreenFixture : public ::testing::Test
+// A signed-in session on a scripted gateway (the one test session fixture, signed in).
+class ScreenFixture : public ::testing::Test, public SessionFixture
 {
 protected:
-    ScreenFixture()
-    {
-        session.gvEmail = kMe;
-        session.gvClient = QStringLiteral("DEMO");
-        session.gvPassword = QStringLiteral("pw");
-        session.gvGatewayURL = QStringLiteral("http://gateway.test:9900");
-        session.gvSAPURL = QStringLiteral("http://gateway.test:9010");
-        session.gvSQLURL = QStringLiteral("http://gateway.test:9020");
-        QObject::connect(&session, &Session::logAppended,
-                         [this](const QString &line) { logLines << line.mid(20); });
-    }
+    ScreenFixture() { signIn(); }
 
     static repository::SaveStamp stampBy(const QString &email)
     {
@@ -57,18 +39,7 @@ protected:
         a.objectPassword = objectPassword;
         return a;
     }
-    // The request body sent last, as text.
-    QString lastBody() const
-    {
-        return transport.requests.isEmpty() ? QString() : QString::fromUtf8(transport.requests.last().body);
-    }
-
-    FakeTransport transport;
-    ScriptedPrompter prompter;
-    FixedClock clock;
     ScriptedRepositoryDialogs dialogs;
-    Session session{transport, prompter, clock};
-    QStringList logLines;
 };
 
 } // namespace kivo::test

@@ -34,7 +34,7 @@ protected:
         const QStringList reply = sapLogon(transport, endpoint(s_gateway->sapUrl()),
                                            {m.captured(1), m.captured(2), m.captured(3), QString(),
                                             m.captured(4), m.captured(5), m.captured(6)})
-                                      .split(u'~');
+                                      .text.split(u'~');
         ASSERT_EQ(reply.size(), 2);
         s_token = reply[1];
     }
@@ -55,7 +55,8 @@ protected:
                 const QString &third = {})
     {
         return sapAbapExe(m_transport, endpoint(s_gateway->sapUrl()), s_token, QStringLiteral("ZQOR_CORE"),
-                          mode, name, name.isEmpty() ? QString() : QStringLiteral("ZQORTMP"), third, source);
+                          mode, name, name.isEmpty() ? QString() : QStringLiteral("ZQORTMP"), third, source)
+            .text;
     }
     static QStringList result(const QString &reply)
     {
@@ -74,7 +75,8 @@ TEST_F(AbapGateway, TheSeededDemoReportRunsAgainstTheDemoTables)
 {
     const QString document =
         fileDownload(m_transport, endpoint(s_gateway->gatewayUrl()), QStringLiteral("private"),
-                     QStringLiteral("sap\\source"), QStringLiteral("DEMO_SALES.src"));
+                     QStringLiteral("sap\\source"), QStringLiteral("DEMO_SALES.src"))
+            .text;
     const QString source = decodeSixBit(readSectionText(QStringLiteral("SOURCE"), document).trimmed(), 0);
     ASSERT_TRUE(source.startsWith(QStringLiteral("REPORT"))) << document.toStdString();
 

@@ -42,14 +42,15 @@ TEST(BackupRestore, DemoSystemRoundTrip)
     const QStringList logon = sapLogon(transport, sap,
                                        {m.captured(1), m.captured(2), m.captured(3), QString(), m.captured(4),
                                         m.captured(5), m.captured(6)})
-                                  .split(u'~');
+                                  .text.split(u'~');
     ASSERT_EQ(logon.size(), 2);
     const QString token = logon.at(1);
     kivo::NullLogSink log;
 
     // Back up every Z program into a dated folder, as the backup screen does with "Everything".
-    const QList<AbapListRecord> rows = readAbapList(getABAPList(transport, log, kCaption, sap, kCore, token,
-                                                                QStringLiteral("RUN"), QStringLiteral("Z*")));
+    const QList<AbapListRecord> rows = readAbapList(
+        getABAPList(transport, log, kCaption, sap, kCore, token, QStringLiteral("RUN"), QStringLiteral("Z*"))
+            .text);
     ASSERT_GE(rows.size(), 5);
     QTemporaryDir dir;
     const QString main = connectionBackupFolder(dir.path(), QStringLiteral("DEMO"));
@@ -67,7 +68,7 @@ TEST(BackupRestore, DemoSystemRoundTrip)
         [&saved](int, const QString &, const QString &) { ++saved; }, Qt::DirectConnection);
     download.start(names, folder, [&](const QString &program) {
         CurlTransport own; // one transfer per worker call, as the screen's worker would
-        return downloadABAP(own, log, kCaption, sap, kCore, token, QStringLiteral("RUN"), program);
+        return downloadABAP(own, log, kCaption, sap, kCore, token, QStringLiteral("RUN"), program).text;
     });
     download.wait();
     EXPECT_EQ(saved, rows.size());
@@ -93,16 +94,18 @@ TEST(BackupRestore, DemoSystemRoundTrip)
     const QList<SourceRename> renames = swapZY(renameRows(original));
     const QString upload = restoreUploadText(original, options, renames);
     const QString reply = uploadDataToSAP(transport, log, QStringLiteral("ABAP-Restore"), sap, kCore, token,
-                                          restoreFileName(options.program), upload);
+                                          restoreFileName(options.program), upload)
+                              .text;
     EXPECT_TRUE(reply.startsWith(QStringLiteral("Program YKIVO_MATERIAL_DIALOG created")))
         << reply.toStdString();
     EXPECT_TRUE(uploadDataToSAP(transport, log, QStringLiteral("ABAP-Restore"), sap, kCore, token,
                                 restoreFileName(options.program), upload)
-                    .contains(QStringLiteral("exists already")));
+                    .text.contains(QStringLiteral("exists already")));
 
     const TransferText restored =
         TransferText::fromText(downloadABAP(transport, log, kCaption, sap, kCore, token,
-                                            QStringLiteral("RUN"), QStringLiteral("YKIVO_MATERIAL_DIALOG")));
+                                            QStringLiteral("RUN"), QStringLiteral("YKIVO_MATERIAL_DIALOG"))
+                                   .text);
     for (int g = 0; g < kivo::format::kUploadGroupCount; ++g) {
         for (const TransferSection s : kivo::format::uploadGroupSections(kivo::format::UploadGroup(g))) {
             QStringList expected;

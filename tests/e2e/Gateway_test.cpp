@@ -80,7 +80,7 @@ protected:
 TEST_F(GatewayEndToEnd, SignInReplyDecodesToTheMailedCodeAndTheAddress)
 {
     const GatewayAccount user = gw().demoUser();
-    const QStringList fields = decodeSixBit(gatewayLogon(http, demo()), 1).split(u'~');
+    const QStringList fields = decodeSixBit(gatewayLogon(http, demo()).text, 1).split(u'~');
     ASSERT_GE(fields.size(), 3);
     EXPECT_EQ(fields[0], gw().latestCodeFor(user.email));
     EXPECT_EQ(fields[0].size(), 6);
@@ -90,10 +90,10 @@ TEST_F(GatewayEndToEnd, SignInReplyDecodesToTheMailedCodeAndTheAddress)
     // A refusal never decodes to three fields, so the sign-in panel says "Failed !!".
     Endpoint wrong = demo();
     wrong.password += QStringLiteral("x");
-    EXPECT_LT(decodeSixBit(gatewayLogon(http, wrong), 1).split(u'~').size(), 3);
+    EXPECT_LT(decodeSixBit(gatewayLogon(http, wrong).text, 1).split(u'~').size(), 3);
     Endpoint otherClient = demo();
     otherClient.argument = QStringLiteral("QOR");
-    EXPECT_LT(decodeSixBit(gatewayLogon(http, otherClient), 1).split(u'~').size(), 3);
+    EXPECT_LT(decodeSixBit(gatewayLogon(http, otherClient).text, 1).split(u'~').size(), 3);
 }
 
 TEST_F(GatewayEndToEnd, PrivateObjectLifecycle)
@@ -102,18 +102,18 @@ TEST_F(GatewayEndToEnd, PrivateObjectLifecycle)
                                  QStringLiteral("[CONNECTION]\r\nQUJD\r\n[END-CONNECTION]\r\n"));
     EXPECT_FALSE(
         fileCheck(http, demo(), QStringLiteral("private"), kSapConnections, QStringLiteral("E2E1.sapc"))
-            .contains(QStringLiteral("exist")));
+            .text.contains(QStringLiteral("exist")));
     EXPECT_FALSE(
         fileUpload(http, demo(), QStringLiteral("private"), kSapConnections, QStringLiteral("E2E1.sapc"), doc)
-            .startsWith(QStringLiteral("Error")));
+            .text.startsWith(QStringLiteral("Error")));
 
     const QString check =
-        fileCheck(http, demo(), QStringLiteral("private"), kSapConnections, QStringLiteral("E2E1.sapc"));
+        fileCheck(http, demo(), QStringLiteral("private"), kSapConnections, QStringLiteral("E2E1.sapc")).text;
     EXPECT_TRUE(check.contains(QStringLiteral("exist")));
     EXPECT_EQ(check.split(u'~').value(2), gw().demoUser().email);
 
     const QStringList rows =
-        fileList(http, demo(), QStringLiteral("private"), kSapConnections).split(QStringLiteral("\r\n"));
+        fileList(http, demo(), QStringLiteral("private"), kSapConnections).text.split(QStringLiteral("\r\n"));
     ASSERT_EQ(rows.size(), 2);
     const QStringList row = rows[1].split(u'~');
     EXPECT_EQ(row.value(1), QStringLiteral("E2E1.sapc"));
@@ -124,13 +124,15 @@ TEST_F(GatewayEndToEnd, PrivateObjectLifecycle)
 
     // The reply is trimmed by the client; the stored text is the document as sent.
     EXPECT_EQ(
-        fileDownload(http, demo(), QStringLiteral("private"), kSapConnections, QStringLiteral("E2E1.sapc")),
+        fileDownload(http, demo(), QStringLiteral("private"), kSapConnections, QStringLiteral("E2E1.sapc"))
+            .text,
         doc.trimmed());
     EXPECT_EQ(
-        fileDelete(http, demo(), QStringLiteral("private"), kSapConnections, QStringLiteral("E2E1.sapc")),
+        fileDelete(http, demo(), QStringLiteral("private"), kSapConnections, QStringLiteral("E2E1.sapc"))
+            .text,
         QStringLiteral("succeed"));
     EXPECT_EQ(fileList(http, demo(), QStringLiteral("private"), kSapConnections)
-                  .split(QStringLiteral("\r\n"))
+                  .text.split(QStringLiteral("\r\n"))
                   .size(),
               1);
 }
@@ -141,34 +143,39 @@ TEST_F(GatewayEndToEnd, OnlyTheCreatorReplacesAndOnlyThePublisherPublishes)
     const QString doc = document(QStringLiteral("SQL-SOURCE"), gw().demoUser().email);
     ASSERT_FALSE(fileUpload(http, demo(), QStringLiteral("private"), QStringLiteral("sql\\source"),
                             QStringLiteral("MINE.sql"), doc)
-                     .startsWith(QStringLiteral("Error")));
+                     .text.startsWith(QStringLiteral("Error")));
     EXPECT_TRUE(fileUpload(http, other, QStringLiteral("private"), QStringLiteral("sql\\source"),
                            QStringLiteral("MINE.sql"), document(QStringLiteral("SQL-SOURCE"), second.email))
-                    .startsWith(QStringLiteral("Error")));
+                    .text.startsWith(QStringLiteral("Error")));
     EXPECT_NE(fileDelete(http, other, QStringLiteral("private"), QStringLiteral("sql\\source"),
-                         QStringLiteral("MINE.sql")),
+                         QStringLiteral("MINE.sql"))
+                  .text,
               QStringLiteral("succeed"));
     EXPECT_EQ(fileDownload(http, other, QStringLiteral("private"), QStringLiteral("sql\\source"),
-                           QStringLiteral("MINE.sql")),
+                           QStringLiteral("MINE.sql"))
+                  .text,
               doc.trimmed()); // same client reads
 
     EXPECT_TRUE(fileUpload(http, demo(), QStringLiteral("public"), QStringLiteral("sql\\source"),
                            QStringLiteral("PUB.sql"), doc)
-                    .startsWith(QStringLiteral("Error")));
+                    .text.startsWith(QStringLiteral("Error")));
     const QString published = document(QStringLiteral("SQL-SOURCE"), gw().publisher().email);
     ASSERT_FALSE(fileUpload(http, publisher(), QStringLiteral("public"), QStringLiteral("sql\\source"),
                             QStringLiteral("PUB.sql"), published)
-                     .startsWith(QStringLiteral("Error")));
+                     .text.startsWith(QStringLiteral("Error")));
     EXPECT_TRUE(fileList(http, demo(), QStringLiteral("public"), QStringLiteral("sql\\source"))
-                    .contains(QStringLiteral("~PUB.sql~")));
+                    .text.contains(QStringLiteral("~PUB.sql~")));
     EXPECT_EQ(fileDownload(http, demo(), QStringLiteral("public"), QStringLiteral("sql\\source"),
-                           QStringLiteral("PUB.sql")),
+                           QStringLiteral("PUB.sql"))
+                  .text,
               published.trimmed());
     EXPECT_NE(fileDelete(http, demo(), QStringLiteral("public"), QStringLiteral("sql\\source"),
-                         QStringLiteral("PUB.sql")),
+                         QStringLiteral("PUB.sql"))
+                  .text,
               QStringLiteral("succeed"));
     EXPECT_EQ(fileDelete(http, publisher(), QStringLiteral("public"), QStringLiteral("sql\\source"),
-                         QStringLiteral("PUB.sql")),
+                         QStringLiteral("PUB.sql"))
+                  .text,
               QStringLiteral("succeed"));
 }
 
@@ -177,7 +184,7 @@ TEST_F(GatewayEndToEnd, PublicLibrarySourceThroughTheAccountTheDefaultsFilePubli
     // --demo publishes the code generator's core programs.
     const QString doc = document(QStringLiteral("SAP-SOURCE"), gw().publisher().email);
     const QString defaults =
-        fetchWebText(http, gw().siteUrl() + QStringLiteral("qor/config/kivo_default.txt"));
+        fetchWebText(http, gw().siteUrl() + QStringLiteral("qor/config/kivo_default.txt")).text;
     const QStringList admin = splitLines(readSectionText(QStringLiteral("QOR-ADMIN"), defaults));
     ASSERT_GE(admin.size(), 2);
     const Endpoint reader{gw().gatewayUrl(), QStringLiteral("QOR"), admin[0], decodeSixBit(admin[1], 2)};
@@ -193,12 +200,12 @@ TEST_F(GatewayEndToEnd, PublicLibrarySourceThroughTheAccountTheDefaultsFilePubli
     // That account is published, so it reads the public location and nothing else.
     EXPECT_TRUE(fileUpload(http, reader, QStringLiteral("public"), QStringLiteral("sap/source"),
                            QStringLiteral("X.src"), doc)
-                    .startsWith(QStringLiteral("Error")));
-    EXPECT_TRUE(gatewayLogon(http, reader).startsWith(QStringLiteral("Error")));
-    EXPECT_TRUE(
-        userChangePassword(http, reader, QStringLiteral("taken-over-1")).startsWith(QStringLiteral("Error")));
+                    .text.startsWith(QStringLiteral("Error")));
+    EXPECT_TRUE(gatewayLogon(http, reader).text.startsWith(QStringLiteral("Error")));
+    EXPECT_TRUE(userChangePassword(http, reader, QStringLiteral("taken-over-1"))
+                    .text.startsWith(QStringLiteral("Error")));
     EXPECT_EQ(fetchWebText(http, gw().siteUrl() + QStringLiteral("qor/config/kivo_last_version.qor"))
-                  .split(u';')
+                  .text.split(u';')
                   .value(0),
               QStringLiteral("7"));
 }
@@ -211,18 +218,18 @@ TEST_F(GatewayEndToEnd, UnsafeNamesAndBadRequestsTouchNothing)
          QStringList{QStringLiteral("../x.etl"), QStringLiteral("..\\x.etl"), QStringLiteral("a/b.etl"),
                      QStringLiteral("x.sapc"), QString(70, u'A') + QStringLiteral(".etl")})
         EXPECT_TRUE(fileUpload(http, demo(), QStringLiteral("private"), QStringLiteral("etl"), name, doc)
-                        .startsWith(QStringLiteral("Error")))
+                        .text.startsWith(QStringLiteral("Error")))
             << name.toStdString();
     for (const QString &folder : QStringList{QStringLiteral("../etl"), QStringLiteral("tmp"),
                                              QStringLiteral("sap"), QStringLiteral("sap\\connection\\..")})
         EXPECT_TRUE(fileUpload(http, demo(), QStringLiteral("private"), folder, QStringLiteral("x.etl"), doc)
-                        .startsWith(QStringLiteral("Error")))
+                        .text.startsWith(QStringLiteral("Error")))
             << folder.toStdString();
     Endpoint otherClient = demo();
     otherClient.argument = QStringLiteral("OTHER");
     EXPECT_TRUE(fileUpload(http, otherClient, QStringLiteral("private"), QStringLiteral("etl"),
                            QStringLiteral("x.etl"), doc)
-                    .startsWith(QStringLiteral("Error")));
+                    .text.startsWith(QStringLiteral("Error")));
 
     const HttpReply tooLarge = http.post({gw().gatewayUrl(), {}, QByteArray(33 * 1024 * 1024, 'x'), 0, 0});
     EXPECT_TRUE(tooLarge.body.contains("too large")) << tooLarge.body.left(200).constData();
@@ -235,20 +242,20 @@ TEST_F(GatewayEndToEnd, UnsafeNamesAndBadRequestsTouchNothing)
 TEST_F(GatewayEndToEnd, LibraryCountersAndPasswordChange)
 {
     EXPECT_TRUE(libDownload(http, demo(), QStringLiteral("sap_lib_alv.src"))
-                    .contains(QStringLiteral("FORM FM_ALV_SHOW")));
-    EXPECT_TRUE(
-        libDownload(http, demo(), QStringLiteral("sap_abap_keyword.txt")).contains(QStringLiteral("SELECT")));
-    const QString hits = getInfoHitsTotal(http, demo());
+                    .text.contains(QStringLiteral("FORM FM_ALV_SHOW")));
+    EXPECT_TRUE(libDownload(http, demo(), QStringLiteral("sap_abap_keyword.txt"))
+                    .text.contains(QStringLiteral("SELECT")));
+    const QString hits = getInfoHitsTotal(http, demo()).text;
     EXPECT_EQ(readSectionText(QStringLiteral("SAP-TOTAL"), hits), QStringLiteral("0\r\n"));
 
     const Endpoint before = gw().endpointFor(second);
     EXPECT_FALSE(userChangePassword(http, before, QStringLiteral("second-password-2"))
-                     .startsWith(QStringLiteral("Error")));
+                     .text.startsWith(QStringLiteral("Error")));
     EXPECT_TRUE(fileList(http, before, QStringLiteral("private"), QStringLiteral("etl"))
-                    .startsWith(QStringLiteral("Error")));
+                    .text.startsWith(QStringLiteral("Error")));
     const Endpoint after{before.url, before.argument, before.user, QStringLiteral("second-password-2")};
     EXPECT_TRUE(fileList(http, after, QStringLiteral("private"), QStringLiteral("etl"))
-                    .startsWith(QStringLiteral("No~")));
+                    .text.startsWith(QStringLiteral("No~")));
     second.password = QStringLiteral("second-password-2");
 }
 
@@ -256,11 +263,11 @@ TEST_F(GatewayEndToEnd, UnreachableGatewayGivesEmptyReplies)
 {
     Endpoint down = demo();
     down.url = QStringLiteral("http://127.0.0.2:1");
-    EXPECT_TRUE(gatewayLogon(http, down).isEmpty());
-    EXPECT_TRUE(fileList(http, down, QStringLiteral("private"), kSapConnections).isEmpty());
+    EXPECT_TRUE(gatewayLogon(http, down).text.isEmpty());
+    EXPECT_TRUE(fileList(http, down, QStringLiteral("private"), kSapConnections).text.isEmpty());
     EXPECT_TRUE(fileCheck(http, down, QStringLiteral("private"), kSapConnections, QStringLiteral("A.sapc"))
-                    .isEmpty());
-    EXPECT_TRUE(getInfoHitsTotal(http, down).isEmpty());
+                    .text.isEmpty());
+    EXPECT_TRUE(getInfoHitsTotal(http, down).text.isEmpty());
 }
 
 TEST_F(GatewayEndToEnd, ReportAndDesignUploadPagesStoreLargeFormsPerFolder)
@@ -272,19 +279,19 @@ TEST_F(GatewayEndToEnd, ReportAndDesignUploadPagesStoreLargeFormsPerFolder)
     const QString id =
         QString::fromLatin1(QByteArray("demo@kivo.example_SHOP?>").toBase64()); // holds "/" and "+"
     EXPECT_TRUE(postDesignReport(http, upload, QStringLiteral("pc"), QStringLiteral("DEMO"), id, design)
-                    .startsWith(QStringLiteral("succeed")));
+                    .text.startsWith(QStringLiteral("succeed")));
     EXPECT_TRUE(fetchWebText(http, gw().siteUrl() + QStringLiteral("swf/?id=DEMO/") + id)
-                    .contains(QString(20000, u'x')));
+                    .text.contains(QString(20000, u'x')));
 
     const QString source =
         QStringLiteral("REPORT ZQOR_DEMO.\r\n") + QString(10000, u'*') + QStringLiteral("\r\n");
     EXPECT_TRUE(postSourceReport(http, gw().siteUrl() + QStringLiteral("report/lib/write_file_model.php"),
                                  QStringLiteral("pc"), QStringLiteral("DEMO"), QStringLiteral("ZQOR_DEMO"),
                                  source, QStringLiteral("<form></form>"))
-                    .startsWith(QStringLiteral("succeed")));
+                    .text.startsWith(QStringLiteral("succeed")));
     EXPECT_TRUE(postDesignReport(http, upload, QStringLiteral("pc"), QStringLiteral("../DEMO"), id, design)
-                    .contains(QStringLiteral("failed")));
+                    .text.contains(QStringLiteral("failed")));
     EXPECT_TRUE(postDesignReport(http, upload, QStringLiteral("pc"), QStringLiteral("DEMO"),
                                  QStringLiteral("../../x"), design)
-                    .contains(QStringLiteral("failed")));
+                    .text.contains(QStringLiteral("failed")));
 }

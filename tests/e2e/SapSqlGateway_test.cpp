@@ -64,24 +64,24 @@ TEST_F(SapSqlGateway, SapLogonGivesATokenOnlyForTheRightValues)
 {
     const Endpoint sap = endpoint(s_gateway->sapUrl());
     const SapLogonValues right = demoSapLogon();
-    const QStringList fields = sapLogon(m_transport, sap, right).split(u'~');
+    const QStringList fields = sapLogon(m_transport, sap, right).text.split(u'~');
     ASSERT_EQ(fields.size(), 2) << fields.join(u'~').toStdString();
     EXPECT_TRUE(fields[0].contains(QStringLiteral("successful")));
     EXPECT_FALSE(fields[1].isEmpty());
 
     SapLogonValues wrong = right;
     wrong.sapPassword += u'x';
-    const QString refused = sapLogon(m_transport, sap, wrong);
+    const QString refused = sapLogon(m_transport, sap, wrong).text;
     EXPECT_FALSE(refused.isEmpty());
     EXPECT_FALSE(refused.contains(u'~')) << refused.toStdString();
 
     // The token is accepted by the other SAP operations; an invented one is not.
     EXPECT_TRUE(sapAbapList(m_transport, sap, fields[1], QStringLiteral("ZQOR_CORE"), QStringLiteral("list"),
                             QStringLiteral("Z*"))
-                    .contains(QStringLiteral("programs matching Z* in")));
+                    .text.contains(QStringLiteral("programs matching Z* in")));
     EXPECT_TRUE(sapAbapList(m_transport, sap, QStringLiteral("00FF"), QStringLiteral("ZQOR_CORE"),
                             QStringLiteral("list"), QStringLiteral("Z*"))
-                    .contains(QStringLiteral("token is not valid")));
+                    .text.contains(QStringLiteral("token is not valid")));
 }
 
 TEST_F(SapSqlGateway, SelectOnTheDemoDatabaseThroughItsStoredConnection)
@@ -89,7 +89,8 @@ TEST_F(SapSqlGateway, SelectOnTheDemoDatabaseThroughItsStoredConnection)
     // The connection object --demo put into the demo client's private repository.
     const QString document =
         fileDownload(m_transport, endpoint(s_gateway->gatewayUrl()), QStringLiteral("private"),
-                     QStringLiteral("sql\\connection"), QStringLiteral("DEMO_DB.odbc"));
+                     QStringLiteral("sql\\connection"), QStringLiteral("DEMO_DB.odbc"))
+            .text;
     const auto loaded = kivo::repository::SqlConnectionDocument::loadData(document, true);
     ASSERT_FALSE(loaded.damaged()) << loaded.damage.toStdString();
     EXPECT_EQ(loaded.attributes.createdBy, s_gateway->demoUser().email);
@@ -99,14 +100,15 @@ TEST_F(SapSqlGateway, SelectOnTheDemoDatabaseThroughItsStoredConnection)
 
     const Endpoint sql = endpoint(s_gateway->sqlUrl());
     EXPECT_TRUE(
-        sqlLogon(m_transport, sql, connection).startsWith(QStringLiteral("Logon successful : SQLite")));
+        sqlLogon(m_transport, sql, connection).text.startsWith(QStringLiteral("Logon successful : SQLite")));
 
     const QString reply =
         sqlExe(m_transport, sql, connection,
                QStringLiteral("select c.customer_id, c.name, count(*) as orders from customers c "
                               "join orders o on o.customer_id = c.customer_id "
                               "group by c.customer_id, c.name order by c.customer_id limit 20"),
-               QStringLiteral(";"));
+               QStringLiteral(";"))
+            .text;
     EXPECT_EQ(splitLines(reply).value(0), QStringLiteral("Success : 20 record(s)"));
     const QStringList result = splitLines(readSection(QStringLiteral("RESULT"), splitLines(reply)));
     ASSERT_EQ(result.size(), 5 + 20) << reply.toStdString();
@@ -132,7 +134,7 @@ TEST_F(SapSqlGateway, SqlFailuresAnswerErrorTexts)
          QStringLiteral("inside the gateway's SQL folder")},
     };
     for (const auto &c : cases) {
-        const QString reply = sqlExe(m_transport, sql, c.connection, c.statement, QStringLiteral(";"));
+        const QString reply = sqlExe(m_transport, sql, c.connection, c.statement, QStringLiteral(";")).text;
         EXPECT_TRUE(reply.startsWith(QStringLiteral("Error"))) << reply.toStdString();
         EXPECT_TRUE(reply.contains(c.expected)) << reply.toStdString();
         EXPECT_TRUE(readSection(QStringLiteral("RESULT"), splitLines(reply)).isEmpty());
@@ -143,7 +145,7 @@ TEST_F(SapSqlGateway, SapAndSqlRequestsAreCountedForTheClient)
 {
     const Endpoint main = endpoint(s_gateway->gatewayUrl());
     const auto totals = [&] {
-        const QString reply = getInfoHitsTotal(m_transport, main);
+        const QString reply = getInfoHitsTotal(m_transport, main).text;
         return std::make_pair(readSectionText(QStringLiteral("SAP-TOTAL"), reply).trimmed().toInt(),
                               readSectionText(QStringLiteral("SQL-TOTAL"), reply).trimmed().toInt());
     };

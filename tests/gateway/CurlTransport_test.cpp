@@ -109,7 +109,8 @@ TEST_F(CurlTransportTest, GatewayRequestArrivesWithItsHeadersAndUtf8Body)
     e.user = QString(70, QLatin1Char('u')) + QStringLiteral("@example.org");
     e.password = QStringLiteral("pässwörd");
     const QString reply = fileCheck(transport, e, QStringLiteral("private"),
-                                    QStringLiteral("sap\\connection"), QStringLiteral("TÜV.sapc"));
+                                    QStringLiteral("sap\\connection"), QStringLiteral("TÜV.sapc"))
+                              .text;
     const httplib::Request req = s_server->last();
     EXPECT_EQ(req.method, "POST");
     EXPECT_EQ(req.body, "qor_data/qor_file_check-private/DEMO\r\nsap\\connection\r\nT\xc3\x9cV.sapc\r\n");
@@ -126,16 +127,16 @@ TEST_F(CurlTransportTest, GatewayRequestArrivesWithItsHeadersAndUtf8Body)
 
 TEST_F(CurlTransportTest, RepliesAreReadByTheirDeclaredCharset)
 {
-    EXPECT_EQ(gatewayLogon(transport, endpoint("/latin1")), QStringLiteral("été"));
-    EXPECT_EQ(gatewayLogon(transport, endpoint("/nocharset")), QStringLiteral("Grüße"));
-    EXPECT_EQ(gatewayLogon(transport, endpoint("/odd-encoding")), QStringLiteral("plain body"));
-    EXPECT_EQ(gatewayLogon(transport, endpoint("/error")), QStringLiteral("server said no"));
-    EXPECT_EQ(fetchWebText(transport, s_server->url("/latin1")), QStringLiteral("\r\n été \r\n"));
+    EXPECT_EQ(gatewayLogon(transport, endpoint("/latin1")).text, QStringLiteral("été"));
+    EXPECT_EQ(gatewayLogon(transport, endpoint("/nocharset")).text, QStringLiteral("Grüße"));
+    EXPECT_EQ(gatewayLogon(transport, endpoint("/odd-encoding")).text, QStringLiteral("plain body"));
+    EXPECT_EQ(gatewayLogon(transport, endpoint("/error")).text, QStringLiteral("server said no"));
+    EXPECT_EQ(fetchWebText(transport, s_server->url("/latin1")).text, QStringLiteral("\r\n été \r\n"));
 }
 
 TEST_F(CurlTransportTest, WebFetchSendsPercentTwentyForBlanks)
 {
-    EXPECT_EQ(fetchWebRaw(transport, s_server->url("/echo") + QStringLiteral("?f=a b")), QString());
+    EXPECT_EQ(fetchWebRaw(transport, s_server->url("/echo") + QStringLiteral("?f=a b")).text, QString());
     const httplib::Request req = s_server->last();
     EXPECT_EQ(req.target, "/echo?f=a%20b");
     EXPECT_EQ(req.body, "");
@@ -154,14 +155,19 @@ TEST_F(CurlTransportTest, FormFieldsArriveDecodable)
               "<html>\xc3\xbc</html>");
 }
 
-TEST_F(CurlTransportTest, UnreachableAddressGivesEmptyReplyOrWebError)
+TEST_F(CurlTransportTest, UnreachableAddressIsATransportError)
 {
     // Port 1 on this loopback address: nothing listens, the connection is refused.
     const QString dead = QStringLiteral("http://%1:1").arg(QLatin1String(kHost));
     const Endpoint e{dead, QStringLiteral("DEMO"), QStringLiteral("u"), QStringLiteral("p")};
-    EXPECT_EQ(gatewayLogon(transport, e), QString());
-    EXPECT_THROW(fetchWebText(transport, dead + QStringLiteral("/qor/config/kivo_default.txt")), WebError);
-    EXPECT_THROW(postSourceReport(transport, dead, {}, {}, {}, {}, {}), WebError);
+    for (const GatewayResult &result :
+         {gatewayLogon(transport, e),
+          fetchWebText(transport, dead + QStringLiteral("/qor/config/kivo_default.txt")),
+          postSourceReport(transport, dead, {}, {}, {}, {}, {})}) {
+        EXPECT_EQ(result.status, ReplyStatus::TransportError);
+        EXPECT_FALSE(result.error.isEmpty());
+        EXPECT_TRUE(result.text.isEmpty());
+    }
 
     HttpRequest request;
     request.url = dead;

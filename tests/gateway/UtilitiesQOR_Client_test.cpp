@@ -95,7 +95,8 @@ TEST(ClientRoutines, WrappersLogTheirLinesAndSendTheirOperation)
     runABAP(transport, log, QStringLiteral("ABAP"), kSap, kCore, tok, QStringLiteral("RUN"), {}, {}, {},
             QStringLiteral("WRITE 1."));
     EXPECT_EQ(runABAP(transport, log, QStringLiteral("ABAP"), kSap, kCore, tok, QStringLiteral("CHECK"), {},
-                      {}, {}, QStringLiteral("WRITE")),
+                      {}, {}, QStringLiteral("WRITE"))
+                  .text,
               QStringLiteral("Error in line 1"));
     getABAPList(transport, log, QStringLiteral("Backup"), kSap, kCore, tok, QStringLiteral("LIST"),
                 QStringLiteral("Z*"));
@@ -126,13 +127,17 @@ TEST(ClientRoutines, WrappersWithoutTokenOrAddressSendAndLogNothing)
     noUrl.url.clear();
     const QString tok = QStringLiteral("TOK");
     EXPECT_EQ(runABAP(transport, log, QStringLiteral("C"), kSap, kCore, {}, QStringLiteral("RUN"), {}, {}, {},
-                      QStringLiteral("x")),
+                      QStringLiteral("x"))
+                  .text,
               QString());
-    EXPECT_EQ(getABAPList(transport, log, QStringLiteral("C"), noUrl, kCore, tok, QStringLiteral("LIST"), {}),
+    EXPECT_EQ(
+        getABAPList(transport, log, QStringLiteral("C"), noUrl, kCore, tok, QStringLiteral("LIST"), {}).text,
+        QString());
+    EXPECT_EQ(
+        downloadABAP(transport, log, QStringLiteral("C"), kSap, kCore, {}, QStringLiteral("D"), {}).text,
+        QString());
+    EXPECT_EQ(uploadDataToSAP(transport, log, QStringLiteral("C"), noUrl, kCore, tok, {}, {}).text,
               QString());
-    EXPECT_EQ(downloadABAP(transport, log, QStringLiteral("C"), kSap, kCore, {}, QStringLiteral("D"), {}),
-              QString());
-    EXPECT_EQ(uploadDataToSAP(transport, log, QStringLiteral("C"), noUrl, kCore, tok, {}, {}), QString());
     EXPECT_TRUE(transport.requests.isEmpty());
     EXPECT_TRUE(log.lines.isEmpty());
 }

@@ -21,7 +21,7 @@ const Endpoint kSql{QStringLiteral("http://gw:9020"), QStringLiteral("DEMO"), QS
 const SapLogonValues kLogon{QStringLiteral("sap1"), QStringLiteral("00"),  QStringLiteral("NPL"),   QString(),
                             QStringLiteral("001"),  QStringLiteral("DEV"), QStringLiteral("secret")};
 
-using Call = std::function<QString(Transport &)>;
+using Call = std::function<GatewayResult(Transport &)>;
 
 struct BodyCase
 {
@@ -131,7 +131,9 @@ TEST(Operations, SendByteExactBodiesWithTheGatewayHeaders)
     for (const BodyCase &c : bodyCases()) {
         FakeTransport transport;
         transport.replyWith(" OK\r\n");
-        EXPECT_EQ(c.call(transport), QStringLiteral("OK")) << c.name;
+        const GatewayResult result = c.call(transport);
+        EXPECT_EQ(result.status, ReplyStatus::Replied) << c.name;
+        EXPECT_EQ(result.text, QStringLiteral("OK")) << c.name;
         ASSERT_EQ(transport.requests.size(), 1) << c.name;
         const HttpRequest &r = transport.requests.first();
         EXPECT_EQ(r.url, c.url) << c.name;
@@ -144,12 +146,15 @@ TEST(Operations, SendByteExactBodiesWithTheGatewayHeaders)
     }
 }
 
-TEST(Operations, UnreachableGatewayGivesEmptyTextForEveryOperation)
+TEST(Operations, UnreachableGatewayIsATransportErrorForEveryOperation)
 {
     for (const BodyCase &c : bodyCases()) {
         FakeTransport transport;
-        transport.failNext();
-        EXPECT_EQ(c.call(transport), QString()) << c.name;
+        transport.failNext(QStringLiteral("Connection refused"));
+        const GatewayResult result = c.call(transport);
+        EXPECT_EQ(result.status, ReplyStatus::TransportError) << c.name;
+        EXPECT_EQ(result.error, QStringLiteral("Connection refused")) << c.name;
+        EXPECT_TRUE(result.text.isEmpty()) << c.name;
     }
 }
 
@@ -213,12 +218,14 @@ TEST(Operations, MissingRequiredValueSendsNothing)
     };
     for (const MissingCase &c : cases) {
         FakeTransport transport;
-        EXPECT_EQ(c.call(transport), QString()) << c.name;
+        const GatewayResult result = c.call(transport);
+        EXPECT_EQ(result.status, ReplyStatus::NotSent) << c.name;
+        EXPECT_TRUE(result.text.isEmpty()) << c.name;
         EXPECT_TRUE(transport.requests.isEmpty()) << c.name;
     }
     // The router may be empty, and only the router.
     FakeTransport transport;
-    sapLogon(transport, kSap, logonWithout(&SapLogonValues::router));
+    EXPECT_TRUE(sapLogon(transport, kSap, logonWithout(&SapLogonValues::router)).replied());
     EXPECT_EQ(transport.requests.size(), 1);
 }
 
@@ -250,7 +257,7 @@ TEST(RequestLayer, ReplyIsDecodedByDeclaredCharsetAndTrimmedOfControls)
     for (const Case &c : cases) {
         FakeTransport transport;
         transport.replyWith(c.body, c.contentType);
-        EXPECT_EQ(getInfoHitsTotal(transport, kGateway), c.expected) << c.body.toHex().constData();
+        EXPECT_EQ(getInfoHitsTotal(transport, kGateway).text, c.expected) << c.body.toHex().constData();
     }
 }
 
@@ -273,7 +280,7 @@ TEST(RequestLayer, HttpErrorStatusBodyIsTheReply)
     reply.httpCode = 500;
     reply.body = "failed\r\n";
     transport.replies << reply;
-    EXPECT_EQ(gatewayLogon(transport, kGateway), QStringLiteral("failed"));
+    EXPECT_EQ(gatewayLogon(transport, kGateway).text, QStringLiteral("failed"));
 }
 
 TEST(RequestLayer, GatewayRequestsLeaveTheirLimitsToTheTransport)
@@ -291,7 +298,8 @@ TEST(FormPost, FieldsAreFormEncodedInOrderWithFormHeadersAndTimeouts)
     const QString reply =
         postSourceReport(transport, QStringLiteral("http://r/lib/write_file_model.php"),
                          QStringLiteral("my host"), QStringLiteral("DEMO/x"), QStringLiteral("ZPROG"),
-                         QStringLiteral("WRITE 'ü'."), QStringLiteral("<b>&</b>"));
+                         QStringLiteral("WRITE 'ü'."), QStringLiteral("<b>&</b>"))
+            .text;
     EXPECT_EQ(reply, QStringLiteral(" stored \r\n")); // not trimmed
     const HttpRequest &r = transport.requests.first();
     EXPECT_EQ(r.url, QStringLiteral("http://r/lib/write_file_model.php"));
@@ -311,15 +319,19 @@ TEST(FormPost, FieldsAreFormEncodedInOrderWithFormHeadersAndTimeouts)
     EXPECT_EQ(transport.requests.at(1).body, "qor_hostname=h&qor_folder=f&qor_file_name=n&content=Yytj");
 }
 
-TEST(FormPost, TransportFailureIsAnError)
+TEST(FormPost, TransportFailureIsAnErrorToShow)
 {
     FakeTransport transport;
     transport.failNext(QStringLiteral("Connection refused"));
-    EXPECT_THROW(postDesignReport(transport, QStringLiteral("u"), {}, {}, {}, {}), WebError);
+    const GatewayResult post = postDesignReport(transport, QStringLiteral("u"), {}, {}, {}, {});
+    EXPECT_EQ(post.status, ReplyStatus::TransportError);
+    EXPECT_EQ(post.error, QStringLiteral("Connection refused"));
+    // A failure without words of its own names the address.
+    transport.failNext(QString());
+    EXPECT_EQ(fetchWebText(transport, QStringLiteral("http://site/a b")).error,
+              QStringLiteral("Could not reach http://site/a%20b"));
     transport.failNext();
-    EXPECT_THROW(fetchWebText(transport, QStringLiteral("http://site/")), WebError);
-    transport.failNext();
-    EXPECT_THROW(fetchWebRaw(transport, QStringLiteral("http://site/")), WebError);
+    EXPECT_EQ(fetchWebRaw(transport, QStringLiteral("http://site/")).status, ReplyStatus::TransportError);
 }
 
 TEST(WebFetch, BlanksBecomePercentTwentyAndBodyIsEmpty)
@@ -327,9 +339,9 @@ TEST(WebFetch, BlanksBecomePercentTwentyAndBodyIsEmpty)
     FakeTransport transport;
     transport.replyWith("\xe9t\xe9\r\n", "text/plain;charset=iso-8859-1");
     transport.replyWith("\x80\xe9\r\n");
-    EXPECT_EQ(fetchWebText(transport, QStringLiteral("http://site/qor/my config/a b.txt")),
+    EXPECT_EQ(fetchWebText(transport, QStringLiteral("http://site/qor/my config/a b.txt")).text,
               QStringLiteral("été\r\n"));
-    EXPECT_EQ(fetchWebRaw(transport, QStringLiteral("http://site/x y")), QStringLiteral("€é\r\n"));
+    EXPECT_EQ(fetchWebRaw(transport, QStringLiteral("http://site/x y")).text, QStringLiteral("€é\r\n"));
     EXPECT_EQ(transport.requests.at(0).url, QStringLiteral("http://site/qor/my%20config/a%20b.txt"));
     EXPECT_EQ(transport.requests.at(1).url, QStringLiteral("http://site/x%20y"));
     EXPECT_TRUE(transport.requests.at(0).body.isEmpty());

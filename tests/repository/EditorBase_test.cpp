@@ -1,10 +1,6 @@
-#include "src/connections/ConnectionKinds.h"
 #include "src/repository/EditorBase.h"
 #include "src/repository/SqlConnectionDocument.h"
-#include "src/session/Session.h"
-#include "tests/support/FakeTransport.h"
-#include "tests/support/FixedClock.h"
-#include "tests/support/ScriptedPrompter.h"
+#include "tests/support/SessionFixture.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
@@ -13,19 +9,19 @@ using namespace kivo;
 
 namespace {
 
-const QString kMe = QStringLiteral("me@example.com");
-const QString kOther = QStringLiteral("other@example.com");
+using test::kMe;
+using test::kOther;
 
 // An editor whose widgets are plain values and whose repository is a map of documents.
 class PlainEditor final : public EditorBase
 {
 public:
     PlainEditor(Session &session, EditorKind kind)
-        : EditorBase(session, std::move(kind), location)
+        : EditorBase(session, std::move(kind))
     {
     }
 
-    QString location = QStringLiteral("private");
+    QString gvLocation = QStringLiteral("private");
     QString name;
     DocumentAttributes shownAttributes;
     QString content;
@@ -49,14 +45,14 @@ protected:
     }
     DocumentReading readDocument(const QString &text, bool all) override
     {
-        const auto loaded = repository::SqlConnectionDocument::loadData(text, all);
-        if (!loaded.damaged() && loaded.content)
-            content = *loaded.content;
-        return {loaded.attributes, loaded.damage};
+        return readWith<repository::SqlConnectionDocument>(text, all,
+                                                           [this](const QString &c) { content = c; });
     }
     void clearContent() override { content.clear(); }
     void runMainAction() override { mainActionRun = true; }
 
+    QString location() const override { return gvLocation; }
+    void setLocation(const QString &l) override { gvLocation = l; }
     QString fileName() const override { return name; }
     void setFileName(const QString &n) override { name = n; }
     DocumentAttributes attributes() const override { return shownAttributes; }
@@ -74,22 +70,21 @@ protected:
         calls << QStringLiteral("download ") + loc + QLatin1Char('/') + fileName;
         return stored.value(loc + QLatin1Char('/') + fileName);
     }
-    QString chooseObject(QString &loc, const QString &folder, bool lock, bool ownOnly) override
+    repository::ObjectChoice chooseObject(const QString &loc, const QString &folder, bool lock,
+                                          bool ownOnly) override
     {
         calls << QStringLiteral("choose %1 %2 %3").arg(folder).arg(lock).arg(ownOnly);
-        if (!chosenName.isEmpty())
-            loc = chosenLocation;
-        return chosenName;
+        return {chosenName, chosenName.isEmpty() ? loc : chosenLocation};
     }
-    QString storeObject(QString &loc, const QString &folder, const QString &extension,
-                        const QString &objectName, const QString &text) override
+    repository::SaveOutcome storeObject(const QString &loc, const QString &folder, const QString &extension,
+                                        const QString &objectName, const QString &text) override
     {
         calls << QStringLiteral("store ") + loc + QLatin1Char(' ') + folder + QLatin1Char(' ') + extension +
                      QLatin1Char(' ') + objectName;
         if (storeReply.isEmpty())
-            return {};
+            return {{}, loc};
         stored.insert(loc + QLatin1Char('/') + repository::repositoryFileName(objectName, extension), text);
-        return storeReply;
+        return {storeReply, loc};
     }
     QString removeObject(const QString &loc, const QString &, const QString &extension,
                          const QString &objectName) override
@@ -113,23 +108,12 @@ QString document(const QString &creator, bool protect, const QString &objectPass
                                                           content);
 }
 
-class EditorBaseTest : public ::testing::Test
+class EditorBaseTest : public ::testing::Test, public test::SessionFixture
 {
 protected:
-    EditorBaseTest()
-    {
-        session.gvEmail = kMe;
-        session.gvClient = QStringLiteral("DEMO");
-        QObject::connect(&session, &Session::logAppended,
-                         [this](const QString &line) { logLines << line.mid(20); });
-    }
+    EditorBaseTest() { signIn(); }
 
-    test::FakeTransport transport;
-    test::ScriptedPrompter prompter;
-    test::FixedClock clock;
-    Session session{transport, prompter, clock};
-    PlainEditor editor{session, connections::sqlConnectionKind()};
-    QStringList logLines;
+    PlainEditor editor{session, editorKind(repository::DocumentKindId::SqlConnection)};
 };
 
 TEST_F(EditorBaseTest, NewScreenIsLockedButNameAndKeysStillSaveANewObject)
@@ -205,8 +189,8 @@ TEST_F(EditorBaseTest, LockDecisionFollowsCreatorProtectLocationAndClient)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        session.gvClient = c.client;
-        editor.location = c.location;
+        signIn(QStringLiteral("gateway.test"), c.client);
+        editor.gvLocation = c.location;
         editor.stored.insert(c.location + QStringLiteral("/CON.odbc"), document(c.creator, c.protect));
         editor.frontTab = EditorTab::Content;
         ASSERT_TRUE(editor.loadData(QStringLiteral("CON"), true));
@@ -273,7 +257,7 @@ TEST_F(EditorBaseTest, OpenTakesTheChosenLocationAndNameAndShowsTheContentTab)
     editor.chosenLocation = QStringLiteral("public");
     editor.bOpenClick();
     EXPECT_EQ(editor.calls.first(), QStringLiteral("choose sql\\connection 0 1"));
-    EXPECT_EQ(editor.location, QStringLiteral("public"));
+    EXPECT_EQ(editor.gvLocation, QStringLiteral("public"));
     EXPECT_EQ(editor.name, QStringLiteral("PUB"));
     EXPECT_EQ(editor.gvFilenameLast, QStringLiteral("PUB"));
     EXPECT_EQ(editor.frontTab, EditorTab::Content);
@@ -282,7 +266,7 @@ TEST_F(EditorBaseTest, OpenTakesTheChosenLocationAndNameAndShowsTheContentTab)
     // Nothing chosen: nothing changes.
     editor.chosenName.clear();
     editor.bOpenClick();
-    EXPECT_EQ(editor.location, QStringLiteral("public"));
+    EXPECT_EQ(editor.gvLocation, QStringLiteral("public"));
     EXPECT_EQ(editor.tabCaptions.size(), 1);
 }
 
@@ -307,13 +291,13 @@ TEST_F(EditorBaseTest, ResetKeepsTheAttributesOfTheObjectJustOpenedOnly)
     editor.name = QStringLiteral("CON2");
     editor.bDeleteClick();
     EXPECT_EQ(editor.shownAttributes, DocumentAttributes{});
-    EXPECT_EQ(editor.location, QStringLiteral("private")); // the repository is not touched
+    EXPECT_EQ(editor.gvLocation, QStringLiteral("private")); // the repository is not touched
     EXPECT_FALSE(editor.calls.join(QLatin1Char(' ')).contains(QStringLiteral("remove")));
 }
 
 TEST_F(EditorBaseTest, ObjectPasswordPanel)
 {
-    session.gvEmail = kOther; // another user's protected object
+    signIn(QStringLiteral("gateway.test"), QStringLiteral("DEMO"), kOther); // another user's protected object
     editor.stored.insert(QStringLiteral("private/SEC.odbc"), document(kMe, true, QStringLiteral("pw")));
     editor.name = QStringLiteral("SEC");
     ASSERT_TRUE(editor.loadData(QStringLiteral("SEC"), true));

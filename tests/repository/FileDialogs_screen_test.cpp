@@ -1,11 +1,8 @@
 #include "src/repository/RepositoryDialogsQt.h"
 #include "src/repository/TfrmFileBrowser1.h"
 #include "src/repository/TfrmFileSaveDialog1.h"
-#include "src/session/Session.h"
 #include "src/util/TextTableModel.h"
-#include "tests/support/FakeTransport.h"
-#include "tests/support/FixedClock.h"
-#include "tests/support/ScriptedPrompter.h"
+#include "tests/support/SessionFixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +15,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+using kivo::repository::BrowseRequest;
 using kivo::repository::TfrmFileBrowser1;
 using kivo::repository::TfrmFileSaveDialog1;
 
@@ -29,20 +27,15 @@ const QByteArray twoObjects =
     "2~XYZ.sapc~[SAP-CONNECTION]~Others~has abc inside~~-1~you@x.org~2026-01-02 "
     "10:00:00~~~[END-SAP-CONNECTION]~";
 
-class FileDialogs : public ::testing::Test
+class FileDialogs : public ::testing::Test, public kivo::test::SessionFixture
 {
 protected:
     FileDialogs()
-        : session(transport, prompter, clock)
     {
-        session.gvGatewayURL = QStringLiteral("http://gw.test:9900");
-        session.gvClient = QStringLiteral("DEMO");
-        session.gvEmail = QStringLiteral("me@x.org");
-        session.gvPassword = QStringLiteral("pw");
-        session.gvPublisherEmailFragment = QStringLiteral("@publisher.kivo");
-        QObject::connect(&session, &kivo::Session::logAppended, [this](const QString &line) {
-            log << line.mid(QStringLiteral("20260307 09:05:01 : ").size());
-        });
+        signIn(QStringLiteral("gw.test"), QStringLiteral("DEMO"), QStringLiteral("me@x.org"));
+        kivo::LocalValues local;
+        local.gvPublisherEmailFragment = QStringLiteral("@publisher.kivo");
+        session.setLocal(local);
     }
 
     template <typename W> W *child(QWidget &parent, const char *name)
@@ -61,21 +54,16 @@ protected:
     }
     QString body(int index) const { return QString::fromUtf8(transport.requests.at(index).body); }
 
-    kivo::test::FakeTransport transport;
-    kivo::test::ScriptedPrompter prompter;
-    kivo::test::FixedClock clock;
-    kivo::Session session;
-    QStringList log;
+    const QStringList &log = logLines;
 };
 
 TEST_F(FileDialogs, BrowserFiltersOwnObjectsAndAllFileReloadsAtOnce)
 {
     TfrmFileBrowser1 browser(session);
-    browser.gvFolder = QStringLiteral("sap\\connection");
-    browser.gvFilterUser = true;
+    const BrowseRequest ownFirst{QStringLiteral("private"), QStringLiteral("sap\\connection"), false, true};
     transport.replyWith(twoObjects);
     transport.replyWith(twoObjects);
-    browser.setView();
+    browser.setView(ownFirst);
 
     EXPECT_EQ(child<QPushButton>(browser, "bSave")->text(), QStringLiteral("Open"));
     EXPECT_FALSE(child<QCheckBox>(browser, "cbAllFile")->isChecked());
@@ -95,16 +83,13 @@ TEST_F(FileDialogs, BrowserFiltersOwnObjectsAndAllFileReloadsAtOnce)
 TEST_F(FileDialogs, LocationSwitchReloadsAndLockKeepsTheOtherLocationOut)
 {
     TfrmFileBrowser1 browser(session);
-    browser.gvFolder = QStringLiteral("sql\\connection");
-    browser.setView();
+    browser.setView({QStringLiteral("private"), QStringLiteral("sql\\connection")});
     child<QRadioButton>(browser, "rb2")->click();
     ASSERT_EQ(transport.requests.size(), 2);
     EXPECT_TRUE(body(1).startsWith(QStringLiteral("qor_data/qor_file_list-public/DEMO")));
 
     TfrmFileBrowser1 locked(session);
-    locked.gvLocation = QStringLiteral("public");
-    locked.gvLock = true;
-    locked.setView();
+    locked.setView({QStringLiteral("public"), QStringLiteral("sql\\connection"), true});
     EXPECT_TRUE(child<QRadioButton>(locked, "rb2")->isChecked());
     EXPECT_FALSE(child<QRadioButton>(locked, "rb1")->isEnabled());
     EXPECT_TRUE(child<QRadioButton>(locked, "rb2")->isEnabled());
@@ -113,9 +98,8 @@ TEST_F(FileDialogs, LocationSwitchReloadsAndLockKeepsTheOtherLocationOut)
 TEST_F(FileDialogs, OneLineReplyIsLoggedAsNotFound)
 {
     TfrmFileBrowser1 browser(session);
-    browser.gvFolder = QStringLiteral("sap\\connection");
     transport.replyWith("No file");
-    browser.setView();
+    browser.setView({QStringLiteral("private"), QStringLiteral("sap\\connection")});
     EXPECT_EQ(log, QStringList{QStringLiteral("[FILE - Get List] : File not found !")});
     EXPECT_EQ(names(browser), QStringList{QString()}); // the header and one empty row
 }
@@ -123,9 +107,8 @@ TEST_F(FileDialogs, OneLineReplyIsLoggedAsNotFound)
 TEST_F(FileDialogs, SearchFindsCellsIgnoringCaseAndSelectsTheFirstRow)
 {
     TfrmFileBrowser1 browser(session);
-    browser.gvFolder = QStringLiteral("sap\\connection");
     transport.replyWith(twoObjects);
-    browser.setView();
+    browser.setView({QStringLiteral("private"), QStringLiteral("sap\\connection")});
     browser.show();
 
     child<QLineEdit>(browser, "eSearch")->setText(QStringLiteral("abc"));
@@ -143,10 +126,8 @@ TEST_F(FileDialogs, SearchFindsCellsIgnoringCaseAndSelectsTheFirstRow)
 TEST_F(FileDialogs, DoubleClickReturnsTheNameAndTheCheckedLocation)
 {
     TfrmFileBrowser1 browser(session);
-    browser.gvFolder = QStringLiteral("sap\\connection");
-    browser.gvLocation = QStringLiteral("public");
     transport.replyWith(twoObjects);
-    browser.setView();
+    browser.setView({QStringLiteral("public"), QStringLiteral("sap\\connection")});
     browser.show();
     auto *grid = child<QTableView>(browser, "sg0");
     const QRect cell = grid->visualRect(browser.grid().cellIndex(2, 3));
@@ -154,48 +135,44 @@ TEST_F(FileDialogs, DoubleClickReturnsTheNameAndTheCheckedLocation)
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 
     EXPECT_EQ(browser.result(), QDialog::Accepted);
-    EXPECT_EQ(browser.gvProgramName, QStringLiteral("XYZ"));
-    EXPECT_EQ(browser.gvLocation, QStringLiteral("public"));
+    EXPECT_EQ(browser.choice().name, QStringLiteral("XYZ"));
+    EXPECT_EQ(browser.choice().location, QStringLiteral("public"));
     EXPECT_EQ(log.last(), QStringLiteral("[FILE - Selected] : public/XYZ"));
 }
 
 TEST_F(FileDialogs, CancelOrCloseBoxReturnsNoName)
 {
     TfrmFileBrowser1 browser(session);
-    browser.gvFolder = QStringLiteral("sap\\connection");
-    browser.setView();
+    browser.setView({QStringLiteral("private"), QStringLiteral("sap\\connection")});
     browser.show();
     child<QLineEdit>(browser, "eProgramName")->setText(QStringLiteral("TYPED"));
     browser.close();
-    EXPECT_TRUE(browser.gvProgramName.isEmpty());
+    EXPECT_TRUE(browser.choice().name.isEmpty());
     child<QPushButton>(browser, "bCancel")->click();
-    EXPECT_TRUE(browser.gvProgramName.isEmpty());
+    EXPECT_TRUE(browser.choice().name.isEmpty());
 }
 
 TEST_F(FileDialogs, SaveDialogOffersPublicOnlyToThePublisher)
 {
     TfrmFileSaveDialog1 plain(session);
-    plain.gvLocation = QStringLiteral("public");
-    plain.setView();
+    plain.setView(QStringLiteral("public"));
     EXPECT_FALSE(child<QRadioButton>(plain, "rb2")->isEnabled());
     child<QPushButton>(plain, "bSave")->click();
-    EXPECT_EQ(plain.gvLocation, QStringLiteral("private"));
+    EXPECT_EQ(plain.chosenLocation(), QStringLiteral("private"));
 
-    session.gvEmail = QStringLiteral("books@publisher.kivo");
+    signIn(QStringLiteral("gw.test"), QStringLiteral("DEMO"), QStringLiteral("books@publisher.kivo"));
     TfrmFileSaveDialog1 publisher(session);
-    publisher.gvLocation = QStringLiteral("public");
-    publisher.setView();
+    publisher.setView(QStringLiteral("public"));
     EXPECT_TRUE(child<QRadioButton>(publisher, "rb2")->isChecked());
     child<QPushButton>(publisher, "bSave")->click();
-    EXPECT_EQ(publisher.gvLocation, QStringLiteral("public"));
+    EXPECT_EQ(publisher.chosenLocation(), QStringLiteral("public"));
 
     TfrmFileSaveDialog1 cancelled(session);
-    cancelled.gvLocation = QStringLiteral("private");
-    cancelled.setView();
+    cancelled.setView(QStringLiteral("private"));
     child<QPushButton>(cancelled, "bCancel")->click();
-    EXPECT_TRUE(cancelled.gvLocation.isEmpty());
+    EXPECT_TRUE(cancelled.chosenLocation().isEmpty());
 
-    session.gvPublisherEmailFragment.clear(); // nothing configured: nobody publishes
+    session.setLocal({}); // nothing configured: nobody publishes
     TfrmFileSaveDialog1 unconfigured(session);
     EXPECT_FALSE(child<QRadioButton>(unconfigured, "rb2")->isEnabled());
 }
@@ -218,15 +195,16 @@ TEST_F(FileDialogs, ModalServiceReturnsTheAnswersOfBothDialogs)
     whenModal([](QWidget &d) { d.findChild<QPushButton *>(QStringLiteral("bSave"))->click(); });
     EXPECT_EQ(dialogs.chooseSaveLocation(QStringLiteral("private")), QStringLiteral("private"));
 
-    QString location = QStringLiteral("private");
+    const BrowseRequest request{QStringLiteral("private"), QStringLiteral("sap\\connection"), false, true};
     transport.replyWith(twoObjects);
     transport.replyWith(twoObjects);
     whenModal([](QWidget &d) {
         d.findChild<QRadioButton *>(QStringLiteral("rb2"))->click();
         d.close(); // the close box: no name, the location stays
     });
-    EXPECT_TRUE(dialogs.browseObject(location, QStringLiteral("sap\\connection"), false, true).isEmpty());
-    EXPECT_EQ(location, QStringLiteral("private"));
+    const kivo::repository::ObjectChoice closed = dialogs.browseObject(request);
+    EXPECT_TRUE(closed.name.isEmpty());
+    EXPECT_EQ(closed.location, QStringLiteral("private"));
 
     transport.replyWith(twoObjects);
     transport.replyWith(twoObjects);
@@ -235,9 +213,9 @@ TEST_F(FileDialogs, ModalServiceReturnsTheAnswersOfBothDialogs)
         d.findChild<QLineEdit *>(QStringLiteral("eProgramName"))->setText(QStringLiteral("XYZ"));
         d.findChild<QPushButton *>(QStringLiteral("bSave"))->click();
     });
-    EXPECT_EQ(dialogs.browseObject(location, QStringLiteral("sap\\connection"), false, true),
-              QStringLiteral("XYZ"));
-    EXPECT_EQ(location, QStringLiteral("public"));
+    const kivo::repository::ObjectChoice chosen = dialogs.browseObject(request);
+    EXPECT_EQ(chosen.name, QStringLiteral("XYZ"));
+    EXPECT_EQ(chosen.location, QStringLiteral("public"));
 }
 
 } // namespace

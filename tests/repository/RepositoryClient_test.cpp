@@ -1,9 +1,7 @@
 #include "src/repository/RepositoryClient.h"
 #include "src/session/Session.h"
-#include "tests/support/FakeTransport.h"
-#include "tests/support/FixedClock.h"
-#include "tests/support/ScriptedPrompter.h"
 #include "tests/support/ScriptedRepositoryDialogs.h"
+#include "tests/support/SessionFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,36 +12,35 @@ namespace {
 const QString folder = QStringLiteral("sap\\connection");
 const QString document = QStringLiteral("[SAP-CONNECTION]\r\n[END-SAP-CONNECTION]\r\n");
 
-class RepositoryFlows : public ::testing::Test
+class RepositoryFlows : public ::testing::Test, public kivo::test::SessionFixture
 {
 protected:
     RepositoryFlows()
-        : session(transport, prompter, clock)
-        , client(session, dialogs)
     {
-        session.gvGatewayURL = QStringLiteral("http://gw.test:9900");
-        session.gvClient = QStringLiteral("DEMO");
-        session.gvEmail = QStringLiteral("me@x.org");
-        session.gvPassword = QStringLiteral("pw");
-        QObject::connect(&session, &kivo::Session::logAppended, [this](const QString &line) {
-            log << line.mid(QStringLiteral("20260307 09:05:01 : ").size());
-        });
+        signIn(QStringLiteral("gw.test"), QStringLiteral("DEMO"), QStringLiteral("me@x.org"));
     }
 
     QString body(int index) const { return QString::fromUtf8(transport.requests.at(index).body); }
+    // The save flow as an editor runs it: the location follows the outcome.
     QString save(const QString &name = QStringLiteral("ABC"))
     {
-        return client.saveObject(location, folder, QStringLiteral(".SAPC"), name, document);
+        const kivo::repository::SaveOutcome saved =
+            client.saveObject(location, folder, QStringLiteral(".SAPC"), name, document);
+        location = saved.location;
+        return saved.reply;
+    }
+    QString open(bool lockLocation, bool ownObjectsOnly)
+    {
+        const kivo::repository::ObjectChoice choice =
+            client.openObject({location, folder, lockLocation, ownObjectsOnly});
+        location = choice.location;
+        return choice.name;
     }
 
-    kivo::test::FakeTransport transport;
-    kivo::test::ScriptedPrompter prompter;
     kivo::test::ScriptedRepositoryDialogs dialogs;
-    kivo::test::FixedClock clock;
-    kivo::Session session;
-    RepositoryClient client;
+    RepositoryClient client{session, dialogs};
     QString location = QStringLiteral("private");
-    QStringList log;
+    const QStringList &log = logLines;
 };
 
 TEST_F(RepositoryFlows, SavesANewObjectUnderTheLowerCaseExtension)
@@ -163,12 +160,12 @@ TEST_F(RepositoryFlows, OpenFollowsTheBrowsersLocationOnlyOnAChoice)
 {
     dialogs.browseAnswers << kivo::test::ScriptedRepositoryDialogs::BrowseAnswer{QString(),
                                                                                  QStringLiteral("public")};
-    EXPECT_TRUE(client.openObject(location, folder, false, true).isEmpty());
+    EXPECT_TRUE(open(false, true).isEmpty());
     EXPECT_EQ(location, QStringLiteral("private"));
 
     dialogs.browseAnswers << kivo::test::ScriptedRepositoryDialogs::BrowseAnswer{QStringLiteral("TEST1"),
                                                                                  QStringLiteral("public")};
-    EXPECT_EQ(client.openObject(location, folder, true, false), QStringLiteral("TEST1"));
+    EXPECT_EQ(open(true, false), QStringLiteral("TEST1"));
     EXPECT_EQ(location, QStringLiteral("public"));
     ASSERT_EQ(dialogs.browseCalls.size(), 2);
     EXPECT_EQ(dialogs.browseCalls.at(1).folder, folder);

@@ -1,6 +1,6 @@
 #include "src/format/Encoders.h"
 #include "src/shell/TfrmConfig1.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/SessionFixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -13,7 +13,8 @@ namespace {
 TEST(ConfigScreen, ChangeSendsTheTypedPasswordsAndShowsTheReply)
 {
     test::SessionFixture f;
-    f.signedIn(QStringLiteral("signed-in"));
+    f.signIn(QStringLiteral("gw"), QStringLiteral("DEMO"), QStringLiteral("a@b"),
+             QStringLiteral("signed-in"));
     Session &s = f.session;
     TfrmConfig1 dialog(s);
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Config"));
@@ -34,7 +35,8 @@ TEST(ConfigScreen, ChangeSendsTheTypedPasswordsAndShowsTheReply)
     // An empty new password goes out as the double Base64 of empty text: an empty line.
     EXPECT_TRUE(f.transport.requests.at(0).body.startsWith("qor_data/qor_user_change_password/DEMO\r\nKIVO"));
     EXPECT_EQ(f.prompter.messages, QStringList{QStringLiteral("Password changed")});
-    EXPECT_EQ(s.gvPassword, QStringLiteral("signed-in")) << "the new password counts from the next sign-in";
+    EXPECT_EQ(s.account().gvPassword, QStringLiteral("signed-in"))
+        << "the new password counts from the next sign-in";
 
     dialog.bChangePassClick(); // no answer: an empty message
     EXPECT_EQ(f.prompter.messages.last(), QString());

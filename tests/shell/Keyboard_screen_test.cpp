@@ -94,8 +94,8 @@ TEST(SignInKeyboard, EnterInTheCodeFieldLogsInOnceACodeIsTyped)
     QTest::keyClicks(code, QStringLiteral("123456"));
     f.transport.replyWith(test::defaultsFile(test::kMenu, test::kMenuData));
     QTest::keyClick(code, Qt::Key_Return);
-    EXPECT_TRUE(f.session.gvLoggedIn);
-    EXPECT_EQ(f.session.gvClient, QStringLiteral("DEMO"));
+    EXPECT_TRUE(f.session.account().gvLoggedIn);
+    EXPECT_EQ(f.session.account().gvClient, QStringLiteral("DEMO"));
     EXPECT_TRUE(f.w<QPushButton>("bGetCode")->isDefault())
         << "Get Code is the default again for the next sign-in";
     f.window->hits().waitForDone();
@@ -197,7 +197,7 @@ TEST(FocusOrder, WorkspaceAndEveryToolTabInReadingOrder)
 TEST(FocusOrder, DialogsTabInReadingOrder)
 {
     test::SessionFixture f;
-    f.signedIn();
+    f.signIn(QStringLiteral("gw"), QStringLiteral("DEMO"), QStringLiteral("a@b"), QStringLiteral("pw>?~"));
     {
         SCOPED_TRACE("Config");
         TfrmConfig1 dialog(f.session);

@@ -6,7 +6,7 @@
 #include "src/shell/TfrmMain1.h"
 #include "src/tools/ToolRegistry.h"
 #include "src/ui/ToolScreen.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/SessionFixture.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>

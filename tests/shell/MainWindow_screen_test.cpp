@@ -32,8 +32,8 @@ TEST(MainWindowScreen, StartUpLogsAndShowsTheSignInPanelAfterTheTimer)
     MainFixture f;
     f.start();
     EXPECT_EQ(f.window->windowTitle(), QStringLiteral("KIVO rOvud 8"));
-    EXPECT_EQ(f.logText(), QStringLiteral("20260203 09:05:07 : [KIVO rOvud 8] : Loading parameters\n"
-                                          "20260203 09:05:07 : [KIVO rOvud 8] : Finished"));
+    EXPECT_EQ(f.logText(), QStringLiteral("20260307 09:05:01 : [KIVO rOvud 8] : Loading parameters\n"
+                                          "20260307 09:05:01 : [KIVO rOvud 8] : Finished"));
     EXPECT_TRUE(QFile::exists(QDir(f.appDir.path()).filePath(QStringLiteral("tmp/default.cfg"))));
     EXPECT_TRUE(f.w<QWidget>("pcLogin")->isHidden());
     EXPECT_TRUE(f.w<QWidget>("pcMain")->isHidden());
@@ -109,7 +109,7 @@ TEST(MainWindowScreen, WrongCodeAndEmailMismatchNeverSignIn)
     f.type("eCode", QStringLiteral("123456")); // right code, but sent for another address
     f.window->bLogonClick();
     EXPECT_EQ(f.prompter.messages.last(), QStringLiteral("Invalide Code !!"));
-    EXPECT_FALSE(f.session.gvLoggedIn);
+    EXPECT_FALSE(f.session.account().gvLoggedIn);
     EXPECT_TRUE(f.logText().endsWith(QStringLiteral("[KIVO rOvud 8] : Invalide Verification Code")));
     f.window->close();
 }
@@ -126,13 +126,16 @@ TEST(MainWindowScreen, CountdownExpiryForgetsTheCode)
     for (int i = 0; i < 59; ++i)
         f.window->tCodeTimer();
     EXPECT_EQ(counter->text(), QStringLiteral("0 Seconds"));
-    EXPECT_TRUE(f.session.gvVerificationCode.isEmpty());
+    // The code is forgotten: typed now, it does not sign in.
+    f.type("eCode", QStringLiteral("123456"));
+    f.window->bLogonClick();
+    EXPECT_EQ(f.prompter.messages.last(), QStringLiteral("Invalide Code !!"));
     EXPECT_TRUE(f.w<QPushButton>("bGetCode")->isEnabled());
     EXPECT_FALSE(f.w<QPushButton>("bLogon")->isEnabled());
     EXPECT_FALSE(f.w<QLineEdit>("eGateway")->isEnabled()) << "fields stay disabled until Get Code";
     f.type("eCode", QStringLiteral("123456"));
     f.window->bLogonClick();
-    EXPECT_FALSE(f.session.gvLoggedIn);
+    EXPECT_FALSE(f.session.account().gvLoggedIn);
     f.window->close();
 }
 
@@ -141,10 +144,10 @@ TEST(MainWindowScreen, SignInShowsTheWorkspaceAndCounters)
     MainFixture f;
     f.start();
     f.signIn();
-    EXPECT_TRUE(f.session.gvLoggedIn);
-    EXPECT_EQ(f.session.gvGatewayURL, QStringLiteral("http://127.0.0.1:9900"));
-    EXPECT_EQ(f.session.gvCollectionsURL, QStringLiteral("http://127.0.0.1:9090/collections"));
-    EXPECT_EQ(f.session.gvClient, QStringLiteral("DEMO"));
+    EXPECT_TRUE(f.session.account().gvLoggedIn);
+    EXPECT_EQ(f.session.account().gvGatewayURL, QStringLiteral("http://127.0.0.1:9900"));
+    EXPECT_EQ(f.session.account().gvCollectionsURL, QStringLiteral("http://127.0.0.1:9090/collections"));
+    EXPECT_EQ(f.session.account().gvClient, QStringLiteral("DEMO"));
     EXPECT_TRUE(f.w<QWidget>("pcLogin")->isHidden());
     EXPECT_FALSE(f.w<QWidget>("pcMain")->isHidden());
     EXPECT_TRUE(f.w<QLineEdit>("ePassword")->text().isEmpty());
@@ -185,7 +188,8 @@ TEST(MainWindowScreen, MenuEntriesOpenToolsPagesAndMessages)
     ASSERT_EQ(tabs->count(), 3);
     auto *page = tabs->widget(2)->findChild<TfrmBrowser2 *>();
     ASSERT_NE(page, nullptr);
-    const QString file = QDir(f.session.gvPath).filePath(QStringLiteral("tmp/COLLECTIONS_ITEMS.html"));
+    const QString file =
+        QDir(f.session.local().gvPath).filePath(QStringLiteral("tmp/COLLECTIONS_ITEMS.html"));
     EXPECT_EQ(QDir::cleanPath(page->gvURL), QDir::cleanPath(file));
     QFile html(file);
     ASSERT_TRUE(html.open(QIODevice::ReadOnly));
@@ -258,9 +262,8 @@ TEST(MainWindowScreen, MenuButtonCollapsesAndExpands)
     f.signIn();
     f.window->bMenuClick();
     EXPECT_EQ(f.w<QWidget>("pcLeft")->maximumWidth(), 34);
-    EXPECT_FALSE(f.session.gvMenuExpanded);
+    EXPECT_TRUE(f.w<QWidget>("pMenuArea")->isHidden());
     f.window->bMenuClick();
-    EXPECT_TRUE(f.session.gvMenuExpanded);
     EXPECT_FALSE(f.w<QWidget>("pMenuArea")->isHidden());
     f.window->close();
 }

@@ -6,7 +6,7 @@
 #include "src/shell/Settings.h"
 #include "src/shell/TabPool.h"
 #include "src/shell/UpdateCheck.h"
-#include "tests/shell/ShellTestSupport.h"
+#include "tests/support/SessionFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,39 +32,48 @@ defaultsText(const QString &swf = QStringLiteral("swf\r\nrep\r\ntok\r\nlay\r\nti
 
 TEST(DefaultsFile, ReadsEverySection)
 {
-    test::SessionFixture f;
-    Session &s = f.session;
-    EXPECT_TRUE(applyDefaults(s, defaultsText(), false).isEmpty());
-    EXPECT_EQ(s.gvSWFURL, QStringLiteral("swf"));
-    EXPECT_EQ(s.gvReportURL, QStringLiteral("rep"));
-    EXPECT_EQ(s.gvSWFLogo, QStringLiteral("logo"));
-    EXPECT_EQ(s.gvHTMLHome, QStringLiteral("<h1>home</h1>\r\n"));
-    EXPECT_EQ(s.gvMenu, QStringList{QStringLiteral("Tools~0")});
-    EXPECT_EQ(s.gvMenuData, QStringList{QStringLiteral("0~~~~~~0~HOME")});
-    EXPECT_EQ(s.gvPublisherUser, QStringLiteral("publisher@x"));
-    EXPECT_EQ(s.gvPublisherPassword, QStringLiteral("pub-pass"));
-    EXPECT_EQ(s.gvHomeURL, QStringLiteral("http://home/"));
+    DefaultsReading r = readDefaults({}, defaultsText(), false);
+    EXPECT_TRUE(r.error.isEmpty());
+    const DefaultsValues &v = r.values;
+    EXPECT_EQ(v.gvSWFURL, QStringLiteral("swf"));
+    EXPECT_EQ(v.gvReportURL, QStringLiteral("rep"));
+    EXPECT_EQ(v.gvSWFLogo, QStringLiteral("logo"));
+    EXPECT_EQ(v.gvHTMLHome, QStringLiteral("<h1>home</h1>\r\n"));
+    EXPECT_EQ(v.gvMenu, QStringList{QStringLiteral("Tools~0")});
+    EXPECT_EQ(v.gvMenuData, QStringList{QStringLiteral("0~~~~~~0~HOME")});
+    EXPECT_EQ(v.gvPublisherUser, QStringLiteral("publisher@x"));
+    EXPECT_EQ(v.gvPublisherPassword, QStringLiteral("pub-pass"));
+    EXPECT_EQ(v.gvHomeURL, QStringLiteral("http://home/"));
     // The sign-in defaults are taken only while the sign-in panel shows.
-    EXPECT_TRUE(s.gvDefaultGateway.isEmpty());
-    EXPECT_TRUE(applyDefaults(s, defaultsText(), true).isEmpty());
-    EXPECT_EQ(s.gvDefaultGateway, QStringLiteral("gw.example"));
-    EXPECT_EQ(s.gvDefaultClient, QStringLiteral("DEMO"));
+    EXPECT_TRUE(v.gvDefaultGateway.isEmpty());
+    r = readDefaults(r.values, defaultsText(), true);
+    EXPECT_TRUE(r.error.isEmpty());
+    EXPECT_EQ(r.values.gvDefaultGateway, QStringLiteral("gw.example"));
+    EXPECT_EQ(r.values.gvDefaultClient, QStringLiteral("DEMO"));
 }
 
 TEST(DefaultsFile, ShortSectionStopsAndLaterValuesStay)
 {
-    test::SessionFixture f;
-    f.session.gvHomeURL = QStringLiteral("old");
-    const QString error = applyDefaults(f.session, defaultsText(QStringLiteral("a\r\nb\r\n")), false);
-    EXPECT_TRUE(error.contains(QStringLiteral("SWF"))) << error.toStdString();
-    EXPECT_EQ(f.session.gvReportURL, QStringLiteral("b"));
-    EXPECT_EQ(f.session.gvHomeURL, QStringLiteral("old"));
+    DefaultsValues before;
+    before.gvHomeURL = QStringLiteral("old");
+    const DefaultsReading r = readDefaults(before, defaultsText(QStringLiteral("a\r\nb\r\n")), false);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("SWF"))) << r.error.toStdString();
+    EXPECT_EQ(r.values.gvReportURL, QStringLiteral("b"));
+    EXPECT_EQ(r.values.gvHomeURL, QStringLiteral("old"));
+}
+
+// The product web site of the fixture's session.
+void useSite(test::SessionFixture &f)
+{
+    LocalValues local;
+    local.gvWebURL = QStringLiteral("http://site/");
+    f.session.setLocal(local);
 }
 
 TEST(DefaultsFile, FetchFailureIsShown)
 {
     test::SessionFixture f;
-    f.session.gvWebURL = QStringLiteral("http://site/");
+    useSite(f);
     f.transport.failNext(QStringLiteral("Could not connect"));
     EXPECT_FALSE(getDefault(f.session, false));
     ASSERT_EQ(f.prompter.errors.size(), 1);
@@ -85,7 +94,7 @@ TEST(WebSite, AnErrorPageIsAShortMessageWithStatusAndAddress)
     };
     for (const Case &c : cases) {
         test::SessionFixture f;
-        f.session.gvWebURL = QStringLiteral("http://site/");
+        useSite(f);
         f.transport.replyWithStatus(c.status, "<html><body><h1>Not here</h1></body></html>");
         if (c.defaults)
             EXPECT_FALSE(getDefault(f.session, false));
@@ -147,8 +156,8 @@ TEST(PageParameters, GetDeepByDay)
 TEST(PageParameters, QorParametersFilledAndAuthWithoutPlus)
 {
     test::SessionFixture f;
-    f.signedIn();
-    const Session &s = f.session;
+    f.signIn(QStringLiteral("gw"), QStringLiteral("DEMO"), QStringLiteral("a@b"), QStringLiteral("pw>?~"));
+    const SignedInAccount &s = f.session.account();
     for (int seed = 0; seed < 50; ++seed) {
         int n = seed;
         const QString page = loadQORParameter(
@@ -172,9 +181,8 @@ TEST(PageParameters, QorParametersFilledAndAuthWithoutPlus)
 TEST(PageParameters, CollectionParameters)
 {
     test::SessionFixture f;
-    f.signedIn(QString());
-    f.session.gvEmail.clear();
-    const Session &s = f.session;
+    f.signIn(QStringLiteral("gw"), QStringLiteral("DEMO"), QString(), QString());
+    const SignedInAccount &s = f.session.account();
     const QString page = loadCLSParameter(QStringLiteral("[cls_name] [cls_url] [cls_cmd]"), s,
                                           QStringLiteral("items"), {}, {}, QDate(2026, 1, 9));
     const QStringList parts = page.split(QLatin1Char(' '));
@@ -215,7 +223,7 @@ TEST(UpdateCheck, OnlyANewerVersionOpensAndEnds)
                           {"eight;x;y", false, 1}};
     for (const Case &c : cases) {
         test::SessionFixture f;
-        f.session.gvWebURL = QStringLiteral("http://site/");
+        useSite(f);
         f.transport.replyWith(c.file);
         QStringList opened;
         EXPECT_EQ(checkUpdate(f.session, [&](const QString &t) { opened << t; }), c.ends) << c.file;

@@ -40,7 +40,7 @@ TEST(SignInGatewayScreen, SignInWithTheMailedCodeThenChangePassword)
     TfrmMain1 window(session, options);
     EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(opened.isEmpty());
-    EXPECT_FALSE(session.gvHomeURL.isEmpty());
+    EXPECT_FALSE(session.defaults().gvHomeURL.isEmpty());
 
     auto edit = [&](const char *name) { return window.findChild<QLineEdit *>(QString::fromLatin1(name)); };
     edit("eGateway")->setText(gateway.host());
@@ -66,8 +66,8 @@ TEST(SignInGatewayScreen, SignInWithTheMailedCodeThenChangePassword)
 
     edit("eCode")->setText(code);
     window.bLogonClick();
-    ASSERT_TRUE(session.gvLoggedIn);
-    EXPECT_EQ(session.gvGatewayURL, gateway.gatewayUrl());
+    ASSERT_TRUE(session.account().gvLoggedIn);
+    EXPECT_EQ(session.account().gvGatewayURL, gateway.gatewayUrl());
     EXPECT_GT(window.findChild<QTreeWidget *>(QStringLiteral("trMenu"))->topLevelItemCount(), 3);
     window.hits().waitForDone();
     QCoreApplication::sendPostedEvents();
@@ -100,7 +100,7 @@ TEST(SignInGatewayScreen, SignInWithTheMailedCodeThenChangePassword)
         config.findChild<QLineEdit *>(QStringLiteral("ePassNew"))->setText(QStringLiteral("New-Pass-2026!"));
         config.bChangePassClick();
         EXPECT_FALSE(prompter.messages.last().isEmpty());
-        EXPECT_EQ(session.gvPassword, demo.password);
+        EXPECT_EQ(session.account().gvPassword, demo.password);
     }
     window.bLoginClick();
     edit("ePassword")->setText(QStringLiteral("New-Pass-2026!"));

@@ -82,7 +82,7 @@ TEST(WindowLayout, CaptionsAreExactAndTitlesFitTheirWindows)
     TitleWidthGuard guard;
     qApp->installEventFilter(&guard);
     test::SessionFixture f;
-    f.signedIn();
+    f.signIn(QStringLiteral("gw"), QStringLiteral("DEMO"), QStringLiteral("a@b"), QStringLiteral("pw>?~"));
     QtPrompter prompter;
 
     const Shown message = whileShown([&] { prompter.info(QStringLiteral("Failed !!")); });
@@ -109,7 +109,7 @@ TEST(WindowLayout, CaptionsAreExactAndTitlesFitTheirWindows)
 TEST(WindowLayout, SettingsWindowFitsALongPasswordAndCloses)
 {
     test::SessionFixture f;
-    f.signedIn();
+    f.signIn(QStringLiteral("gw"), QStringLiteral("DEMO"), QStringLiteral("a@b"), QStringLiteral("pw>?~"));
     TfrmConfig1 dialog(f.session);
     auto *old = dialog.findChild<QLineEdit *>(QStringLiteral("ePassOld"));
     dialog.show();

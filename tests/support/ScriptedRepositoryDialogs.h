@@ -14,27 +14,17 @@ namespace kivo::test {
 class ScriptedRepositoryDialogs final : public repository::RepositoryDialogs
 {
 public:
-    struct BrowseCall
-    {
-        QString location;
-        QString folder;
-        bool lockLocation;
-        bool ownObjectsOnly;
-    };
     struct BrowseAnswer
     {
         QString name;     // empty: nothing chosen
         QString location; // the location the user switched to; empty keeps the one shown
     };
 
-    QString browseObject(QString &location, const QString &folder, bool lockLocation,
-                         bool ownObjectsOnly) override
+    repository::ObjectChoice browseObject(const repository::BrowseRequest &request) override
     {
-        browseCalls << BrowseCall{location, folder, lockLocation, ownObjectsOnly};
+        browseCalls << request;
         const BrowseAnswer answer = browseAnswers.isEmpty() ? BrowseAnswer{} : browseAnswers.dequeue();
-        if (!answer.location.isEmpty())
-            location = answer.location;
-        return answer.name;
+        return {answer.name, answer.location.isEmpty() ? request.location : answer.location};
     }
     QString chooseSaveLocation(const QString &preselected) override
     {
@@ -42,7 +32,7 @@ public:
         return saveLocationAnswers.isEmpty() ? preselected : saveLocationAnswers.dequeue();
     }
 
-    QList<BrowseCall> browseCalls;
+    QList<repository::BrowseRequest> browseCalls;
     QQueue<BrowseAnswer> browseAnswers;
     QStringList saveLocationCalls;
     QQueue<QString> saveLocationAnswers; // "" cancels the dialog
