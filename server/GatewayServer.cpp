@@ -54,9 +54,10 @@ void GatewayServer::registerHandlers()
                    [this](const QString &client) { m_counters.increment(client, CounterKind::Sap); },
                    AbapServices{m_engine, data + QStringLiteral("/sap")}));
     addHandler(GatewayPort::Sql,
-               std::make_unique<SqlHandler>(data + QStringLiteral("/sql"), [this](const QString &client) {
-                   m_counters.increment(client, CounterKind::Sql);
-               }));
+               std::make_unique<SqlHandler>(
+                   data + QStringLiteral("/sql"),
+                   [this](const QString &client) { m_counters.increment(client, CounterKind::Sql); },
+                   m_config.sql));
 }
 
 void GatewayServer::addHandler(GatewayPort port, std::unique_ptr<OperationHandler> handler)
@@ -64,21 +65,33 @@ void GatewayServer::addHandler(GatewayPort port, std::unique_ptr<OperationHandle
     (port == GatewayPort::Sql ? m_sqlHandlers : m_sapHandlers).push_back(std::move(handler));
 }
 
-QString GatewayServer::dispatchToHandlers(GatewayPort port, const OperationRequest &request)
+OperationReply GatewayServer::dispatchToHandlers(GatewayPort port, const OperationRequest &request)
 {
     const auto &handlers = port == GatewayPort::Sql ? m_sqlHandlers : m_sapHandlers;
     for (const auto &handler : handlers) {
         if (handler->handles(request.operation))
-            return handler->handle(request);
+            return handler->reply(request);
     }
     const QString side = port == GatewayPort::Sql ? QStringLiteral("SQL") : QStringLiteral("SAP");
     if (handlers.empty())
-        return errorText(QStringLiteral("the %1 service is not available on this gateway yet").arg(side));
-    return errorText(QStringLiteral("unknown %1 operation %2").arg(side, request.operation));
+        return {errorText(QStringLiteral("the %1 service is not available on this gateway yet").arg(side))};
+    return {errorText(QStringLiteral("unknown %1 operation %2").arg(side, request.operation))};
 }
 
 GatewayReply GatewayServer::handleRequest(GatewayPort port, QByteArray body, const QByteArray &authorization,
                                           const QString &peer)
+{
+    GatewayReply reply = respond(port, std::move(body), authorization, peer);
+    if (reply.stream) {
+        ReplyBuffer rest;
+        std::exchange(reply.stream, nullptr)(rest);
+        reply.body += rest.take();
+    }
+    return reply;
+}
+
+GatewayReply GatewayServer::respond(GatewayPort port, QByteArray body, const QByteArray &authorization,
+                                    const QString &peer)
 {
     const auto refuse = [](int status, const QString &text) { return GatewayReply{status, text.toUtf8()}; };
     FramingResult framing = parseFraming(body);
@@ -121,7 +134,8 @@ GatewayReply GatewayServer::handleRequest(GatewayPort port, QByteArray body, con
     forward.payloadText = request.payloadText();
     request.body = QByteArray(); // the handlers read text; the bytes are not needed any more
     forward.payloadLines = forward.payloadText.split(QStringLiteral("\r\n"));
-    return {200, dispatchToHandlers(port, forward).toUtf8()};
+    OperationReply reply = dispatchToHandlers(port, forward);
+    return {200, reply.text.toUtf8(), std::move(reply.stream)};
 }
 
 HttpResponse GatewayServer::gatewayResponse(GatewayPort port, HttpRequest &&request)
@@ -129,8 +143,8 @@ HttpResponse GatewayServer::gatewayResponse(GatewayPort port, HttpRequest &&requ
     if (request.method != "POST")
         return {405, "text/plain; charset=utf-8",
                 errorText(QStringLiteral("the gateway takes POST requests")).toUtf8()};
-    GatewayReply reply = handleRequest(port, std::move(request.body), request.authorization, request.peer);
-    return {reply.status, "text/plain; charset=utf-8", std::move(reply.body)};
+    GatewayReply reply = respond(port, std::move(request.body), request.authorization, request.peer);
+    return {reply.status, "text/plain; charset=utf-8", std::move(reply.body), std::move(reply.stream)};
 }
 
 bool GatewayServer::start(QString *error)

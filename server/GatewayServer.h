@@ -8,6 +8,7 @@
 #include "server/core/MainOperations.h"
 #include "server/core/OperationHandler.h"
 #include "server/site/Site.h"
+#include "server/sql/SqlHandler.h"
 #include "server/store/Repository.h"
 
 #include <QByteArray>
@@ -34,6 +35,8 @@ struct GatewayConfig
     int engineTimeoutMs = 10000;
     int engineMemoryMb = 512;
     int engineWorkers = 2;
+    // The SQL port: where results are cut and statements cancelled.
+    SqlLimits sql = {};
 };
 
 enum class GatewayPort { Main, Sap, Sql };
@@ -41,7 +44,8 @@ enum class GatewayPort { Main, Sap, Sql };
 struct GatewayReply
 {
     int status = 200;
-    QByteArray body; // UTF-8
+    QByteArray body;           // UTF-8
+    ReplyProducer stream = {}; // set: the rest of the body, written piece by piece
     QString text() const { return QString::fromUtf8(body); }
 };
 
@@ -56,9 +60,12 @@ public:
     explicit GatewayServer(GatewayConfig config);
     ~GatewayServer();
 
-    // peer: the sender's address, for the back-off after wrong passwords.
+    // peer: the sender's address, for the back-off after wrong passwords. The whole reply.
     GatewayReply handleRequest(GatewayPort port, QByteArray body, const QByteArray &authorization,
                                const QString &peer = QString());
+    // The same as the HTTP side sends it: a large reply comes with a producer for its rest.
+    GatewayReply respond(GatewayPort port, QByteArray body, const QByteArray &authorization,
+                         const QString &peer = QString());
 
     // Binds every port, then serves. False (error filled) when a port cannot be bound;
     // nothing is served then.
@@ -76,7 +83,7 @@ public:
 
 private:
     void registerHandlers();
-    QString dispatchToHandlers(GatewayPort port, const OperationRequest &request);
+    OperationReply dispatchToHandlers(GatewayPort port, const OperationRequest &request);
     HttpResponse gatewayResponse(GatewayPort port, HttpRequest &&request);
 
     GatewayConfig m_config;

@@ -20,8 +20,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <optional>
+#include <sstream>
 #include <thread>
 #include <unordered_map>
 
@@ -106,6 +109,10 @@ using Response = http::response<ByteArrayBody>;
 
 constexpr char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
 constexpr std::chrono::milliseconds kLingerTime{2000};
+// How much of a streamed reply may wait unsent before its producer has to wait.
+constexpr qsizetype kStreamWindowBytes = 4 * 1024 * 1024;
+// How often a producer that waits for the peer looks whether the server stops.
+constexpr std::chrono::milliseconds kStreamStopCheck{100};
 
 std::chrono::milliseconds transferTime(qsizetype bytes, const HttpLimits &limits)
 {
@@ -177,6 +184,7 @@ struct HttpFront::Impl
     };
 
     class Connection;
+    class StreamSink;
 
     Impl(QString bind, std::vector<HttpEndpoint> endpoints, HttpLimits httpLimits)
         : bindAddress(std::move(bind))
@@ -233,6 +241,7 @@ struct HttpFront::Impl
     std::unordered_map<std::string, int> perAddress;
     int total = 0;
     std::atomic<qsizetype> bodyBytesInFlight{0};
+    std::atomic<bool> stopping{false}; // producers of streamed replies give up
     // Declared after the counts: connections that die with the context still release theirs.
     net::io_context io;
     std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
@@ -272,6 +281,8 @@ public:
     }
 
 private:
+    friend class StreamSink;
+
     const HttpLimits &limits() const { return m_front.limits; }
 
     void readHeader(bool first)
@@ -355,6 +366,9 @@ private:
         request.host = QByteArray::fromStdString(std::string(message[http::field::host]));
         request.peer = QString::fromStdString(m_peer);
         request.body = std::move(message.body());
+        m_chunked = message.version() >= 11;
+        m_streamEnded = false;
+        m_streamFailed = false;
         ++m_port.queued;
         net::post(*m_port.workers, [self = shared_from_this(), request = std::move(request)]() mutable {
             HttpResponse response;
@@ -370,9 +384,129 @@ private:
             }
             --self->m_port.queued;
             self->releaseBody();
+            if (response.stream && !self->m_head)
+                return self->produceStream(std::move(response));
+            response.stream = nullptr;
             net::post(self->m_stream.get_executor(),
                       [self, response = std::move(response)]() mutable { self->write(std::move(response)); });
         });
+    }
+
+    // On the worker: sends the head of a streamed reply, runs its producer and ends the body.
+    void produceStream(HttpResponse response);
+
+    // A piece of a streamed reply as it goes on the wire: chunk size line, bytes, line end.
+    struct Piece
+    {
+        QByteArray head;
+        QByteArray body;
+        QByteArray tail;
+        qsizetype counted = 0; // what the producer's window holds of it
+    };
+
+    // Worker side of a streamed reply: queues a piece on the strand, waiting while the window
+    // is full. False once the reply cannot reach the peer any more.
+    bool sendPiece(Piece piece)
+    {
+        {
+            std::unique_lock lock(m_streamMutex);
+            while (!m_streamBroken && m_unsent > 0 && m_unsent + piece.counted > kStreamWindowBytes) {
+                if (m_front.stopping.load()) {
+                    m_streamBroken = true;
+                    break;
+                }
+                m_streamDrained.wait_for(lock, kStreamStopCheck);
+            }
+            if (m_streamBroken)
+                return false;
+            m_unsent += piece.counted;
+        }
+        net::post(m_stream.get_executor(), [self = shared_from_this(), piece = std::move(piece)]() mutable {
+            self->m_outgoing.push_back(std::move(piece));
+            if (!self->m_writingPiece)
+                self->writeNextPiece();
+        });
+        return true;
+    }
+
+    QByteArray streamHead(const HttpResponse &response) const
+    {
+        http::response<http::empty_body> head;
+        head.version(11);
+        head.result(static_cast<unsigned>(response.status));
+        head.set(http::field::content_type,
+                 beast::string_view(response.contentType.constData(),
+                                    static_cast<std::size_t>(response.contentType.size())));
+        // Without chunked coding the end of the connection is the end of the body.
+        head.keep_alive(m_keepAlive && m_chunked);
+        if (m_chunked)
+            head.chunked(true);
+        std::ostringstream text;
+        text << head.base();
+        return QByteArray::fromStdString(text.str());
+    }
+
+    Piece bodyPiece(QByteArray bytes) const
+    {
+        Piece piece;
+        piece.counted = bytes.size();
+        if (m_chunked) {
+            piece.head = QByteArray::number(bytes.size(), 16) + "\r\n";
+            piece.tail = "\r\n";
+        }
+        piece.body = std::move(bytes);
+        return piece;
+    }
+
+    // On the strand: one piece after the other; the last one decides what the connection does.
+    void writeNextPiece()
+    {
+        if (m_outgoing.empty()) {
+            m_writingPiece = false;
+            return;
+        }
+        m_writingPiece = true;
+        auto piece = std::make_shared<Piece>(std::move(m_outgoing.front()));
+        m_outgoing.pop_front();
+        const std::array<net::const_buffer, 3> buffers = {
+            net::buffer(piece->head.constData(), static_cast<std::size_t>(piece->head.size())),
+            net::buffer(piece->body.constData(), static_cast<std::size_t>(piece->body.size())),
+            net::buffer(piece->tail.constData(), static_cast<std::size_t>(piece->tail.size()))};
+        m_stream.expires_after(transferTime(piece->head.size() + piece->body.size(), limits()));
+        net::async_write(m_stream, buffers,
+                         [self = shared_from_this(), piece](beast::error_code ec, std::size_t) {
+                             {
+                                 std::lock_guard lock(self->m_streamMutex);
+                                 self->m_unsent -= piece->counted;
+                                 if (ec)
+                                     self->m_streamBroken = true;
+                             }
+                             self->m_streamDrained.notify_all();
+                             if (ec) {
+                                 self->m_outgoing.clear();
+                                 self->m_writingPiece = false;
+                                 return self->close();
+                             }
+                             if (self->m_streamEnded && self->m_outgoing.empty()) {
+                                 self->m_writingPiece = false;
+                                 return self->streamDone();
+                             }
+                             self->writeNextPiece();
+                         });
+    }
+
+    void streamDone()
+    {
+        if (m_streamFailed)
+            return close();
+        afterReply(m_keepAlive && m_chunked);
+    }
+
+    void afterReply(bool keepAlive)
+    {
+        if (keepAlive)
+            return readHeader(false);
+        linger();
     }
 
     void write(HttpResponse response)
@@ -393,9 +527,7 @@ private:
                           [self = shared_from_this(), reply](beast::error_code ec, std::size_t) {
                               if (ec)
                                   return self->close();
-                              if (reply->keep_alive())
-                                  return self->readHeader(false);
-                              self->linger();
+                              self->afterReply(reply->keep_alive());
                           });
     }
 
@@ -459,7 +591,78 @@ private:
     int m_served = 0;
     bool m_keepAlive = false;
     bool m_head = false;
+    bool m_chunked = true; // the request came as HTTP/1.1, so a streamed reply may be chunked
+    // A streamed reply: the window the producer waits on (worker and strand) …
+    std::mutex m_streamMutex;
+    std::condition_variable m_streamDrained;
+    qsizetype m_unsent = 0;
+    bool m_streamBroken = false;
+    // … and the pieces on their way out (strand only).
+    std::deque<Piece> m_outgoing;
+    bool m_writingPiece = false;
+    bool m_streamEnded = false;
+    bool m_streamFailed = false;
 };
+
+// Hands what a producer writes to its connection.
+class HttpFront::Impl::StreamSink final : public ReplyStream
+{
+public:
+    explicit StreamSink(Connection &connection)
+        : m_connection(connection)
+    {
+    }
+    bool write(QByteArray bytes) override
+    {
+        if (bytes.isEmpty())
+            return true;
+        return m_connection.sendPiece(m_connection.bodyPiece(std::move(bytes)));
+    }
+
+private:
+    Connection &m_connection;
+};
+
+void HttpFront::Impl::Connection::produceStream(HttpResponse response)
+{
+    {
+        std::lock_guard lock(m_streamMutex);
+        m_unsent = 0;
+        m_streamBroken = false;
+    }
+    Piece head;
+    head.head = streamHead(response);
+    sendPiece(std::move(head));
+    StreamSink sink(*this);
+    bool failed = !sink.write(std::move(response.body));
+    if (!failed) {
+        try {
+            response.stream(sink);
+        } catch (...) {
+            failed = true;
+        }
+    }
+    {
+        std::lock_guard lock(m_streamMutex);
+        failed = failed || m_streamBroken;
+    }
+    Piece last;
+    if (m_chunked)
+        last.head = "0\r\n\r\n";
+    net::post(m_stream.get_executor(), [self = shared_from_this(), last = std::move(last), failed]() mutable {
+        self->m_streamEnded = true;
+        // A reply that could not be completed is cut off: without its last chunk (or, on
+        // HTTP/1.0, its length) the peer can tell it is short.
+        self->m_streamFailed = failed;
+        if (!failed && !last.head.isEmpty())
+            self->m_outgoing.push_back(std::move(last));
+        if (!self->m_writingPiece) {
+            if (self->m_outgoing.empty())
+                return self->streamDone();
+            self->writeNextPiece();
+        }
+    });
+}
 
 void HttpFront::Impl::accept(Port &port)
 {
@@ -556,6 +759,7 @@ void HttpFront::stop()
 {
     if (d->threads.empty())
         return;
+    d->stopping = true;
     for (auto &port : d->ports) {
         net::post(d->io, [&port] {
             beast::error_code ignored;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace kivo::server {
 
@@ -21,11 +22,44 @@ struct HttpRequest
     QString peer; // the remote address
 };
 
+// Where a reply that is too large to hold goes, piece by piece, from the worker that makes it.
+class ReplyStream
+{
+public:
+    virtual ~ReplyStream() = default;
+    // Hands the bytes on for sending. Waits while much is still unsent, so a reply never piles
+    // up in memory however slowly the peer reads. False once nobody will read any more (the
+    // peer left, timed out or the server stops): the producer should stop making the reply.
+    virtual bool write(QByteArray bytes) = 0;
+};
+
+// Makes a reply body by writing it to the stream; runs on the worker that ran the handler.
+using ReplyProducer = std::function<void(ReplyStream &)>;
+
+// Keeps a streamed reply whole, for callers that want its text.
+class ReplyBuffer final : public ReplyStream
+{
+public:
+    bool write(QByteArray bytes) override
+    {
+        m_bytes += bytes;
+        return true;
+    }
+    const QByteArray &bytes() const { return m_bytes; }
+    QByteArray take() { return std::exchange(m_bytes, QByteArray()); }
+
+private:
+    QByteArray m_bytes;
+};
+
 struct HttpResponse
 {
     int status = 200;
     QByteArray contentType = "text/plain; charset=utf-8";
     QByteArray body;
+    // Set: the body is followed by what this writes, sent as it comes (chunked on HTTP/1.1,
+    // ended by closing the connection on HTTP/1.0), so no more than a window of it is held.
+    ReplyProducer stream = {};
 };
 
 // Runs on a worker thread and may block (password hashing, database statements, engine runs).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/core/HttpMessage.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +20,14 @@ struct OperationRequest
     QStringList payloadLines; // payloadText split at CR LF
 };
 
+// A reply as a handler gives it: the whole text, or, for a reply that may be too large to
+// hold, a producer that writes it as UTF-8 text piece by piece after the handler returned.
+struct OperationReply
+{
+    QString text;
+    ReplyProducer stream = {};
+};
+
 // A service behind one of the gateway ports. Returns the reply text; never throws for bad
 // input: a clear error text is the answer.
 class OperationHandler
@@ -25,7 +35,10 @@ class OperationHandler
 public:
     virtual ~OperationHandler() = default;
     virtual bool handles(const QString &operation) const = 0;
+    // The whole reply text.
     virtual QString handle(const OperationRequest &request) = 0;
+    // What the gateway sends: handlers whose replies can grow large stream them.
+    virtual OperationReply reply(const OperationRequest &request) { return {handle(request)}; }
 };
 
 } // namespace kivo::server
