@@ -25,6 +25,7 @@ int usage()
     std::fputs(
         "usage: kivo-gateway --data DIR [--bind ADDR] [--site-port N] [--demo] [--share DIR]\n"
         "                    [--engine DIR] [--abap-timeout SECONDS] [--abap-memory MB]\n"
+        "                    [--sql-row-limit RECORDS] [--sql-reply-limit MB] [--sql-timeout SECONDS]\n"
         "       kivo-gateway user add --data DIR --client C --email E [--publisher | --public-reader]\n"
         "                  (the password is read from the first line of standard input)\n",
         stderr);
@@ -116,6 +117,16 @@ int serve(const QStringList &args, const char *argv0)
         } else if (a == QLatin1String("--abap-memory") && hasValue) {
             config.engineMemoryMb = args[++i].toInt(&ok);
             ok = ok && config.engineMemoryMb >= 64;
+        } else if (a == QLatin1String("--sql-row-limit") && hasValue) {
+            config.sql.result.rowLimit = args[++i].toLongLong(&ok);
+            ok = ok && config.sql.result.rowLimit >= 1;
+        } else if (a == QLatin1String("--sql-reply-limit") && hasValue) {
+            const qint64 megabytes = args[++i].toLongLong(&ok);
+            ok = ok && megabytes >= 1 && megabytes <= 64 * 1024;
+            config.sql.result.replyByteLimit = megabytes * 1024 * 1024;
+        } else if (a == QLatin1String("--sql-timeout") && hasValue) {
+            config.sql.queryTimeoutSeconds = args[++i].toInt(&ok);
+            ok = ok && config.sql.queryTimeoutSeconds >= 1 && config.sql.queryTimeoutSeconds <= 86400;
         } else
             return usage();
         if (!ok || config.sitePort <= 0 || config.sitePort > 65535)

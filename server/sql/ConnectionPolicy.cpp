@@ -228,6 +228,7 @@ CheckedConnection ConnectionPolicy::check(const QString &connectionString) const
                 return refuse(QStringLiteral("a database name may not hold connection options"));
         }
         result.connectionString += p.first + u'=' + value + u';';
+        result.keys << key;
     }
     if (sqlite && !seen.contains(QStringLiteral("DATABASE")))
         return refuse(QStringLiteral("name the database file with Database=..."));

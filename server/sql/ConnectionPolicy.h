@@ -13,6 +13,7 @@ struct CheckedConnection
     QString error;            // non-empty: refused, and this is the reason
     QString connectionString; // what to connect with
     bool sqlite = false;      // the statement guard for SQLite applies
+    QStringList keys;         // the keywords given, upper case
 
     bool ok() const { return error.isEmpty(); }
 };

@@ -6,8 +6,10 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -137,6 +139,7 @@ struct OdbcConnection::Handles
 {
     SQLHDBC dbc = SQL_NULL_HDBC;
     bool connected = false;
+    bool sqlite = false; // the database is SQLite (see execute: cancelling)
 };
 
 OdbcConnection::OdbcConnection()
@@ -167,6 +170,7 @@ QString OdbcConnection::open(const QString &connectionString, int loginTimeoutSe
     if (!SQL_SUCCEEDED(rc))
         return diagnostics(SQL_HANDLE_DBC, m_h->dbc);
     m_h->connected = true;
+    m_h->sqlite = databaseProduct().startsWith(QStringLiteral("SQLite"));
     return {};
 }
 
@@ -220,23 +224,35 @@ void markKeys(SQLHDBC dbc, SQLHSTMT stmt, QList<SqlColumn> &columns)
 
 // Cancels a statement that runs longer than its time. The SQLite driver ignores the query
 // time-out attribute, so without this a runaway statement would hold a gateway worker (and a
-// core) for good; SQLCancel from another thread interrupts it.
+// core) for good. SQLCancel from another thread is how ODBC interrupts a running call, but
+// drivers differ in what else it does, so the caller says how to cancel and when that is safe.
 class CancelWatchdog final
 {
 public:
-    CancelWatchdog(SQLHSTMT stmt, int seconds)
-        : m_thread([this, stmt, seconds] {
+    CancelWatchdog(std::function<void()> cancel, int seconds, bool allowed)
+        : m_allowed(allowed)
+        , m_thread([this, cancel = std::move(cancel), seconds] {
             std::unique_lock lock(m_mutex);
-            if (!m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; })) {
-                m_cancelled = true;
-                SQLCancel(stmt);
-            }
+            if (m_done.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_finished; }))
+                return;
+            m_expired = true;
+            if (m_allowed)
+                cancel();
         })
     {
     }
     ~CancelWatchdog() { finish(); }
 
-    // Stops watching; true when the statement was cancelled for running too long.
+    // Whether a cancel may be sent now; waits for one being sent.
+    void allow(bool allowed)
+    {
+        std::lock_guard lock(m_mutex);
+        m_allowed = allowed;
+    }
+    // The time is up: whoever fetches stops.
+    bool expired() const { return m_expired.load(); }
+
+    // Stops watching; true when the time ran out.
     bool finish()
     {
         {
@@ -246,14 +262,15 @@ public:
         m_done.notify_all();
         if (m_thread.joinable())
             m_thread.join();
-        return m_cancelled;
+        return m_expired.load();
     }
 
 private:
     std::mutex m_mutex;
     std::condition_variable m_done;
     bool m_finished = false;
-    bool m_cancelled = false;
+    bool m_allowed;
+    std::atomic<bool> m_expired{false};
     std::thread m_thread;
 };
 
@@ -293,32 +310,49 @@ SqlExecution OdbcConnection::execute(const QString &statement, int queryTimeoutS
                                      qsizetype maxCellChars, const HeaderSink &onHeader, const RowSink &onRow)
 {
     SqlExecution result;
-    SQLHSTMT stmt = SQL_NULL_HSTMT;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_h->dbc, &stmt))) {
+    struct StatementGuard
+    {
+        SQLHSTMT h = SQL_NULL_HSTMT;
+        ~StatementGuard()
+        {
+            if (h != SQL_NULL_HSTMT)
+                SQLFreeHandle(SQL_HANDLE_STMT, h);
+        }
+    } guard, sibling;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_h->dbc, &guard.h))) {
         result.error = diagnostics(SQL_HANDLE_DBC, m_h->dbc);
         return result;
     }
-    struct StatementGuard
-    {
-        SQLHSTMT h;
-        ~StatementGuard() { SQLFreeHandle(SQL_HANDLE_STMT, h); }
-    } guard{stmt};
+    const SQLHSTMT stmt = guard.h;
 
     SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT,
                     reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(queryTimeoutSeconds)), 0);
-    CancelWatchdog watchdog(stmt, queryTimeoutSeconds);
-    const auto timedOut = [&] {
-        if (watchdog.finish())
-            result.error = QStringLiteral("the statement ran longer than %1 seconds and was cancelled")
-                               .arg(queryTimeoutSeconds);
+    // The SQLite driver's SQLCancel interrupts the whole connection and then closes the
+    // statement it was given, under the feet of the thread still fetching from it. Given an
+    // idle sibling statement instead, the interrupt still reaches the running one, and only the
+    // sibling is closed, so it may be sent at any time. Other drivers (PostgreSQL) are only
+    // cancelled while the statement executes: on one that is being fetched from, SQLCancel
+    // closes the cursor. The fetch loop below watches the time itself.
+    const bool sqlite = m_h->sqlite && SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_h->dbc, &sibling.h));
+    const SQLHSTMT cancelTarget = sqlite ? sibling.h : stmt;
+    CancelWatchdog watchdog([cancelTarget] { SQLCancel(cancelTarget); }, queryTimeoutSeconds, true);
+    const auto failed = [&](SQLHSTMT handle) {
+        const QString reason = diagnostics(SQL_HANDLE_STMT, handle);
+        // A driver that keeps the time itself (PostgreSQL's statement_timeout) may come first.
+        const bool driverTimedOut = reason.contains(QStringLiteral("[HYT00]")) ||
+                                    (reason.contains(QStringLiteral("[57014]")) &&
+                                     reason.contains(QStringLiteral("statement timeout")));
+        result.error = watchdog.finish() || driverTimedOut
+                           ? QStringLiteral("the statement ran longer than %1 seconds and was cancelled")
+                                 .arg(queryTimeoutSeconds)
+                           : reason;
+        return result;
     };
     std::vector<SQLWCHAR> text = wide(statement);
     const SQLRETURN rc = SQLExecDirectW(stmt, text.data(), SQL_NTS);
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
-        result.error = diagnostics(SQL_HANDLE_STMT, stmt);
-        timedOut();
-        return result;
-    }
+    watchdog.allow(sqlite);
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+        return failed(stmt);
 
     SQLSMALLINT count = 0;
     SQLNumResultCols(stmt, &count);
@@ -352,29 +386,22 @@ SqlExecution OdbcConnection::execute(const QString &statement, int queryTimeoutS
 
     QStringList values;
     while (true) {
-        const SQLRETURN fetched = SQLFetch(stmt);
+        const SQLRETURN fetched = watchdog.expired() ? SQL_ERROR : SQLFetch(stmt);
         if (fetched == SQL_NO_DATA)
             break;
-        if (!SQL_SUCCEEDED(fetched)) {
-            result.error = diagnostics(SQL_HANDLE_STMT, stmt);
-            timedOut();
-            break;
-        }
+        if (!SQL_SUCCEEDED(fetched))
+            return failed(stmt);
         values.clear();
         for (SQLSMALLINT c = 1; c <= count; ++c) {
             QString value;
-            if (!readCell(stmt, SQLUSMALLINT(c), maxCellChars, value, result.cellsCut)) {
-                result.error = diagnostics(SQL_HANDLE_STMT, stmt);
-                timedOut();
-                return result;
-            }
+            if (!readCell(stmt, SQLUSMALLINT(c), maxCellChars, value, result.cellsCut))
+                return failed(stmt);
             values << value;
         }
         if (!onRow(values))
             break;
     }
     SQLCloseCursor(stmt);
-    timedOut();
     return result;
 }
 

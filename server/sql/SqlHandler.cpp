@@ -1,7 +1,6 @@
 #include "server/sql/SqlHandler.h"
 
 #include "server/sql/OdbcConnection.h"
-#include "server/sql/ResultText.h"
 #include "src/format/Encoders.h"
 
 namespace kivo::server {
@@ -13,6 +12,22 @@ const QString kCrLf = QStringLiteral("\r\n");
 QString failure(const QString &diagnostics)
 {
     return QStringLiteral("Error : ") + diagnostics + kCrLf;
+}
+
+// Unless told otherwise, a driver hands records over as the database produces them instead of
+// collecting the whole result first: both drivers would otherwise build the complete result in
+// memory before the first fetch (SQLite its result table, PostgreSQL every row of the query), so
+// a large result would be held once more and nothing could go out before the statement is done.
+QString fetchingAsItGoes(const CheckedConnection &checked)
+{
+    const auto given = [&checked](const char *key) { return checked.keys.contains(QLatin1String(key)); };
+    if (checked.sqlite)
+        return given("STEPAPI") ? checked.connectionString
+                                : checked.connectionString + QStringLiteral("StepAPI=1;");
+    if (given("USEDECLAREFETCH"))
+        return checked.connectionString;
+    return checked.connectionString + QStringLiteral("UseDeclareFetch=1;") +
+           (given("FETCH") ? QString() : QStringLiteral("Fetch=10000;"));
 }
 
 } // namespace
@@ -31,15 +46,28 @@ bool SqlHandler::handles(const QString &operation) const
 
 QString SqlHandler::handle(const OperationRequest &request)
 {
+    OperationReply answer = reply(request);
+    if (!answer.stream)
+        return answer.text;
+    ReplyBuffer whole;
+    answer.stream(whole);
+    return QString::fromUtf8(whole.bytes());
+}
+
+OperationReply SqlHandler::reply(const OperationRequest &request)
+{
     if (m_count)
         m_count(request.accountClient);
     const QString connectionString = format::decodeSixBit(request.payloadLines.value(0), 1);
     if (request.operation == u"sql_logon")
-        return logon(connectionString);
+        return {logon(connectionString)};
     if (request.operation == u"sql_exe")
-        return execute(connectionString, format::decodeSixBit(request.payloadLines.value(1), 0),
-                       request.payloadLines.value(2));
-    return failure(QStringLiteral("unknown SQL operation ") + request.operation);
+        return {QString(),
+                [this, connectionString, statement = format::decodeSixBit(request.payloadLines.value(1), 0),
+                 separator = request.payloadLines.value(2)](ReplyStream &out) {
+                    execute(connectionString, statement, separator, out);
+                }};
+    return {failure(QStringLiteral("unknown SQL operation ") + request.operation)};
 }
 
 QString SqlHandler::logon(const QString &connectionString)
@@ -59,67 +87,48 @@ QString SqlHandler::logon(const QString &connectionString)
 QString SqlHandler::execute(const QString &connectionString, const QString &statement,
                             const QString &separator)
 {
+    ReplyBuffer whole;
+    execute(connectionString, statement, separator, whole);
+    return QString::fromUtf8(whole.bytes());
+}
+
+void SqlHandler::execute(const QString &connectionString, const QString &statement, const QString &separator,
+                         ReplyStream &out)
+{
+    const auto answer = [&out](const QString &text) { out.write(text.toUtf8()); };
     if (connectionString.trimmed().isEmpty())
-        return failure(QStringLiteral("the connection string is empty"));
+        return answer(failure(QStringLiteral("the connection string is empty")));
     if (statement.trimmed().isEmpty())
-        return failure(QStringLiteral("the SQL statement is empty"));
+        return answer(failure(QStringLiteral("the SQL statement is empty")));
     const QChar sep = separator.isEmpty() ? QChar(u';') : separator.at(0);
     if (sep == u'"' || sep == u'\r' || sep == u'\n')
-        return failure(QStringLiteral("the column separator cannot be a double quote or a line break"));
+        return answer(
+            failure(QStringLiteral("the column separator cannot be a double quote or a line break")));
 
     const CheckedConnection checked = m_policy.check(connectionString);
     if (!checked.ok())
-        return checked.error + kCrLf;
+        return answer(checked.error + kCrLf);
     if (checked.sqlite)
         if (const QString refused = checkSqliteStatement(statement); !refused.isEmpty())
-            return refused + kCrLf;
+            return answer(refused + kCrLf);
 
     OdbcConnection connection;
-    if (const QString problem = connection.open(checked.connectionString, m_limits.loginTimeoutSeconds);
+    if (const QString problem = connection.open(fetchingAsItGoes(checked), m_limits.loginTimeoutSeconds);
         !problem.isEmpty())
-        return failure(problem);
+        return answer(failure(problem));
 
-    QString body;
-    qint64 records = 0;
-    bool cutByRows = false;
-    bool cutBySize = false;
+    ResultReply result(out, sep, m_limits.result);
     const SqlExecution run = connection.execute(
-        statement, m_limits.queryTimeoutSeconds, m_limits.cellCharLimit,
-        [&](const QList<SqlColumn> &columns) {
-            for (const QString &line : resultHeader(columns, sep))
-                body += line + kCrLf;
-        },
-        [&](const QStringList &values) {
-            if (records >= m_limits.rowLimit) {
-                cutByRows = true;
-                return false;
-            }
-            const QString line = resultLine(values, sep);
-            if (body.size() + line.size() > m_limits.replyCharLimit) {
-                cutBySize = true;
-                return false;
-            }
-            body += line + kCrLf;
-            ++records;
-            return true;
-        });
+        statement, m_limits.queryTimeoutSeconds, m_limits.result.cellCharLimit,
+        [&result](const QList<SqlColumn> &columns) { result.header(columns); },
+        [&result](const QStringList &values) { return result.record(values); });
+    if (run.hasResultSet)
+        return result.finish(run);
     if (!run.error.isEmpty())
-        return failure(run.error);
-
-    if (!run.hasResultSet)
-        return run.affectedRows >= 0
-                   ? QStringLiteral("Success : %1 row(s) affected").arg(run.affectedRows) + kCrLf
-                   : QStringLiteral("Success : statement executed") + kCrLf;
-
-    QString status = QStringLiteral("Success : %1 record(s)").arg(records);
-    if (cutByRows)
-        status += QStringLiteral(", cut at the gateway's limit of %1 records").arg(m_limits.rowLimit);
-    if (cutBySize)
-        status += QStringLiteral(", cut at the gateway's reply size limit");
-    if (run.cellsCut)
-        status += QStringLiteral(", values longer than %1 characters cut").arg(m_limits.cellCharLimit);
-    return status + kCrLf + QStringLiteral("[RESULT]") + kCrLf + body + QStringLiteral("[END-RESULT]") +
-           kCrLf;
+        return answer(failure(run.error));
+    answer(run.affectedRows >= 0
+               ? QStringLiteral("Success : %1 row(s) affected").arg(run.affectedRows) + kCrLf
+               : QStringLiteral("Success : statement executed") + kCrLf);
 }
 
 } // namespace kivo::server

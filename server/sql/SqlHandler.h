@@ -2,6 +2,7 @@
 
 #include "server/core/OperationHandler.h"
 #include "server/sql/ConnectionPolicy.h"
+#include "server/sql/ResultReply.h"
 
 #include <functional>
 
@@ -12,12 +13,11 @@ using RequestCounter = std::function<void(const QString &client)>;
 
 struct SqlLimits
 {
-    // Beyond these a result is cut and the status line says so: a workbench grid of more
-    // rows is of no use, and the whole reply is held in memory on both sides.
-    int rowLimit = 100000;
-    qsizetype replyCharLimit = 32 * 1024 * 1024;
-    qsizetype cellCharLimit = 64 * 1024;
+    // Beyond these a result is cut and the reply says so (ResultReply): the workbench holds
+    // the whole reply, so a result of many millions of records is of no use to it.
+    ResultLimits result = {};
     int loginTimeoutSeconds = 15;
+    // A statement still running (or still being fetched) after this is cancelled.
     int queryTimeoutSeconds = 120;
 };
 
@@ -29,9 +29,13 @@ public:
 
     bool handles(const QString &operation) const override;
     QString handle(const OperationRequest &request) override;
+    // sql_exe streams: a result of a million records is never held in the gateway.
+    OperationReply reply(const OperationRequest &request) override;
 
-    // The two operations on decoded values.
+    // The two operations on decoded values; execute writes its reply as it goes.
     QString logon(const QString &connectionString);
+    void execute(const QString &connectionString, const QString &statement, const QString &separator,
+                 ReplyStream &out);
     QString execute(const QString &connectionString, const QString &statement, const QString &separator);
 
 private:

@@ -1,4 +1,5 @@
 #include "server/sql/OdbcConnection.h"
+#include "server/sql/ResultReply.h"
 #include "server/sql/ResultText.h"
 #include "server/sql/SqlHandler.h"
 #include "src/format/Encoders.h"
@@ -97,8 +98,7 @@ TEST_F(SqlRun, SelectAnswersStatusLineAndResultSection)
         EXPECT_GT(size.toInt(), 0) << section[4].toStdString();
     EXPECT_EQ(section[5], QStringLiteral("1;10;Bolt;;"));
     EXPECT_EQ(kivo::format::splitStrict(section[6], u';'),
-              (QStringList{QStringLiteral("1"), QStringLiteral("20"), QStringLiteral("Nut;M8"),
-                           QStringLiteral("say \"hi\""), QString()}));
+              (QStringList{"1", "20", "Nut;M8", "say \"hi\"", ""}));
     EXPECT_EQ(section[7], QStringLiteral("2;10;Über;line one line two;"));
 }
 
@@ -133,41 +133,173 @@ TEST_F(SqlRun, FailuresAnswerErrorWithTheDriversDiagnostic)
     }
 }
 
-TEST_F(SqlRun, HugeResultsAreCutAtTheRowLimitAndSaySo)
+// The lines after the result section: where the reply says why a result is not complete.
+QStringList cutLines(const QString &reply)
 {
-    SqlHandler limited(sqlFolder(), {}, SqlLimits{3});
-    const QString reply =
-        limited.execute(m_connection, QStringLiteral("select * from items"), QStringLiteral("~"));
-    EXPECT_TRUE(
-        reply.startsWith(QStringLiteral("Success : 3 record(s), cut at the gateway's limit of 3 records")))
-        << reply.toStdString();
-    EXPECT_EQ(resultSection(reply).size(), 5 + 3);
-    // Exactly at the limit nothing is cut.
-    EXPECT_TRUE(
-        limited.execute(m_connection, QStringLiteral("select * from items limit 3"), QStringLiteral("~"))
-            .startsWith(QStringLiteral("Success : 3 record(s)\r\n")));
+    const QStringList lines = reply.split(kCrLf);
+    const qsizetype end = lines.indexOf(QStringLiteral("[END-RESULT]"));
+    const qsizetype open = lines.indexOf(QStringLiteral("[RESULT-CUT]"), end);
+    const qsizetype close = lines.indexOf(QStringLiteral("[END-RESULT-CUT]"), open);
+    if (end < 0 || open < 0 || close < 0)
+        return {};
+    return lines.mid(open + 1, close - open - 1);
 }
 
-TEST_F(SqlRun, LongValuesAndOversizedRepliesAreCutAndSaySo)
+TEST_F(SqlRun, CutResultsSayWhereAndWhyAfterTheResultSection)
 {
-    SqlLimits cells;
-    cells.cellCharLimit = 3;
-    const QString cut = SqlHandler(sqlFolder(), {}, cells)
-                            .execute(m_connection, QStringLiteral("select name from items where pos = 20"),
-                                     QStringLiteral(";"));
-    EXPECT_TRUE(cut.startsWith(QStringLiteral("Success : 1 record(s), values longer than 3 characters cut")))
-        << cut.toStdString();
-    EXPECT_EQ(resultSection(cut).value(5), QStringLiteral("Nut;"));
+    SqlLimits rows, bytes, cells;
+    rows.result.rowLimit = 3;
+    bytes.result.replyByteLimit = 150; // the header and one record
+    cells.result.cellCharLimit = 3;
+    const struct
+    {
+        const char *what;
+        SqlLimits limits;
+        QString statement, status;
+        QStringList cut;
+        int records;
+    } cases[] = {
+        {"rows",
+         rows,
+         QStringLiteral("select * from items"),
+         QStringLiteral("Success : 3 record(s), cut at the gateway's limit of 3 records"),
+         {QStringLiteral("ROWS~3~")},
+         3},
+        {"exactly at the row limit",
+         rows,
+         QStringLiteral("select * from items limit 3"),
+         QStringLiteral("Success : 3 record(s)"),
+         {},
+         3},
+        {"reply size",
+         bytes,
+         QStringLiteral("select * from items"),
+         QStringLiteral("Success : 1 record(s), cut at the gateway's reply size limit of 150 bytes"),
+         {QStringLiteral("BYTES~150~")},
+         1},
+        {"long values",
+         cells,
+         QStringLiteral("select name from items where pos = 20"),
+         QStringLiteral("Success : 1 record(s), values longer than 3 characters cut"),
+         {QStringLiteral("CELLS~3~")},
+         1},
+    };
+    for (const auto &c : cases) {
+        const QString reply =
+            SqlHandler(sqlFolder(), {}, c.limits).execute(m_connection, c.statement, QStringLiteral("~"));
+        EXPECT_EQ(reply.section(kCrLf, 0, 0), c.status) << c.what;
+        EXPECT_EQ(resultSection(reply).size(), 5 + c.records) << c.what << "\n" << reply.toStdString();
+        EXPECT_EQ(cutLines(reply), c.cut) << c.what << "\n" << reply.toStdString();
+        EXPECT_TRUE(reply.endsWith(c.cut.isEmpty() ? QStringLiteral("[END-RESULT]\r\n")
+                                                   : QStringLiteral("[END-RESULT-CUT]\r\n")))
+            << c.what;
+    }
+    EXPECT_EQ(
+        resultSection(SqlHandler(sqlFolder(), {}, cells)
+                          .execute(m_connection, QStringLiteral("select name from items where pos = 20"),
+                                   QStringLiteral(";")))
+            .value(5),
+        QStringLiteral("Nut;"));
+}
 
-    SqlLimits size;
-    size.replyCharLimit = 150; // the header and a couple of records
-    const QString small =
-        SqlHandler(sqlFolder(), {}, size)
-            .execute(m_connection, QStringLiteral("select * from items"), QStringLiteral(";"));
-    EXPECT_TRUE(small.contains(QStringLiteral("cut at the gateway's reply size limit")))
-        << small.toStdString();
-    EXPECT_LT(resultSection(small).size(), 5 + 5);
-    EXPECT_TRUE(small.endsWith(QStringLiteral("[END-RESULT]\r\n")));
+// Keeps how a reply arrived: in how many pieces, and the largest.
+class PieceRecorder final : public ReplyStream
+{
+public:
+    bool write(QByteArray bytes) override
+    {
+        ++pieces;
+        largest = std::max(largest, bytes.size());
+        text += QString::fromUtf8(bytes);
+        return true;
+    }
+    int pieces = 0;
+    qsizetype largest = 0;
+    QString text;
+};
+
+TEST_F(SqlRun, LongRepliesGoOutInPiecesWithTheSameResultAndTheCountAtTheEnd)
+{
+    SqlLimits held;
+    held.result.rowLimit = 4;
+    SqlLimits streamed = held;
+    streamed.result.holdBytes = 140; // beyond the header and the first record
+    streamed.result.pieceBytes = 40;
+    const QString statement = QStringLiteral("select * from items order by order_id, pos");
+    const QString whole =
+        SqlHandler(sqlFolder(), {}, held).execute(m_connection, statement, QStringLiteral(";"));
+    PieceRecorder recorder;
+    SqlHandler(sqlFolder(), {}, streamed).execute(m_connection, statement, QStringLiteral(";"), recorder);
+
+    EXPECT_GT(recorder.pieces, 3);
+    EXPECT_LT(recorder.largest, 400); // never the whole result at once
+    const QStringList lines = recorder.text.split(kCrLf);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Success : at least ")))
+        << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().endsWith(QStringLiteral(" record(s), the count follows the result")));
+    EXPECT_EQ(resultSection(recorder.text), resultSection(whole));
+    EXPECT_EQ(cutLines(recorder.text), QStringList{QStringLiteral("ROWS~4~")});
+    // The last line is the status the held reply starts with.
+    EXPECT_EQ(lines.value(lines.size() - 2), whole.section(kCrLf, 0, 0));
+    EXPECT_EQ(lines.last(), QString());
+}
+
+TEST_F(SqlRun, AStatementCancelledWhileItsRecordsGoOutEndsTheReplyWithTheError)
+{
+    SqlLimits quick;
+    quick.queryTimeoutSeconds = 1;
+    quick.result.holdBytes = 1000;
+    quick.result.rowLimit = 1LL << 40;
+    // Only the start and the end of this reply are of interest; it runs for a second.
+    class Ends final : public ReplyStream
+    {
+    public:
+        bool write(QByteArray bytes) override
+        {
+            if (head.size() < 1000)
+                head += bytes.left(1000);
+            tail = (tail + bytes).right(1000);
+            return true;
+        }
+        QByteArray head, tail;
+    } ends;
+    SqlHandler(sqlFolder(), {}, quick)
+        .execute(
+            m_connection,
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n) select i from n"),
+            QStringLiteral(";"), ends);
+    EXPECT_TRUE(ends.head.startsWith("Success : at least ")) << ends.head.left(100).constData();
+    const QStringList tail = QString::fromUtf8(ends.tail).split(kCrLf);
+    ASSERT_GE(tail.size(), 6) << ends.tail.constData();
+    EXPECT_EQ(
+        tail.mid(tail.size() - 6, 3),
+        (QStringList{QStringLiteral("[END-RESULT]"), QStringLiteral("[RESULT-CUT]"), tail[tail.size() - 4]}));
+    EXPECT_TRUE(tail[tail.size() - 4].startsWith(QStringLiteral("ERROR~"))) << ends.tail.constData();
+    EXPECT_EQ(tail[tail.size() - 3], QStringLiteral("[END-RESULT-CUT]"));
+    EXPECT_TRUE(
+        tail[tail.size() - 2].startsWith(QStringLiteral("Error : the statement ran longer than 1 seconds")))
+        << ends.tail.constData();
+}
+
+TEST(ResultReplyTest, StopsFetchingOnceNobodyReadsAndWritesNothingMore)
+{
+    class Gone final : public ReplyStream
+    {
+    public:
+        bool write(QByteArray) override
+        {
+            ++writes;
+            return false;
+        }
+        int writes = 0;
+    } gone;
+    ResultLimits limits;
+    limits.holdBytes = 10;
+    ResultReply reply(gone, u';', limits);
+    reply.header({SqlColumn{QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("TEXT"), 5, false}});
+    EXPECT_FALSE(reply.record({QStringLiteral("first value, past the held size")}));
+    reply.finish(SqlExecution{});
+    EXPECT_EQ(gone.writes, 1);
 }
 
 TEST_F(SqlRun, RunawayStatementsAreCancelledAtTheTimeLimit)
@@ -203,8 +335,7 @@ TEST_F(SqlRun, GatewayRequestsAreDecodedCountedAndAnswered)
     request.payloadLines = {encodeSixBit(QStringLiteral("Driver={SQLite3};Database=gone.db;"), 1)};
     EXPECT_TRUE(m_handler.handle(request).startsWith(QStringLiteral("Error : ")));
 
-    EXPECT_EQ(m_counted,
-              (QStringList{QStringLiteral("DEMO"), QStringLiteral("DEMO"), QStringLiteral("DEMO")}));
+    EXPECT_EQ(m_counted, (QStringList{"DEMO", "DEMO", "DEMO"}));
     EXPECT_FALSE(m_handler.handles(QStringLiteral("sap_logon")));
 }
 
