@@ -49,6 +49,7 @@ bool GatewayProcess::start()
                      QStringLiteral("--site-port"), QString::number(m_sitePort)};
     if (m_demo)
         args << QStringLiteral("--demo");
+    args << m_extraArguments;
     m_process->setArguments(args);
     // A file, not a pipe: nobody drains a pipe between tests, and a full one would block it.
     m_process->setStandardOutputFile(m_dir.path() + QStringLiteral("/gateway.out"));

@@ -29,6 +29,8 @@ public:
     GatewayProcess(const GatewayProcess &) = delete;
     GatewayProcess &operator=(const GatewayProcess &) = delete;
 
+    // Settings beyond the address and data folder (e.g. "--sql-row-limit", "1000") for start().
+    void setExtraArguments(QStringList arguments) { m_extraArguments = std::move(arguments); }
     // Starts the gateway and waits until it says it listens (at most 30 s). On failure
     // errorText() tells why, with the gateway's output.
     bool start();
@@ -60,6 +62,7 @@ private:
     QString m_bind;
     bool m_demo;
     int m_sitePort;
+    QStringList m_extraArguments;
     QTemporaryDir m_dir;
     std::unique_ptr<QProcess> m_process;
     QString m_error;
