@@ -151,8 +151,8 @@ bool seedDemo(GatewayServer &gateway, QStringList *printed, QString *error)
     if (!seedAccounts(gateway, error))
         return false;
     const GatewayConfig &config = gateway.config();
-    const SapSqlDemo sapSql =
-        seedSapSqlDemo(config.dataFolder, demoAccount(config.dataFolder, AccountRole::User).email);
+    const SapSqlDemo sapSql = seedSapSqlDemo(config.shareFolder, config.dataFolder,
+                                             demoAccount(config.dataFolder, AccountRole::User).email);
     if (!sapSql.ok()) {
         *error = sapSql.error;
         return false;

@@ -19,9 +19,10 @@ struct SapSqlDemo
 
 // Seeds, once per data folder, the demo SAP system (a random password, kept owner-only in
 // DATA/sap/demo_logon.txt so later starts print it again) and the SQLite database
-// DATA/sql/demo.db; later calls only read what is there. demoEmail becomes the connection
-// object's creator.
-SapSqlDemo seedSapSqlDemo(const QString &dataFolder, const QString &demoEmail);
+// DATA/sql/demo.db, which holds the SAP system's business data (<share>/sap/DEM.sql) in the
+// tables of <share>/sql/demo.sql; later calls only read what is there. demoEmail becomes the
+// connection object's creator.
+SapSqlDemo seedSapSqlDemo(const QString &shareFolder, const QString &dataFolder, const QString &demoEmail);
 
 // How to log on to the demo SAP system and where the demo database is, for the console;
 // empty when the folder was never seeded.

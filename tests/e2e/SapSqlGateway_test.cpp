@@ -104,15 +104,15 @@ TEST_F(SapSqlGateway, SelectOnTheDemoDatabaseThroughItsStoredConnection)
 
     const QString reply =
         sqlExe(m_transport, sql, connection,
-               QStringLiteral("select c.customer_id, c.name, count(*) as orders from customers c "
-                              "join orders o on o.customer_id = c.customer_id "
-                              "group by c.customer_id, c.name order by c.customer_id limit 20"),
+               QStringLiteral("select c.customer, c.name, count(*) as orders from customers c "
+                              "join sales_orders o on o.customer = c.customer "
+                              "group by c.customer, c.name order by c.customer limit 20"),
                QStringLiteral(";"))
             .text;
     EXPECT_EQ(splitLines(reply).value(0), QStringLiteral("Success : 20 record(s)"));
     const QStringList result = splitLines(readSection(QStringLiteral("RESULT"), splitLines(reply)));
     ASSERT_EQ(result.size(), 5 + 20) << reply.toStdString();
-    EXPECT_EQ(result[0], QStringLiteral("customer_id;name;orders;"));
+    EXPECT_EQ(result[0], QStringLiteral("customer;name;orders;"));
     EXPECT_EQ(result[1], QStringLiteral("X;;;"));
     for (const QString &line : result)
         EXPECT_TRUE(line.endsWith(u';')) << line.toStdString();
@@ -125,7 +125,7 @@ TEST_F(SapSqlGateway, SqlFailuresAnswerErrorTexts)
     {
         QString connection, statement, expected;
     } cases[] = {
-        {demoConnectionString(), QStringLiteral("selec * from orders"), QStringLiteral("syntax error")},
+        {demoConnectionString(), QStringLiteral("selec * from sales_orders"), QStringLiteral("syntax error")},
         {QStringLiteral("Driver={MySQL ODBC 8.0 Driver};Server=db;Database=erp;"), QStringLiteral("select 1"),
          QStringLiteral("is not allowed")},
         {QStringLiteral("Driver={SQLite3};Database=/etc/passwd;"), QStringLiteral("select 1"),
