@@ -30,7 +30,7 @@ struct BenchDatabase
               "date('2020-01-01', '+' || (i % 1500) || ' days'), 'note; with \"quotes\"' from n"})
             db.execute(
                 QString::fromUtf8(sql), 60, 1000, [](const QList<SqlColumn> &) {},
-                [](const QStringList &) { return true; });
+                [](const QList<QByteArrayView> &) { return true; });
     }
 };
 

@@ -2,15 +2,18 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringEncoder>
 
 #include <sql.h>
 #include <sqlext.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -53,32 +56,78 @@ QString fromWideBytes(const SQLWCHAR *text, qint64 bytes, qsizetype capacity)
     return fromWide(text, qBound<qsizetype>(0, qsizetype(bytes / qint64(sizeof(SQLWCHAR))), capacity - 1));
 }
 
-QString diagnostics(SQLSMALLINT type, SQLHANDLE handle)
+// How text crosses to a driver. The SQLite driver has no wide interface: the driver manager
+// would squeeze wide text through UCS-2 into its narrow calls and back, which loses every
+// character beyond the first 65 536 (and with a non-UTF-8 locale every one beyond ASCII). So
+// its text goes through the narrow calls as UTF-8, which is what it keeps; other drivers
+// (PostgreSQL Unicode) get UTF-16 through the wide calls.
+enum class TextCalls { Wide, Utf8 };
+
+QString diagnostics(SQLSMALLINT type, SQLHANDLE handle, TextCalls calls = TextCalls::Wide)
 {
     QStringList lines;
     for (SQLSMALLINT i = 1; i <= 20; ++i) {
-        SQLWCHAR state[6] = {};
-        SQLWCHAR message[2048] = {};
         SQLINTEGER native = 0;
         SQLSMALLINT length = 0;
-        if (!SQL_SUCCEEDED(SQLGetDiagRecW(type, handle, i, state, &native, message,
-                                          SQLSMALLINT(std::size(message)), &length)))
-            break;
-        const qsizetype shown = qMin<qsizetype>(length, qsizetype(std::size(message)) - 1);
-        lines << QStringLiteral("[%1] %2").arg(fromWide(state, 5), fromWide(message, shown).trimmed());
+        QString state, message;
+        if (calls == TextCalls::Utf8) {
+            SQLCHAR narrowState[6] = {};
+            SQLCHAR text[4096] = {};
+            if (!SQL_SUCCEEDED(SQLGetDiagRec(type, handle, i, narrowState, &native, text,
+                                             SQLSMALLINT(std::size(text)), &length)))
+                break;
+            state = QString::fromUtf8(reinterpret_cast<const char *>(narrowState), 5);
+            message = QString::fromUtf8(reinterpret_cast<const char *>(text),
+                                        qMin<qsizetype>(length, qsizetype(std::size(text)) - 1));
+        } else {
+            SQLWCHAR wideState[6] = {};
+            SQLWCHAR text[2048] = {};
+            if (!SQL_SUCCEEDED(SQLGetDiagRecW(type, handle, i, wideState, &native, text,
+                                              SQLSMALLINT(std::size(text)), &length)))
+                break;
+            state = fromWide(wideState, 5);
+            message = fromWide(text, qMin<qsizetype>(length, qsizetype(std::size(text)) - 1));
+        }
+        lines << QStringLiteral("[%1] %2").arg(state, message.trimmed());
     }
     if (lines.isEmpty())
         lines << QStringLiteral("the driver gave no reason");
     return lines.join(QStringLiteral("\r\n"));
 }
 
-QString stringAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field)
+QString stringAttribute(SQLHSTMT stmt, SQLUSMALLINT column, SQLUSMALLINT field, TextCalls calls)
 {
-    SQLWCHAR buffer[512] = {};
     SQLSMALLINT bytes = 0;
+    if (calls == TextCalls::Utf8) {
+        char buffer[1024] = {};
+        if (!SQL_SUCCEEDED(SQLColAttribute(stmt, column, field, buffer, sizeof(buffer), &bytes, nullptr)))
+            return {};
+        return QString::fromUtf8(buffer,
+                                 qBound(qsizetype(0), qsizetype(bytes), qsizetype(sizeof(buffer)) - 1));
+    }
+    SQLWCHAR buffer[512] = {};
     if (!SQL_SUCCEEDED(SQLColAttributeW(stmt, column, field, buffer, sizeof(buffer), &bytes, nullptr)))
         return {};
     return fromWideBytes(buffer, bytes, qsizetype(std::size(buffer)));
+}
+
+// A column's name as the driver describes it, with its type and size.
+QString describeColumn(SQLHSTMT stmt, SQLUSMALLINT column, TextCalls calls, SQLSMALLINT &type, SQLULEN &size)
+{
+    SQLSMALLINT length = 0, digits = 0, nullable = 0;
+    if (calls == TextCalls::Utf8) {
+        SQLCHAR name[1024] = {};
+        if (!SQL_SUCCEEDED(SQLDescribeCol(stmt, column, name, SQLSMALLINT(std::size(name)), &length, &type,
+                                          &size, &digits, &nullable)))
+            return {};
+        return QString::fromUtf8(reinterpret_cast<const char *>(name),
+                                 qBound(qsizetype(0), qsizetype(length), qsizetype(std::size(name)) - 1));
+    }
+    SQLWCHAR name[256] = {};
+    if (!SQL_SUCCEEDED(SQLDescribeColW(stmt, column, name, SQLSMALLINT(std::size(name)), &length, &type,
+                                       &size, &digits, &nullable)))
+        return {};
+    return fromWide(name, qBound(qsizetype(0), qsizetype(length), qsizetype(std::size(name)) - 1));
 }
 
 QString typeNameOf(SQLSMALLINT type)
@@ -139,7 +188,9 @@ struct OdbcConnection::Handles
 {
     SQLHDBC dbc = SQL_NULL_HDBC;
     bool connected = false;
-    bool sqlite = false; // the database is SQLite (see execute: cancelling)
+    bool sqlite = false;              // the database is SQLite (see execute: cancelling, TextCalls)
+    bool rereadsBoundColumns = false; // SQLGetData may read a bound column again
+    TextCalls calls = TextCalls::Wide;
 };
 
 OdbcConnection::OdbcConnection()
@@ -171,6 +222,12 @@ QString OdbcConnection::open(const QString &connectionString, int loginTimeoutSe
         return diagnostics(SQL_HANDLE_DBC, m_h->dbc);
     m_h->connected = true;
     m_h->sqlite = databaseProduct().startsWith(QStringLiteral("SQLite"));
+    m_h->calls = m_h->sqlite ? TextCalls::Utf8 : TextCalls::Wide;
+    SQLUINTEGER getData = 0;
+    const SQLUINTEGER rereads = SQL_GD_BOUND | SQL_GD_ANY_COLUMN | SQL_GD_ANY_ORDER;
+    m_h->rereadsBoundColumns =
+        SQL_SUCCEEDED(SQLGetInfoW(m_h->dbc, SQL_GETDATA_EXTENSIONS, &getData, sizeof getData, nullptr)) &&
+        (getData & rereads) == rereads;
     return {};
 }
 
@@ -190,12 +247,12 @@ namespace {
 
 // Columns of the primary key of each table the result's columns come from. Drivers that
 // cannot tell a column's table leave its key flag off.
-void markKeys(SQLHDBC dbc, SQLHSTMT stmt, QList<SqlColumn> &columns)
+void markKeys(SQLHDBC dbc, SQLHSTMT stmt, TextCalls calls, QList<SqlColumn> &columns)
 {
     QHash<QString, QSet<QString>> keysByTable;
     for (int c = 0; c < columns.size(); ++c) {
-        const QString table = stringAttribute(stmt, SQLUSMALLINT(c + 1), SQL_DESC_BASE_TABLE_NAME);
-        QString base = stringAttribute(stmt, SQLUSMALLINT(c + 1), SQL_DESC_BASE_COLUMN_NAME);
+        const QString table = stringAttribute(stmt, SQLUSMALLINT(c + 1), SQL_DESC_BASE_TABLE_NAME, calls);
+        QString base = stringAttribute(stmt, SQLUSMALLINT(c + 1), SQL_DESC_BASE_COLUMN_NAME, calls);
         if (table.isEmpty())
             continue;
         if (base.isEmpty())
@@ -204,14 +261,30 @@ void markKeys(SQLHDBC dbc, SQLHSTMT stmt, QList<SqlColumn> &columns)
             QSet<QString> keys;
             SQLHSTMT pk = SQL_NULL_HSTMT;
             if (SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &pk))) {
-                std::vector<SQLWCHAR> name = wide(table);
-                if (SQL_SUCCEEDED(SQLPrimaryKeysW(pk, nullptr, 0, nullptr, 0, name.data(), SQL_NTS))) {
+                const QByteArray narrowName = table.toUtf8();
+                std::vector<SQLWCHAR> wideName = wide(table);
+                const SQLRETURN listed =
+                    calls == TextCalls::Utf8
+                        ? SQLPrimaryKeys(
+                              pk, nullptr, 0, nullptr, 0,
+                              reinterpret_cast<SQLCHAR *>(const_cast<char *>(narrowName.constData())),
+                              SQL_NTS)
+                        : SQLPrimaryKeysW(pk, nullptr, 0, nullptr, 0, wideName.data(), SQL_NTS);
+                if (SQL_SUCCEEDED(listed)) {
                     while (SQL_SUCCEEDED(SQLFetch(pk))) {
-                        SQLWCHAR col[256] = {};
                         SQLLEN bytes = 0;
-                        if (SQL_SUCCEEDED(SQLGetData(pk, 4, SQL_C_WCHAR, col, sizeof(col), &bytes)) &&
-                            bytes > 0)
-                            keys.insert(fromWideBytes(col, bytes, qsizetype(std::size(col))).toUpper());
+                        if (calls == TextCalls::Utf8) {
+                            char col[1024] = {};
+                            if (SQL_SUCCEEDED(SQLGetData(pk, 4, SQL_C_CHAR, col, sizeof(col), &bytes)) &&
+                                bytes > 0)
+                                keys.insert(QString::fromUtf8(col, qMin<qsizetype>(bytes, sizeof(col) - 1))
+                                                .toUpper());
+                        } else {
+                            SQLWCHAR col[256] = {};
+                            if (SQL_SUCCEEDED(SQLGetData(pk, 4, SQL_C_WCHAR, col, sizeof(col), &bytes)) &&
+                                bytes > 0)
+                                keys.insert(fromWideBytes(col, bytes, qsizetype(std::size(col))).toUpper());
+                        }
                     }
                 }
                 SQLFreeHandle(SQL_HANDLE_STMT, pk);
@@ -274,40 +347,185 @@ private:
     std::thread m_thread;
 };
 
-// Reads one value in pieces; false when the driver failed.
-bool readCell(SQLHSTMT stmt, SQLUSMALLINT column, qsizetype maxChars, QString &value, bool &cut)
+QStringView wideView(const SQLWCHAR *text, qsizetype units)
 {
-    value.clear();
-    SQLWCHAR buffer[4096];
-    while (true) {
+    return QStringView(reinterpret_cast<const char16_t *>(text), units);
+}
+
+void appendUtf8(std::string &out, QStringView text, QStringEncoder &encoder)
+{
+    const size_t at = out.size();
+    out.resize(at + size_t(encoder.requiredSpace(text.size())));
+    char *end = encoder.appendToBuffer(out.data() + at, text);
+    out.resize(size_t(end - out.data()));
+}
+
+// Reads values as UTF-8, in pieces, into buffers kept from record to record. The SQLite driver
+// hands its text over as stored (UTF-8) when asked for characters; other drivers are asked for
+// UTF-16, which is encoded here, so a value is never held as a string object of its own.
+class CellReader final
+{
+public:
+    explicit CellReader(bool narrowIsUtf8)
+        : m_narrowIsUtf8(narrowIsUtf8)
+    {
+    }
+
+    // False when the driver failed. A value beyond maxBytes is cut at a character boundary.
+    bool read(SQLHSTMT stmt, SQLUSMALLINT column, qsizetype maxBytes, std::string &value, bool &cut)
+    {
+        value.clear();
+        if (!m_narrowIsUtf8)
+            m_encoder.resetState();
+        while (true) {
+            SQLLEN indicator = 0;
+            const SQLRETURN rc = m_narrowIsUtf8 ? SQLGetData(stmt, column, SQL_C_CHAR, m_bytes.data(),
+                                                             SQLLEN(m_bytes.size()), &indicator)
+                                                : SQLGetData(stmt, column, SQL_C_WCHAR, m_wide.data(),
+                                                             SQLLEN(sizeof(m_wide)), &indicator);
+            if (rc == SQL_NO_DATA)
+                return true;
+            if (!SQL_SUCCEEDED(rc))
+                return false;
+            if (indicator == SQL_NULL_DATA)
+                return true;
+            if (m_narrowIsUtf8)
+                value.append(m_bytes.data(), size_t(piece(indicator, 1, qsizetype(m_bytes.size()))));
+            else
+                appendUtf8(
+                    value,
+                    wideView(m_wide.data(), piece(indicator, sizeof(SQLWCHAR), qsizetype(m_wide.size()))),
+                    m_encoder);
+            if (qsizetype(value.size()) > maxBytes) {
+                qsizetype keep = maxBytes;
+                while (keep > 0 && (static_cast<unsigned char>(value[size_t(keep)]) & 0xC0) == 0x80)
+                    --keep; // not inside a character
+                value.resize(size_t(keep));
+                cut = true;
+                return true;
+            }
+            if (rc == SQL_SUCCESS)
+                return true;
+        }
+    }
+
+private:
+    // How many units of a buffer of `capacity` (its terminating NUL included) the driver filled.
+    static qsizetype piece(SQLLEN indicatorBytes, qsizetype unitBytes, qsizetype capacity)
+    {
+        const qsizetype room = capacity - 1;
+        if (indicatorBytes == SQL_NO_TOTAL || indicatorBytes / unitBytes > room)
+            return room;
+        return qsizetype(indicatorBytes) / unitBytes;
+    }
+
+    const bool m_narrowIsUtf8;
+    std::array<char, 1024> m_bytes{};
+    std::array<SQLWCHAR, 8192> m_wide{};
+    QStringEncoder m_encoder{QStringEncoder::Utf8}; // keeps a surrogate split between pieces
+};
+
+// Reads the values of each fetched record. Where the driver may read a bound column again
+// (SQLite's may), every column is bound to a small buffer, so one call fetches the whole record
+// and only values that do not fit are read again, in pieces; this halves the time a large
+// result takes. Elsewhere each value is read in pieces.
+class RecordReader final
+{
+public:
+    RecordReader(SQLHSTMT stmt, SQLSMALLINT columns, bool narrowIsUtf8, bool bind, qsizetype maxCellBytes)
+        : m_stmt(stmt)
+        , m_narrowIsUtf8(narrowIsUtf8)
+        , m_maxCellBytes(maxCellBytes)
+        , m_cells(size_t(columns))
+        , m_values(columns)
+        , m_reader(narrowIsUtf8)
+    {
+        if (!bind)
+            return;
+        m_bound.resize(size_t(columns));
+        for (SQLSMALLINT c = 0; c < columns; ++c) {
+            Bound &b = m_bound[size_t(c)];
+            const SQLRETURN rc = m_narrowIsUtf8
+                                     ? SQLBindCol(stmt, SQLUSMALLINT(c + 1), SQL_C_CHAR, b.bytes.data(),
+                                                  SQLLEN(b.bytes.size()), &b.indicator)
+                                     : SQLBindCol(stmt, SQLUSMALLINT(c + 1), SQL_C_WCHAR, b.wide.data(),
+                                                  SQLLEN(sizeof(b.wide)), &b.indicator);
+            if (!SQL_SUCCEEDED(rc)) {
+                SQLFreeStmt(stmt, SQL_UNBIND);
+                m_bound.clear();
+                return;
+            }
+        }
+    }
+
+    // The values of the record just fetched, valid until the next one; false when the driver failed.
+    bool read(const QList<QByteArrayView> *&values, bool &cut)
+    {
+        for (qsizetype c = 0; c < m_values.size(); ++c) {
+            if (!m_bound.empty() && takeBound(c))
+                continue;
+            std::string &cell = m_cells[size_t(c)];
+            if (!m_reader.read(m_stmt, SQLUSMALLINT(c + 1), m_maxCellBytes, cell, cut))
+                return false;
+            m_values[c] = QByteArrayView(cell.data(), qsizetype(cell.size()));
+        }
+        values = &m_values;
+        return true;
+    }
+
+private:
+    static constexpr qsizetype kBoundUnits = 64;
+
+    struct Bound
+    {
+        std::array<char, kBoundUnits> bytes{};
+        std::array<SQLWCHAR, kBoundUnits> wide{};
         SQLLEN indicator = 0;
-        const SQLRETURN rc = SQLGetData(stmt, column, SQL_C_WCHAR, buffer, sizeof(buffer), &indicator);
-        if (rc == SQL_NO_DATA)
-            return true;
-        if (!SQL_SUCCEEDED(rc))
-            return false;
-        if (indicator == SQL_NULL_DATA)
-            return true;
-        const qsizetype capacity = qsizetype(std::size(buffer)) - 1;
-        const qsizetype units =
-            (indicator == SQL_NO_TOTAL || indicator / qsizetype(sizeof(SQLWCHAR)) > capacity)
-                ? capacity
-                : indicator / qsizetype(sizeof(SQLWCHAR));
-        value += fromWide(buffer, units);
-        if (value.size() > maxChars) {
-            value.truncate(maxChars);
-            cut = true;
+    };
+
+    // Whether the bound buffer holds the whole value (then it is taken).
+    bool takeBound(qsizetype c)
+    {
+        const Bound &b = m_bound[size_t(c)];
+        if (b.indicator == SQL_NULL_DATA) {
+            m_values[c] = QByteArrayView();
             return true;
         }
-        if (rc == SQL_SUCCESS)
+        if (b.indicator == SQL_NO_TOTAL || b.indicator < 0)
+            return false;
+        if (m_narrowIsUtf8) {
+            if (b.indicator >= kBoundUnits || b.indicator > m_maxCellBytes)
+                return false;
+            m_values[c] = QByteArrayView(b.bytes.data(), qsizetype(b.indicator));
             return true;
+        }
+        const qsizetype units = qsizetype(b.indicator) / qsizetype(sizeof(SQLWCHAR));
+        if (units >= kBoundUnits)
+            return false;
+        std::string &cell = m_cells[size_t(c)];
+        cell.clear();
+        m_encoder.resetState();
+        appendUtf8(cell, wideView(b.wide.data(), units), m_encoder);
+        if (qsizetype(cell.size()) > m_maxCellBytes)
+            return false;
+        m_values[c] = QByteArrayView(cell.data(), qsizetype(cell.size()));
+        return true;
     }
-}
+
+    const SQLHSTMT m_stmt;
+    const bool m_narrowIsUtf8;
+    const qsizetype m_maxCellBytes;
+    std::vector<std::string> m_cells;
+    QList<QByteArrayView> m_values;
+    std::vector<Bound> m_bound; // empty: nothing bound
+    CellReader m_reader;
+    QStringEncoder m_encoder{QStringEncoder::Utf8};
+};
 
 } // namespace
 
 SqlExecution OdbcConnection::execute(const QString &statement, int queryTimeoutSeconds,
-                                     qsizetype maxCellChars, const HeaderSink &onHeader, const RowSink &onRow)
+                                     qsizetype maxCellBytes, const HeaderSink &onHeader, const RowSink &onRow)
 {
     SqlExecution result;
     struct StatementGuard
@@ -337,7 +555,7 @@ SqlExecution OdbcConnection::execute(const QString &statement, int queryTimeoutS
     const SQLHSTMT cancelTarget = sqlite ? sibling.h : stmt;
     CancelWatchdog watchdog([cancelTarget] { SQLCancel(cancelTarget); }, queryTimeoutSeconds, true);
     const auto failed = [&](SQLHSTMT handle) {
-        const QString reason = diagnostics(SQL_HANDLE_STMT, handle);
+        const QString reason = diagnostics(SQL_HANDLE_STMT, handle, m_h->calls);
         // A driver that keeps the time itself (PostgreSQL's statement_timeout) may come first.
         const bool driverTimedOut = reason.contains(QStringLiteral("[HYT00]")) ||
                                     (reason.contains(QStringLiteral("[57014]")) &&
@@ -348,8 +566,12 @@ SqlExecution OdbcConnection::execute(const QString &statement, int queryTimeoutS
                            : reason;
         return result;
     };
-    std::vector<SQLWCHAR> text = wide(statement);
-    const SQLRETURN rc = SQLExecDirectW(stmt, text.data(), SQL_NTS);
+    QByteArray narrowText = statement.toUtf8();
+    std::vector<SQLWCHAR> wideText =
+        m_h->calls == TextCalls::Wide ? wide(statement) : std::vector<SQLWCHAR>();
+    const SQLRETURN rc = m_h->calls == TextCalls::Utf8
+                             ? SQLExecDirect(stmt, reinterpret_cast<SQLCHAR *>(narrowText.data()), SQL_NTS)
+                             : SQLExecDirectW(stmt, wideText.data(), SQL_NTS);
     watchdog.allow(sqlite);
     if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
         return failed(stmt);
@@ -365,40 +587,34 @@ SqlExecution OdbcConnection::execute(const QString &statement, int queryTimeoutS
 
     result.hasResultSet = true;
     for (SQLSMALLINT c = 1; c <= count; ++c) {
-        SQLWCHAR name[256] = {};
-        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLSMALLINT type = 0;
         SQLULEN size = 0;
         SqlColumn column;
-        if (SQL_SUCCEEDED(SQLDescribeColW(stmt, SQLUSMALLINT(c), name, SQLSMALLINT(std::size(name)),
-                                          &nameLength, &type, &size, &digits, &nullable)))
-            column.name = fromWide(name, qMin<qsizetype>(nameLength, 255));
-        column.label = stringAttribute(stmt, SQLUSMALLINT(c), SQL_DESC_LABEL);
+        column.name = describeColumn(stmt, SQLUSMALLINT(c), m_h->calls, type, size);
+        column.label = stringAttribute(stmt, SQLUSMALLINT(c), SQL_DESC_LABEL, m_h->calls);
         if (column.label.isEmpty())
             column.label = column.name;
-        column.typeName = stringAttribute(stmt, SQLUSMALLINT(c), SQL_DESC_TYPE_NAME).toUpper();
+        column.typeName = stringAttribute(stmt, SQLUSMALLINT(c), SQL_DESC_TYPE_NAME, m_h->calls).toUpper();
         if (column.typeName.isEmpty())
             column.typeName = typeNameOf(type);
         column.size = qint64(size);
         result.columns << column;
     }
-    markKeys(m_h->dbc, stmt, result.columns);
+    markKeys(m_h->dbc, stmt, m_h->calls, result.columns);
     onHeader(result.columns);
 
-    QStringList values;
+    RecordReader reader(stmt, count, m_h->calls == TextCalls::Utf8, m_h->rereadsBoundColumns, maxCellBytes);
     while (true) {
         const SQLRETURN fetched = watchdog.expired() ? SQL_ERROR : SQLFetch(stmt);
         if (fetched == SQL_NO_DATA)
             break;
+        // "Data truncated" is the bound buffers' business: such values are read again.
         if (!SQL_SUCCEEDED(fetched))
             return failed(stmt);
-        values.clear();
-        for (SQLSMALLINT c = 1; c <= count; ++c) {
-            QString value;
-            if (!readCell(stmt, SQLUSMALLINT(c), maxCellChars, value, result.cellsCut))
-                return failed(stmt);
-            values << value;
-        }
-        if (!onRow(values))
+        const QList<QByteArrayView> *values = nullptr;
+        if (!reader.read(values, result.cellsCut))
+            return failed(stmt);
+        if (!onRow(*values))
             break;
     }
     SQLCloseCursor(stmt);

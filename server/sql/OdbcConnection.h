@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,11 +44,12 @@ public:
     // "SQLite 3.39.3", from the driver's own information.
     QString databaseProduct() const;
 
-    // Runs one statement. Each fetched record is handed to onRow, values as text (NULL as
-    // empty text); onRow returns false to stop fetching. Values longer than maxCellChars are cut.
-    using RowSink = std::function<bool(const QStringList &values)>;
+    // Runs one statement. Each fetched record is handed to onRow, its values as UTF-8 (NULL as
+    // empty text), valid until the next record; onRow returns false to stop fetching. Values
+    // longer than maxCellBytes are cut.
+    using RowSink = std::function<bool(const QList<QByteArrayView> &values)>;
     using HeaderSink = std::function<void(const QList<SqlColumn> &columns)>;
-    SqlExecution execute(const QString &statement, int queryTimeoutSeconds, qsizetype maxCellChars,
+    SqlExecution execute(const QString &statement, int queryTimeoutSeconds, qsizetype maxCellBytes,
                          const HeaderSink &onHeader, const RowSink &onRow);
 
 private:

@@ -21,6 +21,7 @@ QByteArray line(const QString &text)
 ResultReply::ResultReply(ReplyStream &out, QChar separator, const ResultLimits &limits)
     : m_out(out)
     , m_separator(separator)
+    , m_separatorUtf8(QString(separator).toUtf8())
     , m_limits(limits)
 {
 }
@@ -33,20 +34,23 @@ void ResultReply::header(const QList<SqlColumn> &columns)
     m_bytes = m_pending.size();
 }
 
-bool ResultReply::record(const QStringList &values)
+bool ResultReply::record(const QList<QByteArrayView> &values)
 {
     if (m_records >= m_limits.rowLimit) {
         m_cutByRows = true;
         return false;
     }
-    const QByteArray text = resultLine(values, m_separator).toUtf8();
-    if (m_bytes + text.size() + kCrLf.size() > m_limits.replyByteLimit) {
+    const qsizetype start = m_pending.size();
+    for (const QByteArrayView value : values)
+        appendResultField(m_pending, value, m_separatorUtf8);
+    m_pending += kCrLf;
+    const qsizetype length = m_pending.size() - start;
+    if (m_bytes + length > m_limits.replyByteLimit) {
+        m_pending.truncate(start);
         m_cutBySize = true;
         return false;
     }
-    m_pending += text;
-    m_pending += kCrLf;
-    m_bytes += text.size() + kCrLf.size();
+    m_bytes += length;
     ++m_records;
     if (!m_streaming && m_pending.size() > m_limits.holdBytes) {
         m_streaming = true;
@@ -55,7 +59,7 @@ bool ResultReply::record(const QStringList &values)
             return false;
     }
     if (m_streaming && m_pending.size() >= m_limits.pieceBytes)
-        return send(std::exchange(m_pending, QByteArray()));
+        return send(takePending());
     return true;
 }
 
@@ -84,6 +88,13 @@ void ResultReply::finish(const SqlExecution &run)
     send(std::exchange(m_pending, QByteArray()));
 }
 
+QByteArray ResultReply::takePending()
+{
+    QByteArray piece = std::exchange(m_pending, QByteArray());
+    m_pending.reserve(m_limits.pieceBytes + 64 * 1024); // a piece and the record that ends it
+    return piece;
+}
+
 bool ResultReply::send(QByteArray bytes)
 {
     if (!m_peerGone && !m_out.write(std::move(bytes)))
@@ -100,7 +111,7 @@ QString ResultReply::status(const SqlExecution &run) const
         text += QStringLiteral(", cut at the gateway's reply size limit of %1 bytes")
                     .arg(m_limits.replyByteLimit);
     if (run.cellsCut)
-        text += QStringLiteral(", values longer than %1 characters cut").arg(m_limits.cellCharLimit);
+        text += QStringLiteral(", values longer than %1 bytes cut").arg(m_limits.cellByteLimit);
     return text;
 }
 
@@ -112,7 +123,7 @@ QByteArray ResultReply::cutSection(const SqlExecution &run, bool failed) const
     if (m_cutBySize)
         reasons << QStringLiteral("BYTES~%1~").arg(m_limits.replyByteLimit);
     if (run.cellsCut)
-        reasons << QStringLiteral("CELLS~%1~").arg(m_limits.cellCharLimit);
+        reasons << QStringLiteral("CELLS~%1~").arg(m_limits.cellByteLimit);
     if (failed)
         reasons << QStringLiteral("ERROR~%1~").arg(m_records);
     if (reasons.isEmpty())

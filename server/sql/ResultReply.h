@@ -14,7 +14,7 @@ struct ResultLimits
 {
     qint64 rowLimit = 1000000;
     qsizetype replyByteLimit = 512LL * 1024 * 1024;
-    qsizetype cellCharLimit = 64 * 1024;
+    qsizetype cellByteLimit = 64 * 1024; // of UTF-8, cut at a character
     // A reply up to this size is held until the statement is done, so that its first line can
     // give the exact record count; a longer one is sent as it is fetched.
     qsizetype holdBytes = 1024 * 1024;
@@ -42,7 +42,7 @@ public:
 
     void header(const QList<SqlColumn> &columns);
     // False: fetch no more (a limit is reached or nobody reads the reply any more).
-    bool record(const QStringList &values);
+    bool record(const QList<QByteArrayView> &values);
     // Writes what is left: the end of the result and the status, or the failure.
     void finish(const SqlExecution &run);
 
@@ -51,11 +51,13 @@ public:
 
 private:
     bool send(QByteArray bytes);
+    QByteArray takePending();
     QString status(const SqlExecution &run) const;
     QByteArray cutSection(const SqlExecution &run, bool failed) const;
 
     ReplyStream &m_out;
     const QChar m_separator;
+    const QByteArray m_separatorUtf8;
     const ResultLimits m_limits;
     QByteArray m_pending;  // UTF-8, not yet handed on
     qsizetype m_bytes = 0; // of the result section so far

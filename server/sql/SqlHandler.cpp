@@ -119,9 +119,9 @@ void SqlHandler::execute(const QString &connectionString, const QString &stateme
 
     ResultReply result(out, sep, m_limits.result);
     const SqlExecution run = connection.execute(
-        statement, m_limits.queryTimeoutSeconds, m_limits.result.cellCharLimit,
+        statement, m_limits.queryTimeoutSeconds, m_limits.result.cellByteLimit,
         [&result](const QList<SqlColumn> &columns) { result.header(columns); },
-        [&result](const QStringList &values) { return result.record(values); });
+        [&result](const QList<QByteArrayView> &values) { return result.record(values); });
     if (run.hasResultSet)
         return result.finish(run);
     if (!run.error.isEmpty())

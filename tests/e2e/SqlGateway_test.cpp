@@ -44,7 +44,7 @@ struct Reply
 
 class SqlGateway : public ::testing::Test
 {
-  protected:
+protected:
     static void SetUpTestSuite()
     {
         s_gateway = std::make_unique<GatewayProcess>(QStringLiteral("127.0.0.81"), true, 18081);
@@ -103,7 +103,7 @@ TEST_F(SqlGateway, AResultBeyondTheRowLimitIsCutAndTheReplySaysWhere)
 // The same gateway against a PostgreSQL server of its own with a small business table.
 class PostgresGateway : public SqlGateway
 {
-  protected:
+protected:
     static void SetUpTestSuite()
     {
         if (const QString reason = PostgresServer::unavailableReason(); !reason.isEmpty()) {
@@ -177,6 +177,14 @@ TEST_F(PostgresGateway, SelectBringsNullsUnicodeNumbersAndDatesAsTheGridReadsThe
                 "3;東京 ナット 🔩;line one line two;-0.01;0.0025;1999-12-31;2000-01-01 00:00:00;;"),
         }));
     EXPECT_TRUE(reply.cut().isEmpty());
+
+    // Values longer than any buffer of the driver's or the gateway's come whole. (A statement
+    // travels through the workbench's code page, so the characters beyond it come from the table.)
+    const Reply longValues =
+        exe(erp(), QString::fromUtf8("select repeat('x', 5000), name || repeat('ü', 70), null "
+                                     "from items where id = 3"));
+    EXPECT_EQ(longValues.result().value(5), QString(5000, u'x') + QString::fromUtf8(";東京 ナット 🔩") +
+                                                QString(70, QChar(0x00FC)) + QStringLiteral(";;"));
 }
 
 TEST_F(PostgresGateway, FailuresAnswerErrorWithTheServersMessage)

@@ -71,7 +71,7 @@ protected:
               " (2, 10, 'Über', 'line one\nline two'), (3, 10, 'Washer', ''), (4, 10, 'Pin', 'x')"}) {
             const SqlExecution run = db.execute(
                 QString::fromUtf8(sql), 5, 1000, [](const QList<SqlColumn> &) {},
-                [](const QStringList &) { return true; });
+                [](const QList<QByteArrayView> &) { return true; });
             ASSERT_EQ(run.error, QString()) << sql;
         }
     }
@@ -100,6 +100,22 @@ TEST_F(SqlRun, SelectAnswersStatusLineAndResultSection)
     EXPECT_EQ(kivo::format::splitStrict(section[6], u';'),
               (QStringList{"1", "20", "Nut;M8", "say \"hi\"", ""}));
     EXPECT_EQ(section[7], QStringLiteral("2;10;Über;line one line two;"));
+}
+
+TEST_F(SqlRun, LongValuesComeWholeWhateverTheirCharacters)
+{
+    const QString ascii = QString(300, u'x');
+    const QString wide = QString(70, QChar(0x00FC)) + QString::fromUtf8("\xF0\x9F\x94\xA9"); // ü…ü🔩
+    const QString reply =
+        m_handler.execute(m_connection,
+                          QStringLiteral("select '%1', '%2', null, '' union all select 'a', "
+                                         "'%2%2', 'b', 'c'")
+                              .arg(ascii, wide),
+                          QStringLiteral(";"));
+    EXPECT_EQ(resultSection(reply).mid(5),
+              (QStringList{ascii + u';' + wide + QStringLiteral(";;;"),
+                           QStringLiteral("a;") + wide + wide + QStringLiteral(";b;c;")}))
+        << reply.toStdString();
 }
 
 TEST_F(SqlRun, OtherStatementsAnswerTheAffectedRows)
@@ -150,7 +166,7 @@ TEST_F(SqlRun, CutResultsSayWhereAndWhyAfterTheResultSection)
     SqlLimits rows, bytes, cells;
     rows.result.rowLimit = 3;
     bytes.result.replyByteLimit = 150; // the header and one record
-    cells.result.cellCharLimit = 3;
+    cells.result.cellByteLimit = 3;
     const struct
     {
         const char *what;
@@ -180,7 +196,7 @@ TEST_F(SqlRun, CutResultsSayWhereAndWhyAfterTheResultSection)
         {"long values",
          cells,
          QStringLiteral("select name from items where pos = 20"),
-         QStringLiteral("Success : 1 record(s), values longer than 3 characters cut"),
+         QStringLiteral("Success : 1 record(s), values longer than 3 bytes cut"),
          {QStringLiteral("CELLS~3~")},
          1},
     };
@@ -297,7 +313,7 @@ TEST(ResultReplyTest, StopsFetchingOnceNobodyReadsAndWritesNothingMore)
     limits.holdBytes = 10;
     ResultReply reply(gone, u';', limits);
     reply.header({SqlColumn{QStringLiteral("A"), QStringLiteral("A"), QStringLiteral("TEXT"), 5, false}});
-    EXPECT_FALSE(reply.record({QStringLiteral("first value, past the held size")}));
+    EXPECT_FALSE(reply.record({QByteArrayView("first value, past the held size")}));
     reply.finish(SqlExecution{});
     EXPECT_EQ(gone.writes, 1);
 }
