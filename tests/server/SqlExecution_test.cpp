@@ -98,7 +98,8 @@ TEST_F(SqlRun, SelectAnswersStatusLineAndResultSection)
         EXPECT_GT(size.toInt(), 0) << section[4].toStdString();
     EXPECT_EQ(section[5], QStringLiteral("1;10;Bolt;;"));
     EXPECT_EQ(kivo::format::splitStrict(section[6], u';'),
-              (QStringList{"1", "20", "Nut;M8", "say \"hi\"", ""}));
+              (QStringList{QStringLiteral("1"), QStringLiteral("20"), QStringLiteral("Nut;M8"),
+                           QStringLiteral("say \"hi\""), QString()}));
     EXPECT_EQ(section[7], QStringLiteral("2;10;Über;line one line two;"));
 }
 
@@ -351,7 +352,8 @@ TEST_F(SqlRun, GatewayRequestsAreDecodedCountedAndAnswered)
     request.payloadLines = {encodeSixBit(QStringLiteral("Driver={SQLite3};Database=gone.db;"), 1)};
     EXPECT_TRUE(m_handler.handle(request).startsWith(QStringLiteral("Error : ")));
 
-    EXPECT_EQ(m_counted, (QStringList{"DEMO", "DEMO", "DEMO"}));
+    EXPECT_EQ(m_counted,
+              (QStringList{QStringLiteral("DEMO"), QStringLiteral("DEMO"), QStringLiteral("DEMO")}));
     EXPECT_FALSE(m_handler.handles(QStringLiteral("sap_logon")));
 }
 

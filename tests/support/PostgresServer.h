@@ -22,7 +22,7 @@ namespace kivo::test {
 //     sqlExe(..., pg.odbcConnectionString(QStringLiteral("erp")), ...);
 class PostgresServer final
 {
-  public:
+public:
     explicit PostgresServer(QString address, int port = 5432);
     ~PostgresServer();
     PostgresServer(const PostgresServer &) = delete;
@@ -55,7 +55,7 @@ class PostgresServer final
     QString odbcConnectionString(const QString &database,
                                  const QString &driver = QStringLiteral("PostgreSQL Unicode")) const;
 
-  private:
+private:
     bool runTool(const QString &program, const QStringList &arguments, bool asServerUser, QString *output);
 
     QString m_address;
