@@ -20,7 +20,8 @@ struct HttpEndpoint
 // workers per port that runs the handlers, which may block for seconds. Connections get
 // deadlines for the request header and body, bodies are limited after transfer decoding and
 // compressed bodies are refused, each address may hold a bounded number of connections,
-// and every reply goes out in one write with TCP_NODELAY set.
+// and every reply goes out in one write with TCP_NODELAY set, except one that its handler
+// streams (HttpResponse::stream), which goes out piece by piece as the worker makes it.
 class HttpFront final
 {
 public:
