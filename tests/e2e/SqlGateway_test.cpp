@@ -65,7 +65,7 @@ protected:
         Endpoint sql = s_gateway->endpointFor(s_gateway->demoUser());
         sql.url = s_gateway->sqlUrl();
         CurlTransport transport;
-        return Reply(sqlExe(transport, sql, connection, statement, QStringLiteral(";")));
+        return Reply(sqlExe(transport, sql, connection, statement, QStringLiteral(";")).text);
     }
 
     static inline std::unique_ptr<GatewayProcess> s_gateway;
@@ -159,7 +159,8 @@ TEST_F(PostgresGateway, SelectBringsNullsUnicodeNumbersAndDatesAsTheGridReadsThe
     Endpoint sql = s_gateway->endpointFor(s_gateway->demoUser());
     sql.url = s_gateway->sqlUrl();
     CurlTransport transport;
-    EXPECT_TRUE(sqlLogon(transport, sql, erp()).startsWith(QStringLiteral("Logon successful : PostgreSQL ")));
+    EXPECT_TRUE(
+        sqlLogon(transport, sql, erp()).text.startsWith(QStringLiteral("Logon successful : PostgreSQL ")));
 
     const Reply reply = exe(erp(), QStringLiteral("select * from items order by id"));
     EXPECT_EQ(reply.first(), QStringLiteral("Success : 3 record(s)"));
