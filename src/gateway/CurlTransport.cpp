@@ -23,6 +23,13 @@ size_t appendBody(char *data, size_t size, size_t count, void *target)
     return size * count;
 }
 
+// libcurl asks about once a second while a transfer idles, and more often while data flows:
+// a cancelled request ends within about a second whatever its time-outs.
+int abortWhenCancelled(void *token, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const CancelToken *>(token)->isCancelled() ? 1 : 0;
+}
+
 HttpReply failure(const QString &error)
 {
     HttpReply reply;
@@ -35,6 +42,8 @@ HttpReply failure(const QString &error)
 
 HttpReply CurlTransport::post(const HttpRequest &request)
 {
+    if (request.cancel.isCancelled())
+        return failure(QStringLiteral("Cancelled"));
     std::unique_ptr<CURL, EasyDeleter> curl(curl_easy_init());
     if (!curl)
         return failure(QStringLiteral("Could not create an HTTP client"));
@@ -77,7 +86,15 @@ HttpReply CurlTransport::post(const HttpRequest &request)
     if (totalMs > 0)
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(totalMs));
 
+    if (request.cancel.canBeCancelled()) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, abortWhenCancelled);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &request.cancel);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
+
     const CURLcode rc = curl_easy_perform(h);
+    if (rc == CURLE_ABORTED_BY_CALLBACK)
+        return failure(QStringLiteral("Cancelled"));
     if (rc != CURLE_OK) {
         const QString detail = errorBuffer[0] ? QString::fromLocal8Bit(errorBuffer)
                                               : QString::fromLatin1(curl_easy_strerror(rc));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/util/CancelToken.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -15,6 +17,7 @@ struct HttpRequest
     QByteArray body;
     int connectTimeoutMs = 0; // 0: the client's default
     int totalTimeoutMs = 0;   // 0: no limit beyond the client's default
+    CancelToken cancel;       // cancelled: the request ends at once as a transport failure
 };
 
 enum class HttpStatus { Ok, TransportFailed };
@@ -33,12 +36,35 @@ struct HttpReply
 };
 
 // Sends one request and blocks until the reply or the failure. Implementations must be
-// callable from any thread; the real one creates one libcurl handle per request.
+// callable from any thread; the real one creates one libcurl handle per request. A request
+// whose cancel token is cancelled ends promptly as a failure.
 class Transport
 {
 public:
     virtual ~Transport() = default;
     virtual HttpReply post(const HttpRequest &request) = 0;
+};
+
+// A transport whose every request carries one cancel token: a background task hands it to
+// the gateway operations it calls, so that cancelling the task aborts them.
+class CancellableTransport final : public Transport
+{
+public:
+    CancellableTransport(Transport &transport, CancelToken cancel)
+        : m_transport(transport)
+        , m_cancel(std::move(cancel))
+    {
+    }
+    HttpReply post(const HttpRequest &request) override
+    {
+        HttpRequest cancellable = request;
+        cancellable.cancel = m_cancel;
+        return m_transport.post(cancellable);
+    }
+
+private:
+    Transport &m_transport;
+    CancelToken m_cancel;
 };
 
 } // namespace kivo::gateway

@@ -2,6 +2,7 @@
 
 #include "src/gateway/Transport.h"
 #include "src/gateway/WebServicesQOR.h"
+#include "src/session/BackgroundTasks.h"
 #include "src/session/SessionValues.h"
 #include "src/util/Clock.h"
 #include "src/util/LogSink.h"
@@ -24,6 +25,8 @@ public:
     gateway::Transport &transport() const { return m_transport; }
     Prompter &prompter() const { return m_prompter; }
     const Clock &clock() const { return m_clock; }
+    // Every background task of the program (see BackgroundTasks).
+    TaskTracker &tasks() { return m_tasks; }
 
     // Appends "yyyymmdd hh:MM:ss : text" to the log (signal logAppended).
     void setLog(const QString &text) override;
@@ -53,6 +56,7 @@ private:
     gateway::Transport &m_transport;
     Prompter &m_prompter;
     const Clock &m_clock;
+    TaskTracker m_tasks;
     SignedInAccount m_account;
     DefaultsValues m_defaults;
     MachineValues m_machine;

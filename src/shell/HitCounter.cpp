@@ -1,6 +1,7 @@
 #include "src/shell/HitCounter.h"
 
 #include "src/format/Sections.h"
+#include "src/gateway/WebServicesQOR.h"
 #include "src/session/Session.h"
 
 namespace kivo {
@@ -23,29 +24,30 @@ HitCounts parseHits(const QString &reply)
 HitCounter::HitCounter(Session &session, QObject *parent)
     : QObject(parent)
     , m_session(session)
+    , m_tasks(session.tasks(), this)
 {
     qRegisterMetaType<kivo::HitCounts>();
-    connect(this, &HitCounter::workerFinished, this, &HitCounter::hitsReady, Qt::QueuedConnection);
-}
-
-HitCounter::~HitCounter()
-{
-    m_pool.waitForDone();
 }
 
 void HitCounter::getHits()
 {
-    // The worker gets copies: the user may sign out while it waits for the gateway.
     const gateway::Endpoint endpoint = m_session.gatewayEndpoint();
-    gateway::Transport &transport = m_session.transport();
-    m_pool.start([this, endpoint, &transport] {
-        emit workerFinished(parseHits(gateway::getInfoHitsTotal(transport, endpoint).text));
-    });
+    m_tasks.runGateway(
+        m_session.transport(), QStringLiteral("hits"),
+        [endpoint](gateway::Transport &transport) {
+            return parseHits(gateway::getInfoHitsTotal(transport, endpoint).text);
+        },
+        [this](const HitCounts &counts) { emit hitsReady(counts); });
+}
+
+void HitCounter::cancel()
+{
+    m_tasks.cancelAll();
 }
 
 void HitCounter::waitForDone()
 {
-    m_pool.waitForDone();
+    m_tasks.waitForDone();
 }
 
 } // namespace kivo

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "src/gateway/WebServicesQOR.h"
+#include "src/session/BackgroundTasks.h"
 
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 namespace kivo {
 
@@ -20,29 +19,29 @@ struct HitCounts
 // missing or empty one.
 HitCounts parseHits(const QString &reply);
 
-// getHits: every refresh sends one counters request on a worker; `hitsReady` is delivered
-// to the thread the counter lives in (the user-interface thread), so receivers may touch
-// widgets. Several refreshes may run at once; the last to finish wins.
+// getHits: every refresh sends one counters request off the user-interface thread; `hitsReady`
+// is delivered on the thread the counter lives in (the user-interface thread), so receivers may
+// touch widgets. One request runs at a time and one waits: refreshes asked for meanwhile fold
+// into the waiting one, and only the newest refresh's counts are shown.
 class HitCounter final : public QObject
 {
     Q_OBJECT
 
 public:
     explicit HitCounter(Session &session, QObject *parent = nullptr);
-    ~HitCounter() override;
 
     void getHits();
-    // Blocks until every running refresh has finished (tests, shutdown).
+    // Drops the waiting refresh and cancels the running one (the window closes).
+    void cancel();
+    // Blocks until every refresh has finished and its counts have been delivered (tests).
     void waitForDone();
 
 signals:
     void hitsReady(const kivo::HitCounts &counts);
-    // Emitted on the worker; connected inside to reach hitsReady on our thread.
-    void workerFinished(const kivo::HitCounts &counts);
 
 private:
     Session &m_session;
-    QThreadPool m_pool;
+    BackgroundTasks m_tasks;
 };
 
 } // namespace kivo

@@ -33,6 +33,9 @@ namespace kivo {
 namespace {
 
 const QString kCaption = QStringLiteral("KIVO rOvud 8");
+// How long the closing window gives cancelled background tasks to end: a cancelled request
+// ends within about a second.
+constexpr int kExitWaitMs = 2000;
 
 // Client names are upper case whatever is typed.
 class UpperCaseValidator final : public QValidator
@@ -86,7 +89,10 @@ TfrmMain1::~TfrmMain1()
 {
     pcMain->disconnect(this);
     freeSheets();
-    m_hits.waitForDone();
+    // The program ends: whatever still runs in the background is cancelled, and gets a moment to
+    // end; a gateway that does not answer is not waited for.
+    m_session.tasks().cancelAll();
+    m_session.tasks().waitForIdle(kExitWaitMs);
 }
 
 void TfrmMain1::log(const QString &text)
@@ -303,6 +309,7 @@ void TfrmMain1::FormResize()
 void TfrmMain1::closeEvent(QCloseEvent *event)
 {
     tCode->stop();
+    m_session.tasks().cancelAll();
     m_pages.removeAll();
     QWidget::closeEvent(event);
     // Page screens a tool opened as windows of their own must not keep the program alive.

@@ -2,6 +2,7 @@
 
 #include "src/session/Session.h"
 
+#include <QCloseEvent>
 #include <QVBoxLayout>
 
 namespace kivo {
@@ -17,6 +18,21 @@ ToolScreen::ToolScreen(Session &session, QWidget *parent)
     layout->addWidget(m_main);
 }
 
+BackgroundTasks &ToolScreen::tasks()
+{
+    if (!m_tasks)
+        m_tasks = new BackgroundTasks(m_session.tasks(), this);
+    return *m_tasks;
+}
+
+void ToolScreen::closeEvent(QCloseEvent *event)
+{
+    // A closed screen wants no more answers; its tasks end without being waited for.
+    if (m_tasks)
+        m_tasks->cancelAll();
+    QWidget::closeEvent(event);
+}
+
 void ToolScreen::log(const QString &text) const
 {
     m_session.log(caption(), text);
@@ -24,6 +40,8 @@ void ToolScreen::log(const QString &text) const
 
 void ToolScreen::bCloseClick()
 {
+    if (m_tasks)
+        m_tasks->cancelAll();
     emit closeRequested();
 }
 

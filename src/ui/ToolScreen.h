@@ -8,6 +8,7 @@ class QVBoxLayout;
 
 namespace kivo {
 
+class BackgroundTasks;
 class Session;
 
 // The contract every tool screen (`TfrmSAPConnection1`, `TfrmSQLSource1` …) keeps with the
@@ -23,6 +24,8 @@ class Session;
 //  - "Close Screen" calls `bCloseClick()`, which emits `closeRequested`; the workspace
 //    parks the sheet, logs "<caption> Closed" and hides the screen (it is not freed: it
 //    lives until sign-out frees the sheets);
+//  - gateway calls run off the user-interface thread through `tasks()` (BackgroundTasks):
+//    closing the screen cancels them and drops their results;
 //  - "Lite Display" calls `bLiteClick()` (or `requestLiteDisplay` with another size),
 //    which the workspace turns into the window-size switch;
 //  - `gvLocation` is set to "private" by the workspace before `afterOpen` runs.
@@ -38,6 +41,8 @@ public:
 
     Session &session() const { return m_session; }
     QWidget *pMain() const { return m_main; }
+    // The screen's background tasks, made when first asked for.
+    BackgroundTasks &tasks();
 
     QString caption() const { return windowTitle(); }
     void setCaption(const QString &caption) { setWindowTitle(caption); }
@@ -53,6 +58,7 @@ signals:
     void liteDisplayRequested(const QSize &size);
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void requestLiteDisplay(const QSize &size) { emit liteDisplayRequested(size); }
     // Logs "[" + caption() + "] : " + text.
     void log(const QString &text) const;
@@ -60,6 +66,7 @@ protected:
 private:
     Session &m_session;
     QWidget *m_main;
+    BackgroundTasks *m_tasks = nullptr;
 };
 
 } // namespace kivo

@@ -89,12 +89,8 @@ void loadFieldGridProgress(TextTableView &view, int firstLine, int lastLine, con
                            QProgressBar *progress)
 {
     // The model keeps its old shape until refresh(), so a repaint in between reads safely.
-    view.setUpdatesEnabled(false);
-    loadFieldGridProgress(firstLine, lastLine, lines, view.table(), progressTo(progress),
-                          [] { QCoreApplication::processEvents(); });
+    loadFieldGridProgress(firstLine, lastLine, lines, view.table(), progressTo(progress));
     view.refresh();
-    view.setUpdatesEnabled(true);
-    QCoreApplication::processEvents();
 }
 
 } // namespace kivo

@@ -41,8 +41,9 @@ GridProgress progressTo(QProgressBar *bar);
 QString loadResultGrid(TextTableView &view, double scale, const QStringList &lines, const QString &delimiter,
                        QProgressBar *progress = nullptr);
 
-// loadFieldGridProgress into the view's table with the view's painting suspended and pending
-// events processed after every row.
+// loadFieldGridProgress into the view's table, shown once it is complete. It runs on the
+// user-interface thread and lets no events through meanwhile: a load that takes long goes
+// through loadTableInBackground instead.
 void loadFieldGridProgress(TextTableView &view, int firstLine, int lastLine, const QStringList &lines,
                            QProgressBar *progress = nullptr);
 

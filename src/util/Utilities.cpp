@@ -146,7 +146,7 @@ QString loadResultGrid(double scale, const QStringList &lines, TextTable &grid, 
 }
 
 void loadFieldGridProgress(int firstLine, int lastLine, const QStringList &lines, TextTable &grid,
-                           const GridProgress &progress, const UiYield &yield)
+                           const GridProgress &progress)
 {
     clearCheckGrid(grid);
     grid.setRowCount(lastLine - firstLine + 2);
@@ -159,14 +159,8 @@ void loadFieldGridProgress(int firstLine, int lastLine, const QStringList &lines
         if (!fields.isEmpty())
             fields.removeLast(); // the empty field after the closing ";"
         grid.setRow(i, fields, 1);
-        if (i == last)
-            break;
-        if (yield)
-            yield();
     }
     report(progress, lastLine, lastLine);
-    if (yield)
-        yield();
 }
 
 QString searchGrid(TextTable &grid, const QString &searchText)

@@ -19,8 +19,6 @@ namespace kivo {
 
 // Moves a progress bar: position out of maximum.
 using GridProgress = std::function<void(int position, int maximum)>;
-// Lets the user interface process pending events.
-using UiYield = std::function<void()>;
 
 // Empties every cell of rows 1 to the last and leaves the header row plus one empty row.
 // Check boxes of the rows that remain stay attached.
@@ -55,10 +53,9 @@ QString loadResultGrid(double scale, const QStringList &lines, TextTable &grid, 
 // Loads a field list (fields closed by ";") into rows firstLine..lastLine: every row gets an
 // unticked check box in column 0 and field f in column f + 1, except the empty field after
 // the closing ";". The row count becomes lastLine - firstLine + 2; set the column count
-// first. Progress runs up to lastLine; `yield` runs after every row but the last and once at
-// the end.
+// first. Progress runs up to lastLine.
 void loadFieldGridProgress(int firstLine, int lastLine, const QStringList &lines, TextTable &grid,
-                           const GridProgress &progress = {}, const UiYield &yield = {});
+                           const GridProgress &progress = {});
 
 // Finds `searchText` (case-insensitive, contained) in the data cells (rows and columns from 1),
 // marks each hit in the grid and returns one line per hit: row;column;text; and CR LF.

@@ -231,9 +231,10 @@ TEST_F(GatewayEndToEnd, UnsafeNamesAndBadRequestsTouchNothing)
                            QStringLiteral("x.etl"), doc)
                     .text.startsWith(QStringLiteral("Error")));
 
-    const HttpReply tooLarge = http.post({gw().gatewayUrl(), {}, QByteArray(33 * 1024 * 1024, 'x'), 0, 0});
+    const HttpReply tooLarge =
+        http.post({gw().gatewayUrl(), {}, QByteArray(33 * 1024 * 1024, 'x'), 0, 0, {}});
     EXPECT_TRUE(tooLarge.body.contains("too large")) << tooLarge.body.left(200).constData();
-    EXPECT_TRUE(http.post({gw().gatewayUrl(), {}, "qor_data_enc/qor_logon/DEMO\r\nx", 0, 0})
+    EXPECT_TRUE(http.post({gw().gatewayUrl(), {}, "qor_data_enc/qor_logon/DEMO\r\nx", 0, 0, {}})
                     .body.startsWith("Error"));
     EXPECT_EQ(storedFiles(), before);
     EXPECT_TRUE(gw().isRunning());

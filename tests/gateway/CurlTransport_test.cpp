@@ -6,6 +6,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -41,6 +42,14 @@ public:
             res.set_header("Content-Encoding", "UTF-8");
             res.set_content("plain body", "text/plain");
         });
+        // A gateway that takes the request and does not answer until the test lets it.
+        m_server.Post("/silent", [this](const httplib::Request &, httplib::Response &res) {
+            std::unique_lock lock(m_mutex);
+            ++m_silentArrived;
+            m_silent.notify_all();
+            m_silent.wait(lock, [this] { return m_silentReleased; });
+            res.set_content("late", "text/plain");
+        });
         m_server.Post("/error", [this](const httplib::Request &req, httplib::Response &res) {
             record(req);
             res.status = 500;
@@ -53,6 +62,7 @@ public:
     }
     ~LocalServer()
     {
+        releaseSilent();
         m_server.stop();
         m_thread.join();
     }
@@ -63,6 +73,19 @@ public:
             .arg(QLatin1String(kHost))
             .arg(m_port)
             .arg(QLatin1String(path));
+    }
+    void waitForSilentRequest()
+    {
+        std::unique_lock lock(m_mutex);
+        m_silent.wait(lock, [this] { return m_silentArrived > 0; });
+    }
+    void releaseSilent()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_silentReleased = true;
+        }
+        m_silent.notify_all();
     }
     httplib::Request last()
     {
@@ -81,6 +104,9 @@ private:
     int m_port = 0;
     std::thread m_thread;
     std::mutex m_mutex;
+    std::condition_variable m_silent;
+    int m_silentArrived = 0;
+    bool m_silentReleased = false;
     httplib::Request m_last;
 };
 
@@ -174,6 +200,26 @@ TEST_F(CurlTransportTest, UnreachableAddressIsATransportError)
     const HttpReply reply = transport.post(request);
     EXPECT_FALSE(reply.ok());
     EXPECT_FALSE(reply.error.isEmpty());
+}
+
+// A cancelled request ends while the gateway still holds it, well before any time-out.
+TEST_F(CurlTransportTest, CancelEndsARequestTheGatewayHolds)
+{
+    const kivo::CancelToken cancel = kivo::CancelToken::create();
+    HttpRequest request;
+    request.url = s_server->url("/silent");
+    request.cancel = cancel;
+    HttpReply reply;
+    std::thread caller([&] { reply = transport.post(request); });
+    s_server->waitForSilentRequest();
+    cancel.cancel();
+    caller.join();
+    EXPECT_FALSE(reply.ok());
+    EXPECT_EQ(reply.error, QStringLiteral("Cancelled"));
+    EXPECT_TRUE(reply.body.isEmpty());
+
+    // Cancelled before it starts, a request is not sent at all.
+    EXPECT_EQ(transport.post(request).error, QStringLiteral("Cancelled"));
 }
 
 } // namespace

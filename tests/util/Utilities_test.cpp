@@ -139,7 +139,7 @@ TEST(GridLoad, ResultWithoutASizeLineKeepsEveryField)
     EXPECT_EQ(t.rowTexts(1), (QStringList{QStringLiteral("Key"), QStringLiteral("X"), QString(), QString()}));
 }
 
-TEST(GridLoad, FieldListGetsFreshBoxesProgressAndYields)
+TEST(GridLoad, FieldListGetsFreshBoxesAndProgress)
 {
     TextTable t(3, 4);
     t.addCheckBox(1, 0);
@@ -148,13 +148,9 @@ TEST(GridLoad, FieldListGetsFreshBoxesProgressAndYields)
                             QStringLiteral("MATNR;X;CHAR;"), QStringLiteral("MAKTX;;CHAR;"),
                             QStringLiteral("EXTRA;;;")};
     QList<std::pair<int, int>> progress;
-    int yields = 0;
-    loadFieldGridProgress(
-        1, 3, lines, t,
-        [&](int position, int maximum) {
-            progress << std::pair{position, maximum};
-        },
-        [&] { ++yields; });
+    loadFieldGridProgress(1, 3, lines, t, [&](int position, int maximum) {
+        progress << std::pair{position, maximum};
+    });
     EXPECT_EQ(t.rowCount(), 4);
     EXPECT_EQ(t.rowTexts(1),
               (QStringList{QString(), QStringLiteral("MANDT"), QStringLiteral("X"), QStringLiteral("CLNT")}));
@@ -166,7 +162,6 @@ TEST(GridLoad, FieldListGetsFreshBoxesProgressAndYields)
     }
     EXPECT_FALSE(t.hasCheckBox(0, 0));
     EXPECT_EQ(progress, (QList<std::pair<int, int>>{{1, 3}, {2, 3}, {3, 3}, {3, 3}}));
-    EXPECT_EQ(yields, 3); // after rows 1 and 2, and once at the end
 
     // A last index past the list stops at the list's end.
     loadFieldGridProgress(1, 9, lines, t);

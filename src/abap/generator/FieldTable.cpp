@@ -93,8 +93,7 @@ void setupFieldGrid(TextTable &grid, double scale)
     }
 }
 
-void loadFieldGrid(const QStringList &resultLines, TextTable &grid, const GridProgress &progress,
-                   const UiYield &yield)
+void loadFieldGrid(const QStringList &resultLines, TextTable &grid, const GridProgress &progress)
 {
     QStringList lines;
     lines.reserve(resultLines.size());
@@ -105,12 +104,9 @@ void loadFieldGrid(const QStringList &resultLines, TextTable &grid, const GridPr
         clearCheckGrid(grid);
         return;
     }
-    loadFieldGridProgress(1, int(lines.size()) - 1, lines, grid, progress, yield);
-    for (int r = 1; r < grid.rowCount(); ++r) {
+    loadFieldGridProgress(1, int(lines.size()) - 1, lines, grid, progress);
+    for (int r = 1; r < grid.rowCount(); ++r)
         settleLoadedRow(grid, r);
-        if (yield)
-            yield();
-    }
 }
 
 void selectAllFields(TextTable &grid)

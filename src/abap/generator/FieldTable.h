@@ -85,9 +85,9 @@ void setupFieldGrid(TextTable &grid, double scale);
 // the blanks SAP pads them with). Then, row by row: key fields are ticked, the client field
 // MANDT is unticked with its box disabled, and apostrophes in descriptions become double
 // quotes so that a description can stand inside an ABAP literal. Without field lines the grid
-// keeps its header row and one empty row. `progress` and `yield` keep a screen responsive.
-void loadFieldGrid(const QStringList &resultLines, TextTable &grid, const GridProgress &progress = {},
-                   const UiYield &yield = {});
+// keeps its header row and one empty row. A screen loads it off the user-interface thread
+// (loadTableInBackground) and shows `progress`.
+void loadFieldGrid(const QStringList &resultLines, TextTable &grid, const GridProgress &progress = {});
 
 // "Select All": every box ticked, then MANDT unticked and disabled.
 void selectAllFields(TextTable &grid);
