@@ -6,6 +6,7 @@
 #include "src/connections/TfrmSQLConnection1.h"
 #include "src/connections/WebGuiWindow.h"
 #include "src/gateway/WebServicesQOR.h"
+#include "src/repository/ObjectList.h"
 #include "src/session/Session.h"
 #include "src/ui/TextTableView.h"
 #include "src/ui/Widgets.h"
@@ -161,7 +162,7 @@ void TfrmSGL1::bRefreshClick()
     const connections::LauncherListing listing =
         connections::launcherEntries(reply, gvView, session().account().gvEmail);
     if (listing.notFound) {
-        session().setLog(QStringLiteral("[FILE - Get List] : File not found !"));
+        repository::logNoObjects(session());
         return;
     }
     ProgressBar1->setMaximum(int(listing.entries.size()));
@@ -241,9 +242,7 @@ void TfrmSGL1::bInfoClick()
     else
         editor = std::make_unique<TfrmSQLConnection1>(session(), this);
     editor->setWindowFlag(Qt::Dialog);
-    editor->gvLocation = gvLocation;
-    editor->eFileName->setText(name);
-    if (!editor->loadData(name, true))
+    if (!editor->loadObject(gvLocation, name))
         return;
     editor->bClose->hide();
     runModal(*editor);

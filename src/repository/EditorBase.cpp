@@ -155,6 +155,13 @@ bool EditorBase::loadData(const QString &objectName, bool all)
     return true;
 }
 
+bool EditorBase::loadObject(const QString &location, const QString &name)
+{
+    setLocation(location);
+    setFileName(name);
+    return loadData(name, true);
+}
+
 void EditorBase::bOpenClick()
 {
     const repository::ObjectChoice choice =

@@ -29,6 +29,11 @@ ObjectList parseObjectList(const QString &reply)
     return list;
 }
 
+void logNoObjects(LogSink &log)
+{
+    log.log(QStringLiteral("FILE - Get List"), QStringLiteral("File not found !"));
+}
+
 QList<ObjectListEntry> visibleEntries(const ObjectList &list, bool allObjects, const QString &email)
 {
     if (allObjects)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/util/LogSink.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,8 @@ struct ObjectList
 // Reads a list reply: line 1 is a header, every further non-blank line one object. The one
 // reader of the file list: the object browser and the launcher list both use it.
 ObjectList parseObjectList(const QString &reply);
+// Logs "[FILE - Get List] : File not found !", what a list of no objects tells.
+void logNoObjects(LogSink &log);
 // The entries a person sees: all, or only those created by `email`.
 QList<ObjectListEntry> visibleEntries(const ObjectList &list, bool allObjects, const QString &email);
 

@@ -56,7 +56,7 @@ SaveOutcome RepositoryClient::saveObject(const QString &location, const QString 
     const gateway::Endpoint endpoint = m_session.gatewayEndpoint();
     const QString check = gateway::fileCheck(m_session.transport(), endpoint, chosen, folder, fileName).text;
     const QStringList fields = format::splitStrict(check, u'~');
-    m_session.setLog(QStringLiteral("[FILE - Check] : ") + field(fields, 1));
+    m_session.log(QStringLiteral("FILE - Check"), field(fields, 1));
 
     bool go = false;
     if (check.contains(QStringLiteral("exist"))) {
@@ -78,7 +78,7 @@ SaveOutcome RepositoryClient::saveObject(const QString &location, const QString 
 
     const QString reply =
         gateway::fileUpload(m_session.transport(), endpoint, chosen, folder, fileName, documentText).text;
-    m_session.setLog(QStringLiteral("[FILE - Upload] : ") + reply);
+    m_session.log(QStringLiteral("FILE - Upload"), reply);
     prompter.info(reply);
     return {reply, chosen};
 }
@@ -96,7 +96,7 @@ QString RepositoryClient::deleteObject(const QString &location, const QString &f
     const gateway::Endpoint endpoint = m_session.gatewayEndpoint();
     const QString check =
         gateway::fileCheck(m_session.transport(), endpoint, location, folder, fileName).text;
-    m_session.setLog(QStringLiteral("[FILE - Check] : ") + check);
+    m_session.log(QStringLiteral("FILE - Check"), check);
     if (!check.contains(QStringLiteral("exist")))
         return {};
     if (!prompter.confirm(tag + u'\r' + QStringLiteral("File \"") + fileName +
@@ -104,7 +104,7 @@ QString RepositoryClient::deleteObject(const QString &location, const QString &f
         return {};
     const QString reply =
         gateway::fileDelete(m_session.transport(), endpoint, location, folder, fileName).text;
-    m_session.setLog(QStringLiteral("[FILE - Deleted] : ") + reply);
+    m_session.log(QStringLiteral("FILE - Deleted"), reply);
     prompter.info(reply);
     return reply;
 }

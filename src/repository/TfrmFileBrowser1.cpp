@@ -152,7 +152,7 @@ void TfrmFileBrowser1::getFileList(const QString &location, const QString &folde
         gateway::fileList(m_session.transport(), m_session.gatewayEndpoint(), location, folder).text;
     const ObjectList list = parseObjectList(reply);
     if (list.noObjects) {
-        m_session.setLog(QStringLiteral("[FILE - Get List] : File not found !"));
+        logNoObjects(m_session);
         return;
     }
     const QList<ObjectListEntry> entries =
@@ -230,7 +230,7 @@ void TfrmFileBrowser1::bSaveClick()
     gvLocation = rb1->isChecked() ? QStringLiteral("private") : QStringLiteral("public");
     if (gvMode == u"Open")
         gvProgramName = eProgramName->text();
-    m_session.setLog(QStringLiteral("[FILE - Selected] : ") + gvLocation + u'/' + eProgramName->text());
+    m_session.log(QStringLiteral("FILE - Selected"), gvLocation + u'/' + eProgramName->text());
     accept();
 }
 
