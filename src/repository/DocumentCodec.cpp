@@ -1,5 +1,6 @@
 #include "src/repository/DocumentCodec.h"
 
+#include "src/repository/AbapSourceDocument.h"
 #include "src/repository/FtpConnectionDocument.h"
 #include "src/repository/SapConnectionDocument.h"
 #include "src/repository/SqlConnectionDocument.h"
@@ -12,7 +13,9 @@ const DocumentCodec *documentCodec(DocumentKindId id)
     static const SapConnectionDocument sapConnection;
     static const SqlConnectionDocument sqlConnection;
     static const FtpConnectionDocument ftpConnection;
-    static const QList<const DocumentCodec *> codecs = {&sapConnection, &sqlConnection, &ftpConnection};
+    static const AbapSourceDocument abapSource;
+    static const QList<const DocumentCodec *> codecs = {&sapConnection, &sqlConnection, &ftpConnection,
+                                                        &abapSource};
     for (const DocumentCodec *codec : codecs)
         if (codec->kind().id == id)
             return codec;

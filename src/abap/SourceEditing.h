@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Editing aids of the source editors, free of widgets: the screens hand in the editor's
+// text and caret and apply what comes back.
+namespace kivo::abap {
+
+// "Line: %3d   Col: %3d", both 1-based.
+QString caretPositionText(int line, int column);
+
+// The span of the word at the caret within one line: from just after the last blank before
+// the caret up to the first blank at or after it. Only the blank delimits a word (periods,
+// commas and brackets belong to it); line breaks and tabs at the edges are not part of it.
+struct WordSpan
+{
+    qsizetype start = 0;
+    qsizetype end = 0; // one past the last character
+
+    qsizetype length() const { return end - start; }
+};
+WordSpan wordSpanAt(const QString &lineText, qsizetype column);
+QString wordAt(const QString &lineText, qsizetype column);
+
+// Every selected line with a double quote in front, each followed by CR LF. An empty
+// selection gives nothing to replace.
+std::optional<QString> commentLines(const QString &selection);
+// Every selected line that starts with "*", a double quote or a blank loses that one
+// character; each line is followed by CR LF.
+std::optional<QString> uncommentLines(const QString &selection);
+
+// --- keyword completion -------------------------------------------------------------------
+
+// The entries whose first characters equal the word, ignoring case, in list order. A word
+// of one character or none matches nothing.
+QStringList keywordCandidates(const QStringList &keywords, const QString &word);
+// What Tab puts in place of the word: the first candidate, or the second when the first is
+// the word itself. When the word is the only candidate it stays as typed. No value when
+// there is no candidate.
+std::optional<QString> tabCompletion(const QStringList &candidates, const QString &word);
+// A chosen entry as it is inserted: accelerator marks ("&") removed, one blank after it.
+QString completionInsertText(const QString &entry);
+
+// --- find -------------------------------------------------------------------------------
+
+// One step of the find dialog. `lastHit` is the 1-based position of the previous hit in the
+// whole text, 0 to start from the top: a search goes on just after the previous hit and
+// is always forward and case-insensitive.
+struct FindOutcome
+{
+    int hit = 0;         // 1-based position of the hit; 0 when there was none
+    QString missMessage; // what the user is told when there was none
+};
+FindOutcome findInSource(const QString &text, const QString &searchText, int lastHit);
+
+// --- gateway replies ----------------------------------------------------------------------
+
+// The 1-based source line a gateway reply names ("Line = " and the number at its end); no
+// value when it names none or a line outside 1..lineCount, so the reply is shown as it is.
+std::optional<int> errorLineNumber(const QString &reply, int lineCount);
+
+// Where the line text first occurs in the whole text, ignoring case; -1 when nowhere.
+qsizetype lineTextOffset(const QString &wholeText, const QString &lineText);
+
+// The five lines both editors show instead of a protected source.
+QString hiddenSourceText(const QString &creator);
+
+} // namespace kivo::abap
