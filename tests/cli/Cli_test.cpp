@@ -60,6 +60,24 @@ TEST(Cli, SectionPrintsTheSectionOfStdin)
     EXPECT_EQ(r.out, "line 1\r\nline 2\r\n");
 }
 
+TEST(Cli, SelectionPageOfASourceOnStdin)
+{
+    const QByteArray source = "REPORT z.\r\nPARAMETERS p_x TYPE c DEFAULT 'A'. \"Größe\r\n";
+    const CliRun r = cli({QStringLiteral("selection-page")}, source);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(
+        r.out,
+        "<table class=\"saptable_selection\" style=\"width: 700px;\">\r\n"
+        "  <tr>\r\n"
+        "    <td style=\"text-align: left; width: 300px;\">Größe</td>\r\n"
+        "    <td style=\"text-align: left; width: 400px;\"><input type=\"text\" id=\"P_X\" "
+        "placeholder=\"Größe\" name=\"P_X\"\r\n"
+        "      value=\"<?php if (isset($_POST['P_X'])){ echo $_POST['P_X']; }else{echo 'A';}?>\"></td>\r\n"
+        "  </tr>\r\n"
+        "  \r\n"
+        "</table>\r\n");
+}
+
 TEST(Cli, BadArgumentsGiveUsageOnStderrAndExitTwo)
 {
     const QList<QStringList> bad = {
@@ -72,7 +90,8 @@ TEST(Cli, BadArgumentsGiveUsageOnStderrAndExitTwo)
         {QStringLiteral("decode"), QStringLiteral("base64"), QStringLiteral("x")},
         {QStringLiteral("encode"), QStringLiteral("hex"), QStringLiteral("extra")},
         {QStringLiteral("section")},
-        {QStringLiteral("section"), QStringLiteral("A"), QStringLiteral("B")}};
+        {QStringLiteral("section"), QStringLiteral("A"), QStringLiteral("B")},
+        {QStringLiteral("selection-page"), QStringLiteral("x")}};
     for (const QStringList &args : bad) {
         const CliRun r = cli(args);
         EXPECT_EQ(r.exitCode, 2) << qPrintable(args.join(u' '));
