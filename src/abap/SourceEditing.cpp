@@ -122,13 +122,6 @@ std::optional<int> errorLineNumber(const QString &reply, int lineCount)
     return line;
 }
 
-qsizetype lineTextOffset(const QString &wholeText, const QString &lineText)
-{
-    if (lineText.isEmpty())
-        return -1;
-    return wholeText.indexOf(lineText, 0, Qt::CaseInsensitive);
-}
-
 QString hiddenSourceText(const QString &creator)
 {
     const QString rule = u'*' + QString(69, u'-');

@@ -61,9 +61,6 @@ FindOutcome findInSource(const QString &text, const QString &searchText, int las
 // value when it names none or a line outside 1..lineCount, so the reply is shown as it is.
 std::optional<int> errorLineNumber(const QString &reply, int lineCount);
 
-// Where the line text first occurs in the whole text, ignoring case; -1 when nowhere.
-qsizetype lineTextOffset(const QString &wholeText, const QString &lineText);
-
 // The five lines both editors show instead of a protected source.
 QString hiddenSourceText(const QString &creator);
 

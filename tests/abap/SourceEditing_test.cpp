@@ -132,14 +132,6 @@ TEST(ErrorLineNumber, TheNumberAtTheEndOfAReplyThatNamesALine)
     }
 }
 
-TEST(LineTextOffset, FirstOccurrenceIgnoringCase)
-{
-    const QString text = QStringLiteral("REPORT z.\r\nwrite x.\r\nWRITE X.\r\n");
-    EXPECT_EQ(lineTextOffset(text, QStringLiteral("WRITE x.")), 11);
-    EXPECT_EQ(lineTextOffset(text, QStringLiteral("missing")), -1);
-    EXPECT_EQ(lineTextOffset(text, QString()), -1);
-}
-
 TEST(HiddenSource, FiveLinesNamingTheCreator)
 {
     const QStringList lines = hiddenSourceText(QStringLiteral("a@x.org")).split(QStringLiteral("\r\n"));
