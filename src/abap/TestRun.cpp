@@ -78,8 +78,8 @@ QList<Diagnostic> readDiagnostics(const QString &reply)
     QList<Diagnostic> found;
     for (const QString &line :
          format::splitLines(format::readSectionText(QStringLiteral("DIAGNOSTICS"), reply))) {
-        // line~column~severity~message~ (the message may hold "~" itself)
-        const QStringList fields = line.split(u'~');
+        // line;column;severity;message (the message comes last and may hold ";" itself)
+        const QStringList fields = line.split(u';');
         if (fields.size() < 4)
             continue;
         bool lineOk = false;
@@ -87,9 +87,7 @@ QList<Diagnostic> readDiagnostics(const QString &reply)
         d.line = fields.at(0).trimmed().toInt(&lineOk);
         d.column = std::max(0, fields.at(1).trimmed().toInt());
         d.severity = fields.at(2).trimmed();
-        d.message = fields.mid(3).join(u'~');
-        if (line.endsWith(u'~'))
-            d.message.chop(1);
+        d.message = fields.mid(3).join(u';');
         if (lineOk && d.line >= 1)
             found << d;
     }

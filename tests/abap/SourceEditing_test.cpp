@@ -118,7 +118,7 @@ TEST(ErrorLineNumber, TheNumberAtTheEndOfAReplyThatNamesALine)
     const Case cases[] = {
         {"Error : \"lv_b\" not found\r\nLine =       12", 20, 12},
         {"Line = 12", 20, 12},
-        {"[DIAGNOSTICS]\r\n4~1~Error~x~\r\n[END-DIAGNOSTICS]\r\nLine =        4\r\n", 20, 4},
+        {"[DIAGNOSTICS]\r\n4;1;Error;x\r\n[END-DIAGNOSTICS]\r\nLine =        4\r\n", 20, 4},
         {"Program checked, no errors", 20, 0},
         {"Line = abc", 20, 0},
         {"Line = ", 20, 0},

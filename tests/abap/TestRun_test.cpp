@@ -107,10 +107,10 @@ TEST(ReportPageUrl, MaskedForTheLogAndTheOutput)
 TEST(Diagnostics, EveryFindingOfTheBlockInOrder)
 {
     const QString reply = QStringLiteral("Error : 2 findings\r\n[DIAGNOSTICS]\r\n"
-                                         "4~1~Error~\"lv_b\" not found~\r\n"
+                                         "4;1;Error;\"lv_b\" not found\r\n"
                                          "not a finding\r\n"
-                                         "x~1~Error~bad line number~\r\n"
-                                         "9~12~Warning~a ~ in the text~\r\n"
+                                         "x;1;Error;bad line number\r\n"
+                                         "9;12;Warning;a ; in the text\r\n"
                                          "[END-DIAGNOSTICS]\r\nLine =        4");
     const QList<Diagnostic> found = readDiagnostics(reply);
     ASSERT_EQ(found.size(), 2);
@@ -118,7 +118,7 @@ TEST(Diagnostics, EveryFindingOfTheBlockInOrder)
     EXPECT_TRUE(found.at(0).isError());
     EXPECT_EQ(found.at(1).line, 9);
     EXPECT_EQ(found.at(1).column, 12);
-    EXPECT_EQ(found.at(1).message, QStringLiteral("a ~ in the text"));
+    EXPECT_EQ(found.at(1).message, QStringLiteral("a ; in the text"));
     EXPECT_FALSE(found.at(1).isError());
     EXPECT_TRUE(readDiagnostics(QStringLiteral("Error : x\r\nLine =        4")).isEmpty());
 }
