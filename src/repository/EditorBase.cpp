@@ -93,8 +93,7 @@ void EditorBase::resetForLoad(bool all)
     m_ui.nameEnabled = true;
     m_ui.contentShown = false;
     setAttributes(DocumentAttributes{});
-    if (all)
-        clearContent();
+    prepareLoad(all);
     if (m_kind.reduced) {
         // No lock on this kind: everything stays usable whatever is loaded.
         gvLock = false;
@@ -130,12 +129,24 @@ void EditorBase::applyAccess(const DocumentAttributes &loaded)
 
 bool EditorBase::loadData(const QString &objectName, bool all)
 {
+    return loadWith(objectName, all, [&] {
+        return downloadObject(location(), m_kind.folder,
+                              repository::repositoryFileName(objectName, m_kind.extension));
+    });
+}
+
+bool EditorBase::loadDocumentText(const QString &objectName, const QString &documentText, bool all)
+{
+    return loadWith(objectName, all, [&] { return documentText; });
+}
+
+template <typename Fetch> bool EditorBase::loadWith(const QString &objectName, bool all, Fetch fetchText)
+{
     resetForLoad(all);
     if (objectName.isEmpty())
         return true;
 
-    const QString text = downloadObject(location(), m_kind.folder,
-                                        repository::repositoryFileName(objectName, m_kind.extension));
+    const QString text = fetchText();
     if (text.isEmpty()) {
         m_session.prompter().info(m_kind.emptyFileMessage);
         return true;

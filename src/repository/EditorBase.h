@@ -88,6 +88,8 @@ public:
     bool loadData(const QString &objectName, bool all);
     // Shows object `name` of `location` whole, as another screen opens one it names.
     bool loadObject(const QString &location, const QString &name);
+    // The same for a document text read from elsewhere (a local copy).
+    bool loadDocumentText(const QString &objectName, const QString &documentText, bool all);
 
     void bOpenClick();
     void bReloadClick();
@@ -110,12 +112,18 @@ public:
     // "-", "." and "_" (and Backspace) may be typed.
     static bool acceptsNameCharacter(QChar c, const QString &client);
 
-protected:
+  protected:
     // --- the kind ---------------------------------------------------------------------
     virtual QString prepareFile() = 0;
     // Reads a stored document; with `all` it also fills the kind's content fields.
     virtual DocumentReading readDocument(const QString &documentText, bool all) = 0;
     virtual void clearContent() = 0;
+    // What a load empties before it reads anything; by default the content when `all` is asked.
+    virtual void prepareLoad(bool all)
+    {
+        if (all)
+            clearContent();
+    }
     virtual void runMainAction() {}
 
     // Reads a stored document with the kind's codec and hands its content to `show` when
@@ -163,7 +171,8 @@ protected:
     void setContentShown(bool shown);
     void publishUiState();
 
-private:
+  private:
+    template <typename Fetch> bool loadWith(const QString &objectName, bool all, Fetch fetchText);
     void resetForLoad(bool all);
     void applyAccess(const DocumentAttributes &loaded);
     void openPasswordPanel(const QString &command);

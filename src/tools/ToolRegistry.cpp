@@ -1,5 +1,6 @@
 #include "src/tools/ToolRegistry.h"
 
+#include "src/abap/TfrmSAPSource1.h"
 #include "src/connections/TfrmFTPConnection1.h"
 #include "src/connections/TfrmSAPConnection1.h"
 #include "src/connections/TfrmSGL1.h"
@@ -19,6 +20,7 @@ void registerTools(CommandTable &table)
     table.add(QStringLiteral("FTP_CONNECTION"), toolEntry<TfrmFTPConnection1>());
     table.add(QStringLiteral("SAP_GUI_LAUNCHER"),
               toolEntry<TfrmSGL1>([](TfrmSGL1 &s) { s.showConnections(QStringLiteral("SAP")); }));
+    table.add(QStringLiteral("SAP_EDITOR"), toolEntry<TfrmSAPSource1>());
 }
 
 } // namespace kivo

@@ -1,0 +1,560 @@
+#include "src/abap/TfrmSAPSource1.h"
+
+#include "src/abap/SourceEditing.h"
+#include "src/connections/TfrmSGL1.h"
+#include "src/gateway/WebServicesQOR.h"
+#include "src/repository/AccessRules.h"
+#include "src/session/Session.h"
+#include "src/ui/CodeEditor.h"
+#include "src/ui/WebPageView.h"
+#include "src/util/LocalTextFile.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace kivo {
+
+namespace {
+
+constexpr int kNameLength = 32;
+constexpr int kConnectionLength = 40;
+
+EditorKind abapSourceKind()
+{
+    EditorKind kind;
+    kind.caption = QStringLiteral("SAP Source");
+    kind.folder = QStringLiteral("sap\\source");
+    kind.extension = QStringLiteral(".SRC");
+    kind.resetQuestionStart = QStringLiteral("Erase source \"");
+    kind.viewLogEnding = QStringLiteral(" - View Locked Source Code");
+    kind.emptyFileMessage = QStringLiteral("File is empty !!");
+    return kind;
+}
+
+QPushButton *namedButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+template <typename W> W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
+TfrmSAPSource1::TfrmSAPSource1(Session &session, QWidget *parent)
+    : TfrmEditorBase(session, abapSourceKind(), parent)
+    , connectionPicker([this](const QString &location) {
+        return TfrmSGL1::selectConnection(this->session(), this, location, QStringLiteral("SAP"));
+    })
+    , processStarter(connections::detachedProcessStarter())
+{
+    eFileName->setMaxLength(kNameLength);
+    buildHeader();
+    buildSourceTab();
+    buildOutputTab();
+    buildStatusBar();
+    buildFindDialog();
+    connectEditors();
+    for (QWidget *field : {static_cast<QWidget *>(cbProgramType), static_cast<QWidget *>(mEditorHtml),
+                           static_cast<QWidget *>(mOutput)})
+        watchKeys(field);
+    mEditor->installEventFilter(this);
+    publishUiState();
+    applyCreationState();
+    FormCreate();
+}
+
+TfrmSAPSource1::~TfrmSAPSource1() = default;
+
+void TfrmSAPSource1::buildHeader()
+{
+    auto *row = new QHBoxLayout;
+    static_cast<QVBoxLayout *>(pMain()->layout())->insertLayout(1, row);
+    cbProgramType = named(new QComboBox(pMain()), "cbProgramType");
+    cbProgramType->addItems(repository::abapProgramTypes());
+    eConnection = named(new QLineEdit(pMain()), "eConnection");
+    eConnection->setReadOnly(true);
+    eConnection->setMaxLength(kConnectionLength);
+    bSelectConnection = namedButton(pMain(), "bSelectConnection", QStringLiteral("..."));
+    bClearConnection = namedButton(pMain(), "bClearConnection", QStringLiteral("Clear"));
+    bGetToken = namedButton(pMain(), "bGetToken", QStringLiteral("Get Token"));
+    lbToken = named(new QLabel(pMain()), "lbToken");
+    lbToken->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lbToken->setMinimumWidth(120);
+    bSaveToLocal = namedButton(pMain(), "bSaveToLocal", QStringLiteral("Save To Local"));
+    bLoadFromLocal = namedButton(pMain(), "bLoadFromLocal", QStringLiteral("Load From Local"));
+
+    row->addWidget(new QLabel(QStringLiteral("Program Type"), pMain()));
+    row->addWidget(cbProgramType);
+    row->addWidget(new QLabel(QStringLiteral("Connection"), pMain()));
+    row->addWidget(eConnection, 1);
+    row->addWidget(bSelectConnection);
+    row->addWidget(bClearConnection);
+    row->addWidget(bGetToken);
+    row->addWidget(lbToken);
+    row->addStretch(1);
+    row->addWidget(bSaveToLocal);
+    row->addWidget(bLoadFromLocal);
+
+    connect(bSelectConnection, &QPushButton::clicked, this, [this] { bSelectConnectionClick(); });
+    connect(bClearConnection, &QPushButton::clicked, this, [this] { bClearConnectionClick(); });
+    connect(bGetToken, &QPushButton::clicked, this, [this] { bGetTokenClick(); });
+    connect(bSaveToLocal, &QPushButton::clicked, this, [this] { bSaveToLocalClick(); });
+    connect(bLoadFromLocal, &QPushButton::clicked, this, [this] { bLoadFromLocalClick(); });
+}
+
+void TfrmSAPSource1::buildSourceTab()
+{
+    auto *page = named(new QWidget(PageControl1), "tsSource");
+    auto *layout = new QVBoxLayout(page);
+
+    auto *actions = new QHBoxLayout;
+    bTemplate1 = namedButton(page, "bTemplate1", QStringLiteral("Structure/Table"));
+    bFunctionModule = namedButton(page, "bFunctionModule", QStringLiteral("Function Module"));
+    bTemplate = namedButton(page, "bTemplate", QStringLiteral("Template"));
+    bFunctionModule->setEnabled(false);
+    bTemplate->setEnabled(false);
+    bTestRun = namedButton(page, "bTestRun", QStringLiteral("Test Run"));
+    bTestRun->setToolTip(QStringLiteral("Test Run (F8)"));
+    bCheckSource = namedButton(page, "bCheckSource", QStringLiteral("Check"));
+    bPrettyPrint = namedButton(page, "bPrettyPrint", QStringLiteral("Pretty Print"));
+    bPrettyPrint->setToolTip(QStringLiteral("Pretty Print (Shift+F1)"));
+    bGenerateSelection = namedButton(page, "bGenerateSelection", QStringLiteral("Selection"));
+    gbSAPSystem = named(new QGroupBox(QStringLiteral("SAP System"), page), "gbSAPSystem");
+    auto *sapLayout = new QHBoxLayout(gbSAPSystem);
+    bUploadProgram = namedButton(gbSAPSystem, "bUploadProgram", QStringLiteral("Upload"));
+    bOpenSE38 = namedButton(gbSAPSystem, "bOpenSE38", QStringLiteral("Open SE38"));
+    sapLayout->addWidget(bUploadProgram);
+    sapLayout->addWidget(bOpenSE38);
+    for (QWidget *w : {static_cast<QWidget *>(bTemplate1), static_cast<QWidget *>(bFunctionModule),
+                       static_cast<QWidget *>(bTemplate), static_cast<QWidget *>(bTestRun),
+                       static_cast<QWidget *>(bCheckSource), static_cast<QWidget *>(bPrettyPrint),
+                       static_cast<QWidget *>(bGenerateSelection)})
+        actions->addWidget(w);
+    actions->addStretch(1);
+    actions->addWidget(gbSAPSystem);
+    layout->addLayout(actions);
+
+    auto *split = new QSplitter(Qt::Horizontal, page);
+    pcSource = named(new QTabWidget(split), "pcSource");
+    auto *abapPage = new QSplitter(Qt::Vertical, pcSource);
+    mEditor = named(new CodeEditor(CodeEditor::Language::Abap, abapPage), "mEditor");
+    mEditor->setContextMenuPolicy(Qt::CustomContextMenu);
+    lvProblems = named(new QTreeWidget(abapPage), "lvProblems");
+    lvProblems->setHeaderLabels({QStringLiteral("Line"), QStringLiteral("Column"), QStringLiteral("Severity"),
+                                 QStringLiteral("Message")});
+    lvProblems->setRootIsDecorated(false);
+    lvProblems->header()->setStretchLastSection(true);
+    lvProblems->hide();
+    abapPage->setStretchFactor(0, 4);
+    pcSource->addTab(abapPage, QStringLiteral("ABAP"));
+    mEditorHtml = named(new CodeEditor(CodeEditor::Language::Html, pcSource), "mEditorHtml");
+    pcSource->addTab(mEditorHtml, QStringLiteral("QOR-Pages"));
+
+    auto *keywords = new QWidget(split);
+    auto *keywordLayout = new QVBoxLayout(keywords);
+    keywordLayout->setContentsMargins(0, 0, 0, 0);
+    lbHint = named(new QLabel(keywords), "lbHint");
+    lbABAPKeyword = named(new QListWidget(keywords), "lbABAPKeyword");
+    bRefreshKeyword = namedButton(keywords, "bRefreshKeyword", QStringLiteral("Refresh"));
+    keywordLayout->addWidget(lbHint);
+    keywordLayout->addWidget(lbABAPKeyword, 1);
+    keywordLayout->addWidget(bRefreshKeyword);
+    split->setStretchFactor(0, 5);
+    split->setStretchFactor(1, 1);
+    layout->addWidget(split, 1);
+    addContentTab(page, QStringLiteral("Source Code"));
+
+    AutoComplete = named(new QMenu(this), "AutoComplete");
+    tHint = named(new QTimer(this), "tHint");
+    tHint->setInterval(1000);
+
+    connect(bTemplate1, &QPushButton::clicked, this, [this] { bTemplate1Click(); });
+    connect(bTestRun, &QPushButton::clicked, this, [this] { bTestRunClick(); });
+    connect(bCheckSource, &QPushButton::clicked, this, [this] { bCheckSourceClick(); });
+    connect(bPrettyPrint, &QPushButton::clicked, this, [this] { bPrettyPrintClick(); });
+    connect(bGenerateSelection, &QPushButton::clicked, this, [this] { bGenerateSelectionClick(); });
+    connect(bUploadProgram, &QPushButton::clicked, this, [this] { bUploadProgramClick(); });
+    connect(bOpenSE38, &QPushButton::clicked, this, [this] { bOpenSE38Click(); });
+    connect(bRefreshKeyword, &QPushButton::clicked, this, [this] { bRefreshKeywordClick(); });
+    connect(lbABAPKeyword, &QListWidget::itemDoubleClicked, this, [this] { lbABAPKeywordDblClick(); });
+    connect(lvProblems, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item) { lvProblemsClick(lvProblems->indexOfTopLevelItem(item)); });
+    connect(tHint, &QTimer::timeout, this, [this] { tHintTimer(); });
+}
+
+void TfrmSAPSource1::buildOutputTab()
+{
+    pcOutput = named(new QTabWidget(PageControl1), "pcOutput");
+    mOutput = named(new CodeEditor(CodeEditor::Language::AbapOutput, pcOutput), "mOutput");
+    mOutput->setReadOnlyView(true);
+    pcOutput->addTab(mOutput, QStringLiteral("Raw"));
+    EdgeBrowser1 = named(new WebPageView(pcOutput), "EdgeBrowser1");
+    pcOutput->addTab(EdgeBrowser1, QStringLiteral("Html"));
+    addContentTab(pcOutput, QStringLiteral("Output"));
+}
+
+void TfrmSAPSource1::buildStatusBar()
+{
+    StatusBar = named(new QStatusBar(pMain()), "StatusBar");
+    StatusBar->setSizeGripEnabled(false);
+    const int widths[] = {120, 120, 60, 50};
+    for (int i = 0; i < 4; ++i) {
+        auto *panel = new QLabel(StatusBar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setMinimumWidth(widths[i]);
+        if (i == 2)
+            panel->setAlignment(Qt::AlignCenter);
+        StatusBar->addWidget(panel);
+        if (i == 0)
+            StatusPanel0 = panel;
+    }
+    pMain()->layout()->addWidget(StatusBar);
+}
+
+void TfrmSAPSource1::buildFindDialog()
+{
+    FindDialog1 = named(new QDialog(this), "FindDialog1");
+    FindDialog1->setWindowTitle(QStringLiteral("Find"));
+    auto *layout = new QHBoxLayout(FindDialog1);
+    eFindText = named(new QLineEdit(FindDialog1), "eFindText");
+    auto *findNext = namedButton(FindDialog1, "bFindNext", QStringLiteral("Find Next"));
+    findNext->setDefault(true);
+    auto *cancel = namedButton(FindDialog1, "bFindCancel", QStringLiteral("Cancel"));
+    layout->addWidget(new QLabel(QStringLiteral("Find what:"), FindDialog1));
+    layout->addWidget(eFindText, 1);
+    layout->addWidget(findNext);
+    layout->addWidget(cancel);
+    connect(findNext, &QPushButton::clicked, this, [this] { FindDialog1Find(eFindText->text()); });
+    connect(cancel, &QPushButton::clicked, FindDialog1, &QDialog::hide);
+}
+
+void TfrmSAPSource1::connectEditors()
+{
+    connect(mEditor, &CodeEditor::caretMoved, this, [this] { UpdateCursorPos(); });
+    connect(mEditor, &CodeEditor::textClicked, this, [this] {
+        UpdateCursorPos();
+        gvKeywordSyntax.clear();
+    });
+    connect(mEditor, &QsciScintillaBase::SCN_DOUBLECLICK, this, [this] { mEditorDblClick(); });
+    connect(mEditor, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        if (!AutoComplete->isEmpty())
+            AutoComplete->popup(mEditor->mapToGlobal(at));
+    });
+}
+
+void TfrmSAPSource1::applyCreationState()
+{
+    // A new screen takes typing; Test Run and Check wait for the first load or save.
+    setEditorsReadOnly(false);
+    setActionsEnabled(true);
+    bTestRun->setEnabled(false);
+    bCheckSource->setEnabled(false);
+    bPrettyPrint->setEnabled(false);
+}
+
+void TfrmSAPSource1::setActionsEnabled(bool enabled)
+{
+    for (QWidget *w : {static_cast<QWidget *>(bSaveToLocal), static_cast<QWidget *>(bLoadFromLocal),
+                       static_cast<QWidget *>(bTestRun), static_cast<QWidget *>(bCheckSource),
+                       static_cast<QWidget *>(bPrettyPrint), static_cast<QWidget *>(gbSAPSystem),
+                       static_cast<QWidget *>(bGenerateSelection), static_cast<QWidget *>(bTemplate1)})
+        w->setEnabled(enabled);
+}
+
+void TfrmSAPSource1::setEditorsReadOnly(bool readOnly)
+{
+    mEditor->setReadOnlyView(readOnly);
+    mEditorHtml->setReadOnlyView(readOnly);
+}
+
+void TfrmSAPSource1::showContent(bool shown)
+{
+    if (!m_everLoaded)
+        return; // the creation state holds until the first load
+    if (shown && gvLock) {
+        // Viewed with the object password: the source comes back, still read-only; only a
+        // test run is possible.
+        if (!m_protectedViewed) {
+            m_protectedViewed = true;
+            mEditor->setSourceText(giSource);
+        }
+        setActionsEnabled(false);
+        bTestRun->setEnabled(true);
+        setEditorsReadOnly(true);
+        return;
+    }
+    setActionsEnabled(shown);
+    setEditorsReadOnly(!shown);
+}
+
+void TfrmSAPSource1::runMainAction()
+{
+    if (bTestRun->isEnabled())
+        bTestRunClick();
+}
+
+void TfrmSAPSource1::FormCreate()
+{
+    const gateway::Endpoint endpoint = session().gatewayEndpoint();
+    const auto fetch = [this, endpoint](const QString &file, QStringList TfrmSAPSource1::*target,
+                                        bool refresh) {
+        runGatewayCall(
+            QStringLiteral("library ") + file,
+            [transport = &session().transport(), endpoint, file] {
+                return GatewayReply{gateway::libDownload(*transport, endpoint, file), {}};
+            },
+            [this, target, refresh](const GatewayReply &reply) {
+                this->*target = format::splitLines(reply.text);
+                if (refresh) {
+                    mEditor->addAbapKeywords(giABAPKeyword);
+                    bRefreshKeywordClick();
+                }
+            });
+    };
+    fetch(QStringLiteral("sap_abap_keyword.txt"), &TfrmSAPSource1::giABAPKeyword, true);
+    fetch(QStringLiteral("sap_code_template.txt"), &TfrmSAPSource1::giCodeTemplate, false);
+    fetch(QStringLiteral("sap_code_template_detail.txt"), &TfrmSAPSource1::giCodeTemplate_Detail, false);
+}
+
+// --- the document ------------------------------------------------------------------------
+
+repository::AbapSource TfrmSAPSource1::content() const
+{
+    repository::AbapSource c;
+    c.programType = cbProgramType->currentText();
+    c.connectionName = eConnection->text();
+    c.connectionLocation = gvLocationConnection;
+    c.source = mEditor->sourceText();
+    c.selectionPage = mEditorHtml->sourceText();
+    return c;
+}
+
+QString TfrmSAPSource1::prepareFile()
+{
+    log(QStringLiteral("Preparing file"));
+    return repository::AbapSourceDocument::prepareFile(attributes(), saveStamp(), content());
+}
+
+bool TfrmSAPSource1::loadData(const QString &filename, const QString &localData, bool all, bool localPC)
+{
+    m_loadingLocal = localPC;
+    const bool read =
+        localPC ? loadDocumentText(filename, localData, all) : EditorBase::loadData(filename, all);
+    m_loadingLocal = false;
+    return read;
+}
+
+void TfrmSAPSource1::prepareLoad(bool all)
+{
+    m_everLoaded = true;
+    m_protectedViewed = false;
+    eConnection->clear();
+    lbToken->clear();
+    mEditor->clearMarkers();
+    showDiagnostics({});
+    if (all)
+        clearContent();
+}
+
+void TfrmSAPSource1::clearContent()
+{
+    mEditor->clear();
+}
+
+DocumentReading TfrmSAPSource1::readDocument(const QString &documentText, bool all)
+{
+    const auto loaded = repository::AbapSourceDocument::loadData(documentText, {gvLocation, loadedLocally()});
+    if (loaded.damaged() || !loaded.content)
+        return {loaded.attributes, loaded.damage};
+    const repository::AbapSource &c = *loaded.content;
+    cbProgramType->setCurrentIndex(std::max(0, int(repository::abapProgramTypes().indexOf(c.programType))));
+    eConnection->setText(c.connectionName);
+    gvLocationConnection = c.connectionLocation;
+    giSource = c.source;
+    giHtmlSelection = c.selectionPage;
+    if (all) {
+        mEditor->setSourceText(giSource.trimmed());
+        mEditorHtml->setSourceText(giHtmlSelection.trimmed());
+    }
+    const repository::AccessDecision access =
+        repository::decideAccess({session().gvEmail, loaded.attributes.createdBy, session().gvClient,
+                                  gvLocation, loaded.attributes.protect});
+    if (access.lockedByProtect) {
+        const QString hidden = abap::hiddenSourceText(loaded.attributes.createdBy);
+        mEditor->setSourceText(hidden);
+        mEditorHtml->setSourceText(hidden);
+    }
+    return {loaded.attributes, {}};
+}
+
+QString TfrmSAPSource1::storeObject(QString &location, const QString &folder, const QString &extension,
+                                    const QString &objectName, const QString &documentText)
+{
+    log(QStringLiteral("Opening save dialog"));
+    return EditorBase::storeObject(location, folder, extension, objectName, documentText);
+}
+
+QString TfrmSAPSource1::tmpFolder() const
+{
+    const QString folder = QDir(session().gvPath).filePath(QStringLiteral("tmp"));
+    QDir().mkpath(folder);
+    return folder + u'/';
+}
+
+// --- local copy --------------------------------------------------------------------------
+
+void TfrmSAPSource1::bSaveToLocalClick()
+{
+    QString path = session().prompter().chooseSaveFile(QStringLiteral("SAP ABAP"), fileName(),
+                                                       QStringLiteral("ABAP (*.abp)"));
+    if (path.isEmpty())
+        return;
+    if (!path.contains(QStringLiteral(".abp")))
+        path += QStringLiteral(".abp");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(encodeLocalText(prepareFile())) < 0) {
+        session().prompter().error(QStringLiteral("File could not be written: ") + path);
+        return;
+    }
+    log(QStringLiteral("Saved to ") + path);
+}
+
+void TfrmSAPSource1::bLoadFromLocalClick()
+{
+    const QString path = session().prompter().chooseOpenFile(QStringLiteral("SAP ABAP"), QString(),
+                                                             QStringLiteral("ABAP (*.abp)"));
+    if (path.isEmpty())
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        session().prompter().error(QStringLiteral("File could not be read: ") + path);
+        return;
+    }
+    const QString text = decodeLocalText(file.readAll());
+    const QString name = QFileInfo(path).fileName().remove(QStringLiteral(".abp"));
+    setFileName(name);
+    loadData(name, text, true, true);
+}
+
+// --- keys --------------------------------------------------------------------------------
+
+bool TfrmSAPSource1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == mEditor) {
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            UpdateCursorPos();
+            gvKeywordSyntax =
+                abap::wordAt(mEditor->lineText(mEditor->caretLine()), mEditor->caretColumn() - 1);
+            return mEditorKeyDown(key->key(), key->modifiers());
+        }
+        if (event->type() == QEvent::KeyRelease) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (!key->isAutoRepeat())
+                mEditorKeyUp(key->key());
+            return false;
+        }
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Our keys win over the editor's own bindings (Ctrl+D duplicates a line there).
+            auto *key = static_cast<QKeyEvent *>(event);
+            const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
+            if (held == Qt::ControlModifier &&
+                (key->key() == Qt::Key_S || key->key() == Qt::Key_D || key->key() == Qt::Key_F ||
+                 key->key() == Qt::Key_Comma || key->key() == Qt::Key_Period || key->key() == Qt::Key_Space))
+                event->accept();
+            return false;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F1 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier &&
+            bPrettyPrint->isEnabled()) {
+            bPrettyPrintClick();
+            return true;
+        }
+    }
+    return TfrmEditorBase::eventFilter(watched, event);
+}
+
+bool TfrmSAPSource1::mEditorKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (handleKey(key, modifiers))
+        return true;
+    const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
+    if (key == Qt::Key_F1 && held == Qt::ShiftModifier) {
+        if (bPrettyPrint->isEnabled())
+            bPrettyPrintClick();
+        return true;
+    }
+    if (held == Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_Comma:
+            Comment();
+            return true;
+        case Qt::Key_Period:
+            UnComment();
+            return true;
+        case Qt::Key_F:
+            FSelPos = 0;
+            FindDialog1->show();
+            FindDialog1->raise();
+            eFindText->setFocus();
+            return true;
+        case Qt::Key_Space:
+            AutoCompletePopup();
+            if (!AutoComplete->isEmpty())
+                AutoComplete->popup(mEditor->caretGlobalPosition());
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (key == Qt::Key_Tab && held == Qt::NoModifier && !gvKeywordSyntax.isEmpty() &&
+        lbABAPKeyword->count() > 0) {
+        const QStringList candidates = abap::keywordCandidates(giABAPKeyword, gvKeywordSyntax);
+        const std::optional<QString> completion = abap::tabCompletion(candidates, gvKeywordSyntax);
+        if (!completion)
+            return false;
+        const QString line = mEditor->lineText(mEditor->caretLine());
+        const abap::WordSpan span = abap::wordSpanAt(line, mEditor->caretColumn() - 1);
+        const qsizetype lineStart = mEditor->caretOffset() - (mEditor->caretColumn() - 1);
+        setKeyword(lineStart + span.end, *completion, line.mid(span.start, span.length()));
+        return true;
+    }
+    return false;
+}
+
+void TfrmSAPSource1::UpdateCursorPos()
+{
+    cpEditor = QPoint(mEditor->caretColumn(), mEditor->caretLine());
+    StatusPanel0->setText(abap::caretPositionText(cpEditor.y(), cpEditor.x()));
+}
+
+} // namespace kivo

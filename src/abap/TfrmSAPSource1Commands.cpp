@@ -1,0 +1,390 @@
+// The commands of the ABAP source editor that work through the gateway: token, test run,
+// check, pretty print, upload, Open SE38, the selection page and the report page.
+#include "src/abap/SelectionPage.h"
+#include "src/abap/SourceEditing.h"
+#include "src/abap/TfrmSAPSource1.h"
+#include "src/gateway/UtilitiesQOR_Client.h"
+#include "src/gateway/WebServicesQOR.h"
+#include "src/repository/DocumentKind.h"
+#include "src/repository/SapConnectionDocument.h"
+#include "src/session/Session.h"
+#include "src/ui/CodeEditor.h"
+#include "src/ui/WebPageView.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSaveFile>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QUrl>
+
+namespace kivo {
+
+namespace {
+
+const QString sapConnectionCaption = QStringLiteral("SAP Connection");
+
+bool writeOwnerOnly(const QString &path, const QStringList &lines)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The byte-order mark lets the browser read every character of the output.
+    file.write("\xEF\xBB\xBF");
+    for (const QString &line : lines)
+        file.write((line + QStringLiteral("\r\n")).toUtf8());
+    return file.commit();
+}
+
+} // namespace
+
+void TfrmSAPSource1::runGatewayCall(const QString &, std::function<GatewayReply()> work,
+                                    std::function<void(const GatewayReply &reply)> done)
+{
+    done(work());
+}
+
+// --- connection and token ----------------------------------------------------------------
+
+std::optional<repository::SapConnection> TfrmSAPSource1::loadConnection(const QString &name)
+{
+    const repository::DocumentKind &kind = repository::SapConnectionDocument::documentKind();
+    const QString text =
+        gateway::fileDownload(session().transport(), session().gatewayEndpoint(), gvLocation, kind.folder,
+                              repository::repositoryFileName(name, kind.extension));
+    if (text.isEmpty()) {
+        session().prompter().info(QStringLiteral("File is emty !!"));
+        return std::nullopt;
+    }
+    const auto loaded = repository::SapConnectionDocument::loadData(text, true);
+    if (loaded.damaged()) {
+        session().prompter().error(repository::damagedDocumentMessage);
+        return std::nullopt;
+    }
+    return loaded.content.value_or(repository::SapConnection{});
+}
+
+void TfrmSAPSource1::obtainToken(std::function<void()> then)
+{
+    const QString name = eConnection->text();
+    if (name.isEmpty()) {
+        lbToken->setText(QStringLiteral("default"));
+        if (then)
+            then();
+        return;
+    }
+    runGatewayCall(
+        QStringLiteral("token"),
+        [this, name] {
+            const std::optional<repository::SapConnection> c = loadConnection(name);
+            if (!c || !connections::logonReady(name, *c))
+                return GatewayReply{};
+            session().setLog(QStringLiteral("[") + sapConnectionCaption + QStringLiteral("] : Login to SAP"));
+            connections::TokenMaskingLog maskedLog(session());
+            const gateway::SapLogonValues values{
+                c->applicationServer, c->systemNumber, c->systemId, c->router, c->client, c->user,
+                c->password};
+            return GatewayReply{gateway::getSAPToken(session().transport(), maskedLog, session().prompter(),
+                                                     sapConnectionCaption, session().sapEndpoint(), values),
+                                {}};
+        },
+        [this, then](const GatewayReply &reply) {
+            lbToken->setText(reply.text);
+            if (!reply.text.isEmpty())
+                session().gvSAPToken = reply.text;
+            if (then)
+                then();
+        });
+}
+
+void TfrmSAPSource1::withToken(std::function<void()> then)
+{
+    const auto checked = [this, then] {
+        if (lbToken->text().isEmpty()) {
+            session().prompter().info(QStringLiteral("Token not found !!"));
+            return;
+        }
+        then();
+    };
+    if (lbToken->text().isEmpty())
+        obtainToken(checked);
+    else
+        checked();
+}
+
+void TfrmSAPSource1::bGetTokenClick()
+{
+    obtainToken({});
+}
+
+void TfrmSAPSource1::bSelectConnectionClick()
+{
+    const QString previous = eConnection->text();
+    const QString chosen = connectionPicker ? connectionPicker(gvLocation) : QString();
+    eConnection->setText(chosen);
+    if (chosen != previous)
+        lbToken->clear();
+    if (!eConnection->text().isEmpty() && lbToken->text().isEmpty())
+        bGetTokenClick();
+}
+
+void TfrmSAPSource1::bClearConnectionClick()
+{
+    eConnection->clear();
+    lbToken->clear();
+}
+
+// --- run ABAP ------------------------------------------------------------------------------
+
+void TfrmSAPSource1::runAbap(const QString &mode, const QString &name, const QString &second,
+                             const QString &third, std::function<void(const QString &reply)> done)
+{
+    runGatewayCall(
+        mode,
+        [transport = &session().transport(), log = static_cast<LogSink *>(&session()), caption = caption(),
+         sap = session().sapEndpoint(), core = session().gvCoreName, token = lbToken->text(), mode, name,
+         second, third, source = mEditor->sourceText()] {
+            return GatewayReply{gateway::runABAP(*transport, *log, caption, sap, core, token, mode, name,
+                                                 second, third, source),
+                                {}};
+        },
+        [done](const GatewayReply &reply) { done(reply.text); });
+}
+
+void TfrmSAPSource1::bTestRunClick()
+{
+    const QString type = cbProgramType->currentText();
+    if (type == repository::sapReportType)
+        session().prompter().info(QStringLiteral("\"SAP Report\" will not working properly.\r\n"
+                                                 "Please click \"Upload\" and \"Open SE38\" button !"));
+    if (type == repository::qorReportType) {
+        runQORReport(session().gvClient, false);
+        return;
+    }
+    const QString outputPath = abap::testRunOutputPath(tmpFolder(), session().clock().now(), fileName());
+    giABAPResult.clear();
+    withToken([this, outputPath] {
+        mOutput->clear();
+        giABAPResult.clear();
+        EdgeBrowser1->setUrl(QUrl());
+        runAbap(QStringLiteral("RUN"), {}, {}, {},
+                [this, outputPath](const QString &reply) { showTestRunReply(reply, outputPath); });
+    });
+}
+
+void TfrmSAPSource1::showTestRunReply(const QString &reply, const QString &outputPath)
+{
+    if (abap::isRunFailure(reply)) {
+        showErrorLine(reply);
+        return;
+    }
+    mOutput->setSourceText(reply);
+    log(QStringLiteral("Loading data"));
+    giABAPResult = abap::testRunPageLines(reply);
+    if (!writeOwnerOnly(outputPath, giABAPResult)) {
+        session().prompter().error(QStringLiteral("File could not be written: ") + outputPath);
+        return;
+    }
+    gvURLOutput = outputPath;
+    EdgeBrowser1->setUrl(QUrl::fromLocalFile(outputPath));
+    log(QStringLiteral("Finished"));
+    PageControl1->setCurrentWidget(pcOutput);
+    pcOutput->setCurrentWidget(mOutput);
+}
+
+void TfrmSAPSource1::bCheckSourceClick()
+{
+    withToken([this] {
+        runAbap(QStringLiteral("CHECK"), {}, {}, {}, [this](const QString &reply) {
+            showDiagnostics(abap::readDiagnostics(reply));
+            showErrorLine(reply);
+        });
+    });
+}
+
+void TfrmSAPSource1::bPrettyPrintClick()
+{
+    withToken([this] {
+        runAbap(QStringLiteral("PRETTY"), {}, {}, {}, [this](const QString &reply) {
+            const std::optional<QString> pretty = abap::resultBlockText(reply);
+            if (!pretty) {
+                showErrorLine(reply);
+                return;
+            }
+            // One edit, so that Undo brings the source back.
+            mEditor->selectAll();
+            mEditor->replaceSelectedText(*pretty);
+            log(QStringLiteral("Pretty Print finished"));
+        });
+    });
+}
+
+void TfrmSAPSource1::bUploadProgramClick()
+{
+    const QString name = fileName();
+    if (name.isEmpty()) {
+        session().prompter().info(QStringLiteral("Enter filename !!"));
+        focusFileName();
+        return;
+    }
+    withToken([this, name] {
+        runAbap(QStringLiteral("VIEW"), name, QStringLiteral("ZQORTMP"), eDescription->text(),
+                [this](const QString &reply) {
+                    if (reply.contains(QStringLiteral("Error")))
+                        showErrorLine(reply);
+                    else
+                        session().prompter().info(QStringLiteral("Program Created !!"));
+                });
+    });
+}
+
+// --- errors and findings -------------------------------------------------------------------
+
+void TfrmSAPSource1::showErrorLine(const QString &msg)
+{
+    if (const std::optional<int> line = abap::errorLineNumber(msg, mEditor->lineCount())) {
+        PageControl1->setCurrentIndex(1);
+        pcSource->setCurrentIndex(0);
+        mEditor->showErrorLine(*line);
+        return;
+    }
+    session().prompter().info(msg.isEmpty() ? QStringLiteral("No answer from the gateway !!") : msg);
+}
+
+void TfrmSAPSource1::showDiagnostics(const QList<abap::Diagnostic> &diagnostics)
+{
+    QList<EditorMarker> markers;
+    lvProblems->clear();
+    for (const abap::Diagnostic &d : diagnostics) {
+        markers << EditorMarker{d.line, d.column, d.isError(), d.message};
+        auto *row = new QTreeWidgetItem(
+            lvProblems, {QString::number(d.line), QString::number(d.column), d.severity, d.message});
+        row->setToolTip(3, d.message);
+    }
+    mEditor->setMarkers(markers);
+    lvProblems->setVisible(!diagnostics.isEmpty());
+}
+
+void TfrmSAPSource1::lvProblemsClick(int row)
+{
+    const QTreeWidgetItem *item = lvProblems->topLevelItem(row);
+    if (!item)
+        return;
+    const int line = item->text(0).toInt();
+    const int column = std::max(1, item->text(1).toInt());
+    mEditor->setCursorPosition(line - 1, column - 1);
+    mEditor->ensureLineVisible(line - 1);
+    mEditor->setFocus();
+}
+
+// --- SAP GUI -------------------------------------------------------------------------------
+
+void TfrmSAPSource1::bOpenSE38Click()
+{
+    if (fileName().isEmpty()) {
+        session().prompter().info(QStringLiteral("Enter filename !!"));
+        focusFileName();
+        return;
+    }
+    if (eConnection->text().isEmpty())
+        bSelectConnectionClick();
+    if (eConnection->text().isEmpty())
+        return;
+    openSE38(fileName());
+}
+
+void TfrmSAPSource1::openSE38(const QString &)
+{
+    // The program uploaded under the object name, in change mode. The command stays one
+    // argument of SAP GUI's command line.
+    const QString parameter = QStringLiteral(" -cmd=\"*SE38 BDC_OKCODE=SHOP;RS38M-PROGRAMM=ZQOR_") +
+                              fileName() + QStringLiteral(";RS38M-FUNC_EDIT=X;\"");
+    const std::optional<repository::SapConnection> c = loadConnection(eConnection->text());
+    if (!c || !connections::sapGuiReady(*c))
+        return;
+    session().setLog(QStringLiteral("[") + sapConnectionCaption + QStringLiteral("] : Open SAP GUI"));
+    const QString program = session().gvSapGuiExecutable;
+    if (processStarter && !processStarter(program, connections::sapGuiArguments(*c, parameter)))
+        session().prompter().error(QStringLiteral("SAP GUI could not be started: ") + program);
+}
+
+// --- selection page and report page ---------------------------------------------------------
+
+void TfrmSAPSource1::bGenerateSelectionClick()
+{
+    mEditorHtml->hide();
+    mEditorHtml->setSourceText(abap::selectionPage(mEditor->sourceText()));
+    mEditorHtml->show();
+}
+
+void TfrmSAPSource1::bTemplate1Click()
+{
+    session().prompter().info(QStringLiteral("Code Generator is not available yet !!"));
+}
+
+void TfrmSAPSource1::runQORReport(const QString &qorclient, bool swf)
+{
+    mOutput->clear();
+    log(QStringLiteral("Uploading source code to Screen Simulator"));
+    const QString base = swf ? session().gvSWFURL : session().gvReportURL;
+    const QString source = mEditor->sourceText();
+    runGatewayCall(
+        QStringLiteral("report page"),
+        [transport = &session().transport(), url = base + QStringLiteral("lib/write_file_model.php"),
+         host = session().gvHostName, qorclient, name = fileName(), source,
+         page = mEditorHtml->sourceText()] {
+            try {
+                return GatewayReply{
+                    gateway::postSourceReport(*transport, url, host, qorclient, name, source, page), {}};
+            } catch (const gateway::WebError &e) {
+                return GatewayReply{{}, QString::fromUtf8(e.what())};
+            }
+        },
+        [this, base, source, swf](const GatewayReply &reply) {
+            if (!reply.transportError.isEmpty()) {
+                session().prompter().error(reply.transportError);
+                return;
+            }
+            log(reply.text);
+            if (swf) {
+                log(QStringLiteral("Finished"));
+                return;
+            }
+            if (!reply.text.isEmpty() && reply.text.contains(QStringLiteral("<body>"))) {
+                mOutput->setSourceText(reply.text);
+                log(QStringLiteral("Upload failed"));
+                log(reply.text);
+                PageControl1->setCurrentWidget(pcOutput);
+                pcOutput->setCurrentWidget(mOutput);
+                log(QStringLiteral("Finished"));
+                return;
+            }
+            EdgeBrowser1->hide();
+            abap::ReportPageRequest request;
+            request.baseUrl = base;
+            request.token = session().gvSAPToken;
+            request.hasConnection = !eConnection->text().isEmpty();
+            request.client = session().gvClient;
+            request.objectName = fileName();
+            request.description = eDescription->text();
+            request.mode = abap::reportMode(source);
+            request.sapGatewayUrl = session().gvSAPURL;
+            request.email = session().gvEmail;
+            request.password = session().gvPassword;
+            gvURLOutput = abap::reportPageUrl(request);
+            // The address carries the password and the token: only its masked form is shown.
+            const QString shown = abap::maskReportPageUrl(gvURLOutput);
+            mOutput->setSourceText(QStringLiteral("Generated URL :\r\n") + shown);
+            log(QStringLiteral("Open browser"));
+            log(shown);
+            EdgeBrowser1->setUrl(QUrl(gvURLOutput));
+            PageControl1->setCurrentWidget(pcOutput);
+            pcOutput->setCurrentWidget(EdgeBrowser1);
+            EdgeBrowser1->show();
+            log(QStringLiteral("Finished"));
+        });
+}
+
+} // namespace kivo
