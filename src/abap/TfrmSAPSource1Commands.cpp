@@ -188,6 +188,8 @@ void TfrmSAPSource1::showTestRunReply(const QString &reply, const QString &outpu
         return;
     }
     gvURLOutput = outputPath;
+    // The page holds whatever the program wrote, table contents included.
+    EdgeBrowser1->setUntrustedContent(true);
     EdgeBrowser1->setUrl(QUrl::fromLocalFile(outputPath));
     log(QStringLiteral("Finished"));
     PageControl1->setCurrentWidget(pcOutput);
@@ -379,6 +381,7 @@ void TfrmSAPSource1::runQORReport(const QString &qorclient, bool swf)
             mOutput->setSourceText(QStringLiteral("Generated URL :\r\n") + shown);
             log(QStringLiteral("Open browser"));
             log(shown);
+            EdgeBrowser1->setUntrustedContent(false);
             EdgeBrowser1->setUrl(QUrl(gvURLOutput));
             PageControl1->setCurrentWidget(pcOutput);
             pcOutput->setCurrentWidget(EdgeBrowser1);

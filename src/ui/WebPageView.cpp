@@ -16,8 +16,23 @@ WebPageView::WebPageView(QWidget *parent)
 void WebPageView::setUrl(const QUrl &url)
 {
     m_url = url;
-    if (m_view && m_url.isValid())
-        m_view->setUrl(m_url);
+    if (m_view)
+        m_view->setUrl(m_url.isEmpty() ? QUrl(QStringLiteral("about:blank")) : m_url);
+}
+
+void WebPageView::setUntrustedContent(bool untrusted)
+{
+    m_untrusted = untrusted;
+    applySettings();
+}
+
+void WebPageView::applySettings()
+{
+    if (!m_view)
+        return;
+    QWebEngineSettings *settings = m_view->settings();
+    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, !m_untrusted);
+    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, !m_untrusted);
 }
 
 void WebPageView::showEvent(QShowEvent *event)
@@ -28,6 +43,7 @@ void WebPageView::showEvent(QShowEvent *event)
         // framework (a link, a form, a refresh), as the desktop browser controls allow.
         m_view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
         layout()->addWidget(m_view);
+        applySettings();
         if (m_url.isValid())
             m_view->setUrl(m_url);
     }

@@ -13,18 +13,26 @@ class WebPageView final : public QWidget
 {
     Q_OBJECT
 
-public:
+  public:
     explicit WebPageView(QWidget *parent = nullptr);
 
+    // An empty address shows an empty page.
     void setUrl(const QUrl &url);
     QUrl url() const { return m_url; }
+    // Pages whose content came from outside (a program's output written to a local file) run
+    // no scripts and reach no other local file.
+    void setUntrustedContent(bool untrusted);
+    bool isUntrustedContent() const { return m_untrusted; }
     QWebEngineView *view() const { return m_view; } // nullptr until first shown
 
-protected:
+  protected:
     void showEvent(QShowEvent *event) override;
 
-private:
+  private:
+    void applySettings();
+
     QUrl m_url;
+    bool m_untrusted = false;
     QWebEngineView *m_view = nullptr;
 };
 

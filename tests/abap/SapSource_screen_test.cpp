@@ -330,6 +330,7 @@ TEST_F(SapSourceScreen, TestRunOfEachProgramType)
                   QFileDevice::Permissions());
         EXPECT_TRUE(page.readAll().contains("<br/>Hello <world>\r\n"));
         EXPECT_EQ(screen->EdgeBrowser1->url(), QUrl::fromLocalFile(screen->gvURLOutput));
+        EXPECT_TRUE(screen->EdgeBrowser1->isUntrustedContent());
         EXPECT_TRUE(screen->mOutput->sourceText().contains(QStringLiteral("[RESULT]")));
         EXPECT_EQ(screen->PageControl1->currentWidget(), screen->pcOutput);
         EXPECT_TRUE(logLines.contains(QStringLiteral("[SAP Source] : RUN Source Code")));
