@@ -1,0 +1,121 @@
+#include "server/site/ReportPage.h"
+
+#include <QRegularExpression>
+
+namespace kivo::server {
+
+namespace {
+
+std::optional<QString> decodeBase64Piece(QString value)
+{
+    value.replace(u' ', u'+');
+    const auto decoded =
+        QByteArray::fromBase64Encoding(value.trimmed().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    return QString::fromUtf8(*decoded);
+}
+
+} // namespace
+
+std::optional<ReportPageRequest> readReportPageRequest(const QMap<QString, QString> &query)
+{
+    for (const char *key : {"qor_token", "qor_folder_model", "qor_file_name", "qor_file_title", "qor_mode",
+                            "sap_gateway", "qor_client", "qor_username", "qor_password"})
+        if (!query.contains(QLatin1String(key)))
+            return std::nullopt;
+    ReportPageRequest r;
+    r.token = query.value(QStringLiteral("qor_token"));
+    r.folder = query.value(QStringLiteral("qor_folder_model"));
+    r.fileName = query.value(QStringLiteral("qor_file_name"));
+    r.mode = query.value(QStringLiteral("qor_mode"));
+    const struct
+    {
+        const char *key;
+        QString ReportPageRequest::*field;
+    } encoded[] = {{"qor_file_title", &ReportPageRequest::title},
+                   {"sap_gateway", &ReportPageRequest::sapGateway},
+                   {"qor_client", &ReportPageRequest::client},
+                   {"qor_username", &ReportPageRequest::email},
+                   {"qor_password", &ReportPageRequest::password}};
+    for (const auto &piece : encoded) {
+        const std::optional<QString> value = decodeBase64Piece(query.value(QLatin1String(piece.key)));
+        if (!value)
+            return std::nullopt;
+        r.*piece.field = *value;
+    }
+    return r;
+}
+
+QString renderSelectionForm(const QString &selectionPage, const QMap<QString, QString> &posted)
+{
+    static const QRegularExpression expression(
+        QStringLiteral("<\\?php if \\(isset\\(\\$_POST\\['([^'<>]*)'\\]\\)\\)\\{ echo \\$_POST\\['\\1'\\]; "
+                       "\\}else\\{echo '([^'<>]*)';\\}\\?>"));
+    static const QRegularExpression anyPhp(QStringLiteral("<\\?php.*?(\\?>|$)"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    QString page;
+    qsizetype at = 0;
+    QRegularExpressionMatchIterator it = expression.globalMatch(selectionPage);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        page += selectionPage.mid(at, m.capturedStart() - at);
+        const QString name = m.captured(1);
+        page += (posted.contains(name) ? posted.value(name) : m.captured(2)).toHtmlEscaped();
+        at = m.capturedEnd();
+    }
+    page += selectionPage.mid(at);
+    return page.remove(anyPhp);
+}
+
+QString fillPlaceholders(const QString &source, const QMap<QString, QString> &posted)
+{
+    static const QRegularExpression placeholder(
+        QStringLiteral("'\\[([A-Za-z0-9_/]+(?:-[A-Za-z0-9_]+)?)\\]'"));
+    QString filled;
+    qsizetype at = 0;
+    QRegularExpressionMatchIterator it = placeholder.globalMatch(source);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        filled += source.mid(at, m.capturedStart() - at);
+        QString value = posted.value(m.captured(1));
+        value.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+        filled += u'\'' + value.replace(u'\'', QStringLiteral("''")) + u'\'';
+        at = m.capturedEnd();
+    }
+    return filled + source.mid(at);
+}
+
+QString reportOutputHtml(const QString &mode, const QString &output)
+{
+    if (mode == QLatin1String("html"))
+        return output;
+    return QStringLiteral("<pre>") + output.toHtmlEscaped() + QStringLiteral("</pre>");
+}
+
+QString reportPageHtml(const ReportPageView &view)
+{
+    QString page =
+        QStringLiteral("<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>\r\n"
+                       "<body>\r\n<h1>%1</h1>\r\n<form method=\"post\" action=\"\">\r\n")
+            .arg(view.title.toHtmlEscaped());
+    page += view.form;
+    page += QStringLiteral("\r\n<p><input type=\"submit\" id=\"qor_run\" value=\"Run\"></p>\r\n</form>\r\n");
+    if (!view.message.isEmpty())
+        page += QStringLiteral("<p class=\"qor_message\">") + view.message.toHtmlEscaped() +
+                QStringLiteral("</p>\r\n");
+    if (!view.result.isEmpty())
+        page +=
+            QStringLiteral("<div class=\"qor_result\">\r\n") + view.result + QStringLiteral("\r\n</div>\r\n");
+    return page + QStringLiteral("</body></html>\r\n");
+}
+
+QString uploadFailurePage(const QString &reason)
+{
+    return QStringLiteral(
+               "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Upload failed</title></head>"
+               "<body>\r\n<h1>Upload failed</h1>\r\n<p>%1</p>\r\n</body></html>\r\n")
+        .arg(reason.toHtmlEscaped());
+}
+
+} // namespace kivo::server

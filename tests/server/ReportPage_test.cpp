@@ -1,0 +1,105 @@
+#include "server/site/ReportPage.h"
+#include "src/abap/SelectionPage.h"
+#include "src/abap/TestRun.h"
+
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+using namespace kivo::server;
+
+namespace {
+
+// The query as a server sees the workbench's address: "+" of the unescaped Base64 decoded
+// to a blank.
+QMap<QString, QString> queryOf(const QString &url)
+{
+    QMap<QString, QString> query;
+    const QString text = url.mid(url.indexOf(u'?') + 1);
+    for (const QString &pair : text.split(u'&')) {
+        const qsizetype eq = pair.indexOf(u'=');
+        QString value = pair.mid(eq + 1);
+        query.insert(pair.left(eq), value.replace(u'+', u' '));
+    }
+    return query;
+}
+
+TEST(ReportPage, ReadsTheAddressTheWorkbenchBuilds)
+{
+    kivo::abap::ReportPageRequest built;
+    built.baseUrl = QStringLiteral("http://site/report/");
+    built.token = QStringLiteral("T0K");
+    built.hasConnection = true;
+    built.client = QStringLiteral("DEMO");
+    built.objectName = QStringLiteral("ZREP");
+    built.description = QStringLiteral("Sales >>> ~");
+    built.mode = QStringLiteral("html");
+    built.sapGatewayUrl = QStringLiteral("http://gw:9010");
+    built.email = QStringLiteral("a@x.org");
+    built.password = QStringLiteral("p>w?+");
+    const std::optional<ReportPageRequest> r =
+        readReportPageRequest(queryOf(kivo::abap::reportPageUrl(built)));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_EQ(r->token, QStringLiteral("T0K"));
+    EXPECT_EQ(r->folder, QStringLiteral("DEMO"));
+    EXPECT_EQ(r->fileName, QStringLiteral("ZREP"));
+    EXPECT_EQ(r->title, QStringLiteral("Sales >>> ~"));
+    EXPECT_EQ(r->mode, QStringLiteral("html"));
+    EXPECT_EQ(r->client, QStringLiteral("DEMO"));
+    EXPECT_EQ(r->email, QStringLiteral("a@x.org"));
+    EXPECT_EQ(r->password, QStringLiteral("p>w?+"));
+
+    QMap<QString, QString> broken = queryOf(kivo::abap::reportPageUrl(built));
+    broken.insert(QStringLiteral("qor_password"), QStringLiteral("not base64!"));
+    EXPECT_FALSE(readReportPageRequest(broken).has_value());
+    broken.remove(QStringLiteral("qor_password"));
+    EXPECT_FALSE(readReportPageRequest(broken).has_value());
+}
+
+TEST(ReportPage, FormShowsPostedValuesOrDefaultsAndRunsNoOtherCode)
+{
+    const QString page =
+        kivo::abap::selectionPage(QStringLiteral("PARAMETERS p_bukrs TYPE bukrs DEFAULT '1000'. \"Company "
+                                                 "code\r\nSELECT-OPTIONS s_matnr FOR mara-matnr."));
+    const QString fresh = renderSelectionForm(page, {});
+    EXPECT_FALSE(fresh.contains(QStringLiteral("<?")));
+    EXPECT_TRUE(fresh.contains(QStringLiteral("name=\"P_BUKRS\"\r\n      value=\"1000\"></td>")));
+    EXPECT_TRUE(fresh.contains(QStringLiteral("name=\"S_MATNR-LOW\"\r\n      value=\"\">&nbsp;-")));
+
+    const QString posted =
+        renderSelectionForm(page, {{QStringLiteral("P_BUKRS"), QStringLiteral("\"><script>x</script>")},
+                                   {QStringLiteral("S_MATNR-HIGH"), QStringLiteral("M-99")}});
+    EXPECT_TRUE(posted.contains(QStringLiteral("value=\"&quot;&gt;&lt;script&gt;x&lt;/script&gt;\"></td>")));
+    EXPECT_TRUE(posted.contains(QStringLiteral("value=\"M-99\"></td>")));
+
+    // Any other server code in a stored page is dropped, never run.
+    EXPECT_EQ(renderSelectionForm(QStringLiteral("<p><?php system('id'); ?>x</p><?php echo 1;"), {}),
+              QStringLiteral("<p>x</p>"));
+}
+
+TEST(ReportPage, PlaceholdersBecomeQuotedAbapLiterals)
+{
+    const QString source = QStringLiteral("  S_MATNR-LOW = '[S_MATNR-LOW]'. \r\n"
+                                          "  P_MAXR = '[P_MAXR]'.\r\n"
+                                          "  WRITE '[NOT PLACEHOLDER]'.\r\n");
+    const QString filled = fillPlaceholders(
+        source, {{QStringLiteral("S_MATNR-LOW"), QStringLiteral("x'. DELETE FROM mara.\r\n*")}});
+    EXPECT_EQ(filled, QStringLiteral("  S_MATNR-LOW = 'x''. DELETE FROM mara. *'. \r\n"
+                                     "  P_MAXR = ''.\r\n"
+                                     "  WRITE '[NOT PLACEHOLDER]'.\r\n"));
+}
+
+TEST(ReportPage, OutputAsHtmlOrEscapedText)
+{
+    EXPECT_EQ(reportOutputHtml(QStringLiteral("html"), QStringLiteral("<b>x</b>")),
+              QStringLiteral("<b>x</b>"));
+    EXPECT_EQ(reportOutputHtml(QStringLiteral("text"), QStringLiteral("a < b")),
+              QStringLiteral("<pre>a &lt; b</pre>"));
+    const QString page = reportPageHtml({QStringLiteral("Sales <1>"), QStringLiteral("<table></table>"),
+                                         QString(), QStringLiteral("Runs are not available")});
+    EXPECT_TRUE(page.contains(QStringLiteral("<title>Sales &lt;1&gt;</title>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<form method=\"post\" action=\"\">\r\n<table></table>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("Runs are not available")));
+    EXPECT_TRUE(uploadFailurePage(QStringLiteral("bad <name>")).contains(QStringLiteral("<body>")));
+}
+
+} // namespace
