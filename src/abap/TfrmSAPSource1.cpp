@@ -312,6 +312,13 @@ void TfrmSAPSource1::showContent(bool shown)
     setEditorsReadOnly(!shown);
 }
 
+void TfrmSAPSource1::bringTabToFront(EditorTab tab)
+{
+    TfrmEditorBase::bringTabToFront(tab);
+    if (tab == EditorTab::Content)
+        pcSource->setCurrentIndex(0);
+}
+
 void TfrmSAPSource1::runMainAction()
 {
     if (bTestRun->isEnabled())

@@ -140,6 +140,7 @@ class TfrmSAPSource1 final : public TfrmEditorBase
     void prepareLoad(bool all) override;
     void runMainAction() override;
     void showContent(bool shown) override;
+    void bringTabToFront(EditorTab tab) override;
     QString storeObject(QString &location, const QString &folder, const QString &extension,
                         const QString &objectName, const QString &documentText) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

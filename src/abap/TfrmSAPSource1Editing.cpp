@@ -75,7 +75,9 @@ void TfrmSAPSource1::mEditorKeyUp(int key)
     if (mEditor->isVisible())
         QToolTip::showText(mEditor->caretGlobalPosition() + QPoint(10, 0), first, mEditor);
     tHint->start();
-    AutoCompletePopup();
+    // The menu may be open (Ctrl+Space): its entries stay until it closes.
+    if (!AutoComplete->isVisible())
+        AutoCompletePopup();
 }
 
 void TfrmSAPSource1::tHintTimer()

@@ -143,6 +143,19 @@ TEST_F(SapSourceScreen, LoadShowsTheSourceTrimmedAndOwnSourcesAreOpen)
     EXPECT_TRUE(screen->eConnection->text().isEmpty());
 }
 
+TEST_F(SapSourceScreen, OpenBringsTheAbapPageToFront)
+{
+    screen->pcSource->setCurrentIndex(1);
+    dialogs.browseAnswers.enqueue({QStringLiteral("ZTEST"), QString()});
+    transport.replyWith(document(kMe, sample()).toUtf8());
+    screen->bOpenClick();
+    EXPECT_EQ(dialogs.browseCalls.last().folder, QStringLiteral("sap\\source"));
+    EXPECT_EQ(screen->PageControl1->currentIndex(), 1);
+    EXPECT_EQ(screen->pcSource->currentIndex(), 0);
+    EXPECT_EQ(screen->tabCaption(), QStringLiteral("SAP Source : ZTEST"));
+    EXPECT_TRUE(requestBody(0).contains(QStringLiteral("ZTEST.src")));
+}
+
 TEST_F(SapSourceScreen, OthersSourcesAreReadOnlyOrHiddenUntilViewed)
 {
     screen->gvLocation = QStringLiteral("public");
