@@ -1,8 +1,5 @@
 #include "server/site/ReportPage.h"
-#include "src/abap/SelectionPage.h"
-#include "src/abap/TestRun.h"
 
-#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 using namespace kivo::server;
@@ -25,30 +22,25 @@ QMap<QString, QString> queryOf(const QString &url)
 
 TEST(ReportPage, ReadsTheAddressTheWorkbenchBuilds)
 {
-    kivo::abap::ReportPageRequest built;
-    built.baseUrl = QStringLiteral("http://site/report/");
-    built.token = QStringLiteral("T0K");
-    built.hasConnection = true;
-    built.client = QStringLiteral("DEMO");
-    built.objectName = QStringLiteral("ZREP");
-    built.description = QStringLiteral("Sales >>> ~");
-    built.mode = QStringLiteral("html");
-    built.sapGatewayUrl = QStringLiteral("http://gw:9010");
-    built.email = QStringLiteral("a@x.org");
-    built.password = QStringLiteral("p>w?+");
-    const std::optional<ReportPageRequest> r =
-        readReportPageRequest(queryOf(kivo::abap::reportPageUrl(built)));
+    // As the workbench builds it: Base64 pieces unescaped ("cD53Pys=" is "p>w?+").
+    const QString url = QStringLiteral(
+        "http://site/report/"
+        "?qor_token=T0K&qor_folder_model=DEMO&qor_file_name=ZREP&qor_file_title=U2FsZXMgPj4+IH4="
+        "&qor_mode=html&sap_gateway=aHR0cDovL2d3OjkwMTA=&qor_client=REVNTw==&qor_username=YUB4Lm9yZw=="
+        "&qor_password=cD53Pys=");
+    const std::optional<ReportPageRequest> r = readReportPageRequest(queryOf(url));
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->token, QStringLiteral("T0K"));
     EXPECT_EQ(r->folder, QStringLiteral("DEMO"));
     EXPECT_EQ(r->fileName, QStringLiteral("ZREP"));
     EXPECT_EQ(r->title, QStringLiteral("Sales >>> ~"));
     EXPECT_EQ(r->mode, QStringLiteral("html"));
+    EXPECT_EQ(r->sapGateway, QStringLiteral("http://gw:9010"));
     EXPECT_EQ(r->client, QStringLiteral("DEMO"));
     EXPECT_EQ(r->email, QStringLiteral("a@x.org"));
     EXPECT_EQ(r->password, QStringLiteral("p>w?+"));
 
-    QMap<QString, QString> broken = queryOf(kivo::abap::reportPageUrl(built));
+    QMap<QString, QString> broken = queryOf(url);
     broken.insert(QStringLiteral("qor_password"), QStringLiteral("not base64!"));
     EXPECT_FALSE(readReportPageRequest(broken).has_value());
     broken.remove(QStringLiteral("qor_password"));
@@ -57,9 +49,21 @@ TEST(ReportPage, ReadsTheAddressTheWorkbenchBuilds)
 
 TEST(ReportPage, FormShowsPostedValuesOrDefaultsAndRunsNoOtherCode)
 {
-    const QString page =
-        kivo::abap::selectionPage(QStringLiteral("PARAMETERS p_bukrs TYPE bukrs DEFAULT '1000'. \"Company "
-                                                 "code\r\nSELECT-OPTIONS s_matnr FOR mara-matnr."));
+    // Rows as the workbench's selection page generator writes them.
+    const QString page = QStringLiteral(
+        "<table class=\"saptable_selection\" style=\"width: 700px;\">\r\n"
+        "    <td style=\"text-align: left; width: 400px;\"><input type=\"text\" id=\"P_BUKRS\" "
+        "placeholder=\"Company code\" name=\"P_BUKRS\"\r\n"
+        "      value=\"<?php if (isset($_POST['P_BUKRS'])){ echo $_POST['P_BUKRS']; }else{echo "
+        "'1000';}?>\"></td>\r\n"
+        "    <td style=\"text-align: left; width: 400px;\"><input type=\"text\" id=\"S_MATNR-LOW\" "
+        "placeholder=\"S_MATNR\" name=\"S_MATNR-LOW\"\r\n"
+        "      value=\"<?php if (isset($_POST['S_MATNR-LOW'])){ echo $_POST['S_MATNR-LOW']; }else{echo "
+        "'';}?>\">&nbsp;-\r\n"
+        "    <input type=\"text\" id=\"S_MATNR-HIGH\" name=\"S_MATNR-HIGH\"\r\n"
+        "      value=\"<?php if (isset($_POST['S_MATNR-HIGH'])){ echo $_POST['S_MATNR-HIGH']; }else{echo "
+        "'';}?>\"></td>\r\n"
+        "</table>\r\n");
     const QString fresh = renderSelectionForm(page, {});
     EXPECT_FALSE(fresh.contains(QStringLiteral("<?")));
     EXPECT_TRUE(fresh.contains(QStringLiteral("name=\"P_BUKRS\"\r\n      value=\"1000\"></td>")));
