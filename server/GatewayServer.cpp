@@ -4,9 +4,12 @@
 #include "server/core/Framing.h"
 #include "server/core/HttpFront.h"
 #include "server/sap/AbapEngine.h"
+#include "server/sap/AbapExe.h"
 #include "server/sap/SapHandler.h"
 #include "server/site/SiteRoutes.h"
 #include "server/sql/SqlHandler.h"
+
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -27,6 +30,63 @@ GatewayServer::GatewayServer(GatewayConfig config)
     // Accounts, SAP logons, databases and customers' objects: nobody else reads them.
     restrictToOwner(m_config.dataFolder);
     registerHandlers();
+    connectReportPages();
+}
+
+// The site's report page signs the account in as the gateway does (with the same back-off
+// after wrong passwords) and runs reports on the SAP system of the account's token.
+void GatewayServer::connectReportPages()
+{
+    ReportPageServices services;
+    services.signIn = [this](const QString &email, const QString &password,
+                             const QString &peer) -> std::optional<QString> {
+        if (m_throttle.secondsToWait(email, peer) > 0)
+            return std::nullopt;
+        const std::optional<Account> account = m_accounts.authenticate(email, password);
+        if (!account) {
+            m_throttle.recordFailure(email, peer);
+            return std::nullopt;
+        }
+        m_throttle.recordSuccess(email);
+        if (account->role == AccountRole::PublicReader)
+            return std::nullopt;
+        return account->client;
+    };
+    if (m_engine)
+        services.run = [this](const ReportPageRequest &request, const QString &source) {
+            return runReport(request, source);
+        };
+    m_site.setReportPageServices(std::move(services));
+}
+
+QString GatewayServer::defaultSapSystem() const
+{
+    QStringList ids;
+    for (const SapSystem &system :
+         SapSystemFolder(m_config.dataFolder + QStringLiteral("/sap/systems")).load())
+        if (QFileInfo::exists(m_config.dataFolder + QStringLiteral("/sap/db/%1.db").arg(system.systemId)))
+            ids << system.systemId;
+    ids.sort();
+    return ids.value(0);
+}
+
+QString GatewayServer::runReport(const ReportPageRequest &request, const QString &source)
+{
+    QString systemId;
+    if (const std::optional<SapTokenGrant> grant =
+            m_sapTokens->find(request.token, request.email, request.client))
+        systemId = grant->systemId;
+    else if (request.token == QLatin1String("default"))
+        // A report without a named connection runs on the gateway's first system.
+        systemId = defaultSapSystem();
+    else
+        return abapreply::error(
+            QStringLiteral("the SAP token is not valid for this account (or has expired); "
+                           "test the SAP connection again to get a new one"));
+    if (systemId.isEmpty())
+        return abapreply::error(QStringLiteral("no SAP system is set up on this gateway"));
+    const QString database = m_config.dataFolder + QStringLiteral("/sap/db/%1.db").arg(systemId);
+    return runOnEngine(*m_engine, database, QStringLiteral("RUN"), source);
 }
 
 GatewayServer::~GatewayServer()
@@ -50,7 +110,7 @@ void GatewayServer::registerHandlers()
     }
     addHandler(GatewayPort::Sap,
                std::make_unique<SapHandler>(
-                   data + QStringLiteral("/sap/systems"), std::make_shared<SapTokenRegistry>(),
+                   data + QStringLiteral("/sap/systems"), m_sapTokens,
                    [this](const QString &client) { m_counters.increment(client, CounterKind::Sap); },
                    AbapServices{m_engine, data + QStringLiteral("/sap")}));
     addHandler(GatewayPort::Sql,

@@ -7,6 +7,7 @@
 #include "server/core/HttpMessage.h"
 #include "server/core/MainOperations.h"
 #include "server/core/OperationHandler.h"
+#include "server/sap/SapTokens.h"
 #include "server/site/Site.h"
 #include "server/sql/SqlHandler.h"
 #include "server/store/Repository.h"
@@ -83,6 +84,9 @@ public:
 
 private:
     void registerHandlers();
+    void connectReportPages();
+    QString runReport(const ReportPageRequest &request, const QString &source);
+    QString defaultSapSystem() const;
     OperationReply dispatchToHandlers(GatewayPort port, const OperationRequest &request);
     HttpResponse gatewayResponse(GatewayPort port, HttpRequest &&request);
 
@@ -98,6 +102,7 @@ private:
     std::vector<std::unique_ptr<OperationHandler>> m_sqlHandlers;
     std::unique_ptr<HttpFront> m_http;
     std::shared_ptr<AbapEngine> m_engine;
+    std::shared_ptr<SapTokenRegistry> m_sapTokens = std::make_shared<SapTokenRegistry>();
 };
 
 } // namespace kivo::server

@@ -1,5 +1,6 @@
 #include "server/sap/AbapExe.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 
 namespace kivo::server {
@@ -148,5 +149,24 @@ QString fromPretty(const EngineReply &reply, const AbapEngineOptions &options)
 }
 
 } // namespace abapreply
+
+QString runOnEngine(AbapEngine &engine, const QString &database, const QString &mode, const QString &source)
+{
+    if (source.trimmed().isEmpty())
+        return abapreply::error(QStringLiteral("the source is empty"));
+    if (mode != u"PRETTY" && !QFileInfo::exists(database))
+        return abapreply::error(QStringLiteral("the SAP system has no dictionary database"));
+    const QJsonObject call{{QStringLiteral("id"), QStringLiteral("exe")},
+                           {QStringLiteral("op"), mode.toLower()},
+                           {QStringLiteral("source"), source},
+                           {QStringLiteral("db"), QFileInfo(database).canonicalFilePath()},
+                           {QStringLiteral("version"), QStringLiteral("v702")}};
+    const EngineReply reply = engine.call(call);
+    if (mode == u"RUN")
+        return abapreply::fromRun(reply, engine.options());
+    if (mode == u"CHECK")
+        return abapreply::fromCheck(reply, engine.options(), int(source.count(u'\n')) + 1);
+    return abapreply::fromPretty(reply, engine.options());
+}
 
 } // namespace kivo::server

@@ -131,24 +131,11 @@ QString SapHandler::abapExe(const OperationRequest &request, const SapTokenGrant
     if (exe.mode != u"RUN" && exe.mode != u"CHECK" && exe.mode != u"PRETTY")
         return abapreply::error(
             QStringLiteral("mode %1 is not supported (RUN, CHECK, PRETTY, VIEW)").arg(exe.mode));
-    if (exe.source.trimmed().isEmpty())
-        return abapreply::error(QStringLiteral("the source is empty"));
-
     const QString database = sap.filePath(QStringLiteral("db/%1.db").arg(grant.systemId));
-    if (exe.mode != u"PRETTY" && !QFileInfo::exists(database))
+    if (exe.mode != u"PRETTY" && !exe.source.trimmed().isEmpty() && !QFileInfo::exists(database))
         return abapreply::error(
             QStringLiteral("SAP system %1 has no dictionary database").arg(grant.systemId));
-    const QJsonObject call{{QStringLiteral("id"), QStringLiteral("exe")},
-                           {QStringLiteral("op"), exe.mode.toLower()},
-                           {QStringLiteral("source"), exe.source},
-                           {QStringLiteral("db"), QFileInfo(database).canonicalFilePath()},
-                           {QStringLiteral("version"), QStringLiteral("v702")}};
-    const EngineReply reply = m_abap.engine->call(call);
-    if (exe.mode == u"RUN")
-        return abapreply::fromRun(reply, m_abap.engine->options());
-    if (exe.mode == u"CHECK")
-        return abapreply::fromCheck(reply, m_abap.engine->options(), int(exe.source.count(u'\n')) + 1);
-    return abapreply::fromPretty(reply, m_abap.engine->options());
+    return runOnEngine(*m_abap.engine, database, exe.mode, exe.source);
 }
 
 } // namespace kivo::server

@@ -1,5 +1,7 @@
 #include "server/site/ReportPage.h"
 
+#include "src/format/Sections.h"
+
 #include <QRegularExpression>
 
 namespace kivo::server {
@@ -89,18 +91,27 @@ QString fillPlaceholders(const QString &source, const QMap<QString, QString> &po
 QString reportOutputHtml(const QString &mode, const QString &output)
 {
     if (mode == QLatin1String("html"))
-        return output;
+        return QStringLiteral("<iframe class=\"qor_output\" sandbox=\"\" style=\"width: 100%; height: 70vh; "
+                              "border: 0;\" srcdoc=\"") +
+               output.toHtmlEscaped() + QStringLiteral("\"></iframe>");
     return QStringLiteral("<pre>") + output.toHtmlEscaped() + QStringLiteral("</pre>");
 }
 
 QString reportPageHtml(const ReportPageView &view)
 {
+    // The address carries the account's password: no script runs here, and no other site
+    // learns the address from a Referer.
     QString page =
-        QStringLiteral("<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>%1</title></head>\r\n"
-                       "<body>\r\n<h1>%1</h1>\r\n<form method=\"post\" action=\"\">\r\n")
+        QStringLiteral("<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\">"
+                       "<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'; "
+                       "object-src 'none'; base-uri 'none'; form-action 'self'\">"
+                       "<meta name=\"referrer\" content=\"no-referrer\"><title>%1</title></head>\r\n"
+                       "<body>\r\n<h1>%1</h1>\r\n")
             .arg(view.title.toHtmlEscaped());
-    page += view.form;
-    page += QStringLiteral("\r\n<p><input type=\"submit\" id=\"qor_run\" value=\"Run\"></p>\r\n</form>\r\n");
+    if (!view.form.isEmpty())
+        page +=
+            QStringLiteral("<form method=\"post\" action=\"\">\r\n") + view.form +
+            QStringLiteral("\r\n<p><input type=\"submit\" id=\"qor_run\" value=\"Run\"></p>\r\n</form>\r\n");
     if (!view.message.isEmpty())
         page += QStringLiteral("<p class=\"qor_message\">") + view.message.toHtmlEscaped() +
                 QStringLiteral("</p>\r\n");
@@ -116,6 +127,53 @@ QString uploadFailurePage(const QString &reason)
                "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Upload failed</title></head>"
                "<body>\r\n<h1>Upload failed</h1>\r\n<p>%1</p>\r\n</body></html>\r\n")
         .arg(reason.toHtmlEscaped());
+}
+
+namespace {
+
+ReportPageAnswer refusal(int status, const QString &message)
+{
+    return {status, reportPageHtml({QStringLiteral("Report page"), QString(), QString(), message})};
+}
+
+} // namespace
+
+ReportPageAnswer answerReportPage(
+    const std::optional<ReportPageRequest> &request,
+    const std::function<std::optional<StoredReport>(const QString &folder, const QString &name)> &load,
+    const QMap<QString, QString> &posted, bool run, const QString &peer, const ReportPageServices &services)
+{
+    if (!request)
+        return refusal(400, QStringLiteral("The report page address is incomplete."));
+    const std::optional<QString> client =
+        services.signIn ? services.signIn(request->email, request->password, peer) : std::nullopt;
+    if (!client)
+        return refusal(403,
+                       QStringLiteral("The report page needs a valid account: e-mail or password is wrong."));
+    if (client->compare(request->client, Qt::CaseInsensitive) != 0 ||
+        client->compare(request->folder, Qt::CaseInsensitive) != 0)
+        return refusal(403, QStringLiteral("The report belongs to another client."));
+    const std::optional<StoredReport> stored = load(request->folder, request->fileName);
+    if (!stored)
+        return refusal(404, QStringLiteral("No report %1 is stored for client %2.")
+                                .arg(request->fileName, request->folder.toUpper()));
+
+    ReportPageView view;
+    view.title = request->title.isEmpty() ? request->fileName : request->title;
+    view.form = renderSelectionForm(stored->selectionPage, run ? posted : QMap<QString, QString>());
+    if (run && !services.run) {
+        view.message = QStringLiteral("Running reports is not available on this gateway.");
+    } else if (run) {
+        ReportPageRequest verified = *request;
+        verified.client = *client;
+        const QString reply = services.run(verified, fillPlaceholders(stored->source, posted));
+        if (reply.contains(QStringLiteral("[RESULT]")) && !reply.startsWith(QStringLiteral("Error")))
+            view.result =
+                reportOutputHtml(request->mode, format::readSectionText(QStringLiteral("RESULT"), reply));
+        else
+            view.message = reply.trimmed();
+    }
+    return {200, reportPageHtml(view)};
 }
 
 } // namespace kivo::server

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <optional>
 
 // The report page of the report-page server: the address the workbench builds for a "QOR
@@ -38,7 +39,8 @@ QString renderSelectionForm(const QString &selectionPage, const QMap<QString, QS
 // apostrophes doubled, line breaks as blanks. A name that was not posted gives ''.
 QString fillPlaceholders(const QString &source, const QMap<QString, QString> &posted);
 
-// What a run answered, for the page: HTML as it is in mode "html", escaped text otherwise.
+// What a run wrote, for the page: in mode "html" its HTML in a sandboxed frame (no scripts, no
+// forms, no navigation of the page that carries the credentials), otherwise escaped text.
 QString reportOutputHtml(const QString &mode, const QString &output);
 
 struct ReportPageView
@@ -53,5 +55,37 @@ QString reportPageHtml(const ReportPageView &view);
 
 // The page the upload answers with when it fails: the workbench recognises it by "<body>".
 QString uploadFailurePage(const QString &reason);
+
+// What the report page needs from the rest of the gateway.
+struct ReportPageServices
+{
+    // The client of the account the e-mail and password sign in (asked from `peer`); none when
+    // they do not, or when that account or address must wait after wrong passwords.
+    std::function<std::optional<QString>(const QString &email, const QString &password, const QString &peer)>
+        signIn;
+    // Runs a source for that account on the SAP system its token designates and answers as
+    // sap_abap_exe's RUN does. Empty: runs are not available on this gateway.
+    std::function<QString(const ReportPageRequest &request, const QString &source)> run;
+};
+
+struct StoredReport
+{
+    QString source;
+    QString selectionPage;
+};
+
+struct ReportPageAnswer
+{
+    int status = 200;
+    QString html;
+};
+
+// The page behind the report-page address: the stored selection form, and with `run` (the form
+// was posted) the stored source run with the posted values. Only the account the address names
+// may see the reports of its own client.
+ReportPageAnswer answerReportPage(
+    const std::optional<ReportPageRequest> &request,
+    const std::function<std::optional<StoredReport>(const QString &folder, const QString &name)> &load,
+    const QMap<QString, QString> &posted, bool run, const QString &peer, const ReportPageServices &services);
 
 } // namespace kivo::server

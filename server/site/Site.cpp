@@ -236,7 +236,14 @@ QString designFileStem(const QString &id)
 
 QString Site::storeUpload(const QString &area, const QByteArray &formBody) const
 {
-    const QMap<QString, QString> fields = parseForm(formBody);
+    const QString reply = storeFiles(area, parseForm(formBody));
+    if (area == QLatin1String("report") && !reply.startsWith(QLatin1String("succeed")))
+        return uploadFailurePage(reply);
+    return reply;
+}
+
+QString Site::storeFiles(const QString &area, const QMap<QString, QString> &fields) const
+{
     const QString folder = fields.value(QStringLiteral("qor_folder"));
     const QString name = fields.value(QStringLiteral("qor_file_name"));
     if (!isValidClientName(folder))
@@ -297,6 +304,24 @@ QString Site::showUpload(const QString &area, const QMap<QString, QString> &quer
     const QString source =
         readFile(uploadFolder(area, folder) + QLatin1Char('/') + name + QStringLiteral(".abap"), &ok);
     return ok ? textPage(QStringLiteral("Report ") + name, source) : QString();
+}
+
+ReportPageAnswer Site::reportPage(const QMap<QString, QString> &query, const QMap<QString, QString> &posted,
+                                  bool run, const QString &peer) const
+{
+    const auto load = [this](const QString &folder, const QString &name) -> std::optional<StoredReport> {
+        if (!isValidClientName(folder) || !isSafePlainFileName(name))
+            return std::nullopt;
+        const QString base = uploadFolder(QStringLiteral("report"), folder) + QLatin1Char('/') + name;
+        bool sourceRead = false;
+        bool pageRead = false;
+        StoredReport stored{readFile(base + QStringLiteral(".abap"), &sourceRead),
+                            readFile(base + QStringLiteral(".selection.html"), &pageRead)};
+        if (!sourceRead || !pageRead)
+            return std::nullopt;
+        return stored;
+    };
+    return answerReportPage(readReportPageRequest(query), load, posted, run, peer, m_reportServices);
 }
 
 } // namespace kivo::server

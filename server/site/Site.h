@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/site/ReportPage.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -34,8 +36,15 @@ public:
     QString versionFile(const QString &siteUrl, QString *error) const;
     QString homePage(const QString &siteUrl, QString *error) const;
 
-    // area: "swf" or "report". Answers "succeed : …" or "failed : …".
+    // area: "swf" or "report". Answers "succeed : …" or "failed : …"; a failed report upload
+    // answers an HTML page holding "failed : …", as the workbench looks for "<body>".
     QString storeUpload(const QString &area, const QByteArray &formBody) const;
+
+    // The report page of the address the workbench builds (query), with the posted form
+    // fields when `run` is set. The services check the account and run the report.
+    void setReportPageServices(ReportPageServices services) { m_reportServices = std::move(services); }
+    ReportPageAnswer reportPage(const QMap<QString, QString> &query, const QMap<QString, QString> &posted,
+                                bool run, const QString &peer) const;
     // The page behind "<area>/?id=FOLDER/ID" (designs) or "?qor_folder_model=…&qor_file_name=…"
     // (report pages): the stored upload, shown as text. Empty when there is none.
     QString showUpload(const QString &area, const QMap<QString, QString> &query) const;
@@ -63,7 +72,10 @@ private:
     QString uploadFolder(const QString &area, const QString &clientFolder) const;
     QString gatewayHostFor(const QString &siteUrl) const;
 
+    QString storeFiles(const QString &area, const QMap<QString, QString> &fields) const;
+
     SiteSettings m_settings;
+    ReportPageServices m_reportServices;
     mutable std::mutex m_cacheMutex;
     mutable QHash<QString, Rendered> m_cache; // key: page and site address
 };

@@ -91,10 +91,18 @@ HttpResponse siteResponse(const Site &site, const QString &shareFolder, const QS
         QRegularExpression::anchoredPattern(QStringLiteral("/(swf|report)/lib/write_file_model\\.php")));
     static const QRegularExpression showPath(
         QRegularExpression::anchoredPattern(QStringLiteral("/(swf|report)/?(index\\.html)?")));
-    if (const auto m = uploadPath.match(path); post && m.hasMatch())
-        return {200, kText, site.storeUpload(m.captured(1), request.body).toUtf8()};
+    if (const auto m = uploadPath.match(path); post && m.hasMatch()) {
+        const QString reply = site.storeUpload(m.captured(1), request.body);
+        return {200, reply.startsWith(QLatin1String("<!DOCTYPE")) ? kHtml : kText, reply.toUtf8()};
+    }
     if (const auto m = showPath.match(path); (get || post) && m.hasMatch()) {
         QMap<QString, QString> fields = Site::parseForm(query);
+        if (m.captured(1) == QLatin1String("report") && fields.contains(QStringLiteral("qor_token"))) {
+            // The report page proper: the address the workbench builds, its form posts here.
+            const ReportPageAnswer answer = site.reportPage(
+                fields, post ? Site::parseForm(request.body) : QMap<QString, QString>(), post, request.peer);
+            return {answer.status, kHtml, answer.html.toUtf8()};
+        }
         if (post)
             fields.insert(Site::parseForm(request.body));
         const QString page = site.showUpload(m.captured(1), fields);

@@ -94,16 +94,103 @@ TEST(ReportPage, PlaceholdersBecomeQuotedAbapLiterals)
 
 TEST(ReportPage, OutputAsHtmlOrEscapedText)
 {
-    EXPECT_EQ(reportOutputHtml(QStringLiteral("html"), QStringLiteral("<b>x</b>")),
-              QStringLiteral("<b>x</b>"));
+    // HTML output stays in a sandboxed frame: the page around it carries the credentials.
+    EXPECT_EQ(reportOutputHtml(QStringLiteral("html"), QStringLiteral("<b>\"x\"</b>")),
+              QStringLiteral(
+                  "<iframe class=\"qor_output\" sandbox=\"\" style=\"width: 100%; height: 70vh; border: 0;\" "
+                  "srcdoc=\"&lt;b&gt;&quot;x&quot;&lt;/b&gt;\"></iframe>"));
     EXPECT_EQ(reportOutputHtml(QStringLiteral("text"), QStringLiteral("a < b")),
               QStringLiteral("<pre>a &lt; b</pre>"));
     const QString page = reportPageHtml({QStringLiteral("Sales <1>"), QStringLiteral("<table></table>"),
                                          QString(), QStringLiteral("Runs are not available")});
     EXPECT_TRUE(page.contains(QStringLiteral("<title>Sales &lt;1&gt;</title>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("script-src 'none'")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<meta name=\"referrer\" content=\"no-referrer\">")));
     EXPECT_TRUE(page.contains(QStringLiteral("<form method=\"post\" action=\"\">\r\n<table></table>")));
     EXPECT_TRUE(page.contains(QStringLiteral("Runs are not available")));
     EXPECT_TRUE(uploadFailurePage(QStringLiteral("bad <name>")).contains(QStringLiteral("<body>")));
+}
+
+class ReportPageAnswers : public ::testing::Test
+{
+  protected:
+    ReportPageAnswers()
+    {
+        request.token = QStringLiteral("default");
+        request.folder = QStringLiteral("demo");
+        request.fileName = QStringLiteral("ZREP");
+        request.mode = QStringLiteral("text");
+        request.client = QStringLiteral("DEMO");
+        request.email = QStringLiteral("a@x.org");
+        request.password = QStringLiteral("pw");
+        services.signIn = [this](const QString &email, const QString &password, const QString &peer) {
+            peers << peer;
+            return email == QStringLiteral("a@x.org") && password == QStringLiteral("pw")
+                       ? std::optional<QString>(QStringLiteral("DEMO"))
+                       : std::nullopt;
+        };
+        services.run = [this](const ReportPageRequest &r, const QString &source) {
+            ranFor << r.client;
+            ranSources << source;
+            return runReply;
+        };
+    }
+    ReportPageAnswer answer(bool run, const QMap<QString, QString> &posted = {})
+    {
+        const auto load = [this](const QString &folder, const QString &name) -> std::optional<StoredReport> {
+            loads << folder + u'/' + name;
+            return stored;
+        };
+        return answerReportPage(request, load, posted, run, QStringLiteral("10.0.0.9"), services);
+    }
+
+    ReportPageRequest request;
+    ReportPageServices services;
+    std::optional<StoredReport> stored = StoredReport{
+        QStringLiteral("P_MAXR = '[P_MAXR]'.\r\nWRITE P_MAXR."),
+        QStringLiteral(
+            "<input name=\"P_MAXR\" value=\"<?php if (isset($_POST['P_MAXR'])){ echo $_POST['P_MAXR']; "
+            "}else{echo '50';}?>\">")};
+    QString runReply = QStringLiteral("[RESULT]\r\n7 < 8\r\n[END-RESULT]\r\n");
+    QStringList peers, loads, ranFor, ranSources;
+};
+
+TEST_F(ReportPageAnswers, OnlyTheAccountOfTheReportsClientSeesIt)
+{
+    EXPECT_EQ(answerReportPage(std::nullopt, {}, {}, false, {}, services).status, 400);
+    request.password = QStringLiteral("wrong");
+    EXPECT_EQ(answer(false).status, 403);
+    EXPECT_EQ(peers.last(), QStringLiteral("10.0.0.9"));
+    request.password = QStringLiteral("pw");
+    request.folder = QStringLiteral("OTHER");
+    EXPECT_EQ(answer(false).status, 403);
+    EXPECT_TRUE(loads.isEmpty());
+    request.folder = QStringLiteral("demo");
+    stored.reset();
+    const ReportPageAnswer missing = answer(false);
+    EXPECT_EQ(missing.status, 404);
+    EXPECT_TRUE(missing.html.contains(QStringLiteral("No report ZREP is stored for client DEMO.")));
+}
+
+TEST_F(ReportPageAnswers, FormFirstThenTheRunWithThePostedValues)
+{
+    const ReportPageAnswer form = answer(false);
+    EXPECT_EQ(form.status, 200);
+    EXPECT_TRUE(form.html.contains(QStringLiteral("<input name=\"P_MAXR\" value=\"50\">")));
+    EXPECT_TRUE(ranSources.isEmpty());
+
+    const ReportPageAnswer result = answer(true, {{QStringLiteral("P_MAXR"), QStringLiteral("7")}});
+    EXPECT_EQ(ranSources, QStringList{QStringLiteral("P_MAXR = '7'.\r\nWRITE P_MAXR.")});
+    EXPECT_EQ(ranFor, QStringList{QStringLiteral("DEMO")});
+    EXPECT_TRUE(result.html.contains(QStringLiteral("<input name=\"P_MAXR\" value=\"7\">")));
+    EXPECT_TRUE(result.html.contains(QStringLiteral("<pre>7 &lt; 8\r\n</pre>")));
+
+    runReply = QStringLiteral("Error : syntax error: \"x\" not found\r\nLine =        1");
+    EXPECT_TRUE(answer(true).html.contains(QStringLiteral("Error : syntax error: &quot;x&quot; not found")));
+
+    services.run = nullptr;
+    EXPECT_TRUE(
+        answer(true).html.contains(QStringLiteral("Running reports is not available on this gateway.")));
 }
 
 } // namespace

@@ -168,10 +168,43 @@ TEST_F(SiteTest, UploadsAreStoredPerFolderOrAnsweredWithFailed)
     for (const QByteArray &body : failing)
         EXPECT_TRUE(site.storeUpload(QStringLiteral("swf"), body).contains(QStringLiteral("failed")))
             << body.constData();
+    // The workbench recognises a failed report upload by the page it gets.
+    const QString page =
+        site.storeUpload(QStringLiteral("report"), "qor_folder=DEMO&qor_file_name=A" + source);
+    EXPECT_TRUE(page.contains(QStringLiteral("<body>")) && page.contains(QStringLiteral("failed : ")))
+        << page.toStdString();
     EXPECT_EQ(
         QDir(dir.path() + QStringLiteral("/site"), {}, QDir::Name, QDir::AllEntries | QDir::NoDotAndDotDot)
             .count(),
         before);
+}
+
+TEST_F(SiteTest, ReportPageShowsTheStoredFormOfTheAccountsOwnClient)
+{
+    const QByteArray report = "qor_folder=DEMO&qor_file_name=ZREP&abap=test&sourcecode=" +
+                              QByteArray("REPORT ZREP.").toBase64().toPercentEncoding() + "&selection=" +
+                              QByteArray("<table id=\"sel\"></table>").toBase64().toPercentEncoding();
+    ASSERT_TRUE(site.storeUpload(QStringLiteral("report"), report).startsWith(QStringLiteral("succeed")));
+    ReportPageServices services;
+    services.signIn = [](const QString &, const QString &password, const QString &) {
+        return password == u"pw" ? std::optional<QString>(QStringLiteral("DEMO")) : std::nullopt;
+    };
+    site.setReportPageServices(services);
+    QMap<QString, QString> query;
+    const char *pieces[][2] = {{"qor_token", "default"},   {"qor_folder_model", "DEMO"},
+                               {"qor_file_name", "ZREP"},  {"qor_file_title", "UmVwb3J0"},
+                               {"qor_mode", "text"},       {"sap_gateway", ""},
+                               {"qor_client", "REVNTw=="}, {"qor_username", "YUB4Lm9yZw=="},
+                               {"qor_password", "cHc="}};
+    for (const auto &piece : pieces)
+        query.insert(QString::fromLatin1(piece[0]), QString::fromLatin1(piece[1]));
+    const QString peer = QStringLiteral("127.0.0.1");
+    const ReportPageAnswer page = site.reportPage(query, {}, false, peer);
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.html.contains(QStringLiteral("<table id=\"sel\"></table>")));
+    EXPECT_TRUE(page.html.contains(QStringLiteral("<title>Report</title>")));
+    query.insert(QStringLiteral("qor_file_name"), QStringLiteral("../ZREP"));
+    EXPECT_EQ(site.reportPage(query, {}, false, peer).status, 404);
 }
 
 TEST_F(SiteTest, GatewayBoundToEveryInterfaceIsNamedAsTheBrowserReachedIt)
