@@ -108,6 +108,10 @@ class TfrmSAPSource1 final : public TfrmEditorBase
     void setKeyword(qsizetype caretX, const QString &text1, const QString &text2);
     void AutoCompletePopup();
     void AutoCompleteClick(const QString &entry);
+    // Code the generator hands back: inserted at the caret's line (that line and the ones below
+    // move down); the whole source then loses tabs, control characters and everything beyond
+    // ASCII, and a "QOR Report" gets its selection page again.
+    void insertGeneratedCode(const QStringList &lines);
     void showErrorLine(const QString &msg);
     void openSE38(const QString &programname);
     void runQORReport(const QString &qorclient, bool swf);

@@ -3,6 +3,7 @@
 #include "src/abap/SelectionPage.h"
 #include "src/abap/SourceEditing.h"
 #include "src/abap/TfrmSAPSource1.h"
+#include "src/format/Encoders.h"
 #include "src/gateway/UtilitiesQOR_Client.h"
 #include "src/gateway/WebServicesQOR.h"
 #include "src/repository/DocumentKind.h"
@@ -324,6 +325,23 @@ void TfrmSAPSource1::bGenerateSelectionClick()
 void TfrmSAPSource1::bTemplate1Click()
 {
     session().prompter().info(QStringLiteral("Code Generator is not available yet !!"));
+}
+
+void TfrmSAPSource1::insertGeneratedCode(const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    mEditor->hide();
+    const int line = mEditor->caretLine() - 1;
+    mEditor->insertAt(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"), line, 0);
+    const QString filtered = format::filterPlainText(mEditor->sourceText());
+    if (filtered != mEditor->sourceText()) {
+        mEditor->selectAll();
+        mEditor->replaceSelectedText(filtered);
+    }
+    if (cbProgramType->currentText() == repository::qorReportType)
+        bGenerateSelectionClick();
+    mEditor->show();
 }
 
 void TfrmSAPSource1::runQORReport(const QString &qorclient, bool swf)

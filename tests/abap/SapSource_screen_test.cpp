@@ -137,6 +137,15 @@ TEST_F(SapSourceScreen, LoadShowsTheSourceTrimmedAndOwnSourcesAreOpen)
     EXPECT_TRUE(screen->bSave->isEnabled());
     EXPECT_FALSE(screen->mEditor->isReadOnly());
 
+    // F5 loads it again.
+    transport.requests.clear();
+    transport.replyWith(document(kMe, c).toUtf8());
+    screen->mEditor->setSourceText(QStringLiteral("changed"));
+    QTest::keyClick(screen->mEditor, Qt::Key_F5);
+    EXPECT_TRUE(requestBody(0).contains(QStringLiteral("ZTEST.src")));
+    EXPECT_EQ(screen->mEditor->sourceText(), sampleSource);
+    EXPECT_EQ(screen->tabCaption(), QStringLiteral("SAP Source : ZTEST"));
+
     // A public source never names a private connection.
     screen->gvLocation = QStringLiteral("public");
     load(kMe, c);
@@ -267,6 +276,28 @@ TEST_F(SapSourceScreen, TabAndMenuCompleteTheWordAtTheCaret)
     screen->AutoComplete->hide();
     screen->AutoComplete->actions().first()->trigger();
     EXPECT_EQ(screen->mEditor->sourceText(), QStringLiteral("LOOP AT "));
+}
+
+TEST_F(SapSourceScreen, DoubleClicksPickKeywordsAndGeneratedCodeLosesTabsAndNonAscii)
+{
+    load(kMe);
+    screen->mEditor->setSourceText(QStringLiteral("write x."));
+    screen->mEditor->setCursorPosition(0, 2);
+    screen->mEditorDblClick();
+    EXPECT_EQ(screen->lbHint->text(), QStringLiteral("write"));
+    EXPECT_EQ(screen->lbABAPKeyword->currentItem()->text(), QStringLiteral("WRITE"));
+    screen->lbABAPKeyword->setCurrentRow(0); // "LOOP AT"
+    screen->mEditor->setCursorPosition(0, 0);
+    screen->lbABAPKeywordDblClick();
+    EXPECT_EQ(screen->mEditor->sourceText(), QStringLiteral("LOOP ATwrite x."));
+
+    screen->mEditor->setSourceText(QStringLiteral("REPORT z.\r\n\tWRITE 'Grüße'."));
+    screen->cbProgramType->setCurrentText(QStringLiteral("QOR Report"));
+    screen->mEditor->setCursorPosition(1, 0);
+    screen->insertGeneratedCode({QStringLiteral("PARAMETERS p_a\tTYPE i. \"Größe"), QStringLiteral("* ok")});
+    EXPECT_EQ(screen->mEditor->sourceText(),
+              QStringLiteral("REPORT z.\r\nPARAMETERS p_aTYPE i. \"Gre\r\n* ok\r\nWRITE 'Gre'."));
+    EXPECT_TRUE(screen->mEditorHtml->sourceText().contains(QStringLiteral("<table")));
 }
 
 TEST_F(SapSourceScreen, CommentUncommentFindAndCaretPosition)
