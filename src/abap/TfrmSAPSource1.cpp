@@ -85,6 +85,8 @@ TfrmSAPSource1::TfrmSAPSource1(Session &session, QWidget *parent)
     mEditor->installEventFilter(this);
     publishUiState();
     applyCreationState();
+    // A new screen is for writing a source.
+    PageControl1->setCurrentIndex(1);
     FormCreate();
 }
 

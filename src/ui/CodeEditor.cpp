@@ -32,8 +32,10 @@ QFont sourceFont()
 
 QFont gutterFont()
 {
+    // 11 pixels at 96 dots per inch. QScintilla takes a margin font's size in points only (a
+    // pixel-sized font comes out at no size at all).
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    font.setPixelSize(11);
+    font.setPointSizeF(8.25);
     return font;
 }
 
