@@ -72,10 +72,10 @@ enum class Lexer { Abap, PeerCpp };
 // Counts the paints of the view, so a run shows that each key was painted.
 class PaintCounter final : public QObject
 {
-  public:
+public:
     int paints = 0;
 
-  protected:
+protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         paints += event->type() == QEvent::Paint;

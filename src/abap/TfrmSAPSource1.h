@@ -36,7 +36,7 @@ class TfrmSAPSource1 final : public TfrmEditorBase
 {
     Q_OBJECT
 
-  public:
+public:
     explicit TfrmSAPSource1(Session &session, QWidget *parent = nullptr);
     ~TfrmSAPSource1() override;
 
@@ -138,7 +138,7 @@ class TfrmSAPSource1 final : public TfrmEditorBase
     void lvProblemsClick(int row);
     void tHintTimer();
 
-  protected:
+protected:
     DocumentReading readDocument(const QString &documentText, bool all) override;
     void clearContent() override;
     void prepareLoad(bool all) override;
@@ -149,7 +149,7 @@ class TfrmSAPSource1 final : public TfrmEditorBase
                         const QString &objectName, const QString &documentText) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-  private:
+private:
     void buildHeader();
     void buildSourceTab();
     void buildOutputTab();

@@ -32,7 +32,7 @@ struct AbapSourceOrigin
 
 class AbapSourceDocument final : public DocumentCodec
 {
-  public:
+public:
     static const DocumentKind &documentKind();
     static QString prepareFile(const DocumentAttributes &attributes, const SaveStamp &stamp,
                                const AbapSource &content);

@@ -112,7 +112,7 @@ public:
     // "-", "." and "_" (and Backspace) may be typed.
     static bool acceptsNameCharacter(QChar c, const QString &client);
 
-  protected:
+protected:
     // --- the kind ---------------------------------------------------------------------
     virtual QString prepareFile() = 0;
     // Reads a stored document; with `all` it also fills the kind's content fields.
@@ -171,7 +171,7 @@ public:
     void setContentShown(bool shown);
     void publishUiState();
 
-  private:
+private:
     template <typename Fetch> bool loadWith(const QString &objectName, bool all, Fetch fetchText);
     void resetForLoad(bool all);
     void applyAccess(const DocumentAttributes &loaded);

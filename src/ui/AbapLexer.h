@@ -16,7 +16,7 @@ class AbapLexer final : public QsciLexerCustom
 {
     Q_OBJECT
 
-  public:
+public:
     enum Style { Default = 0, Comment = 1, Number = 2, String = 3, Symbol = 4, Keyword = 5 };
     // The source view's colours, or the raw output view's alternative ones.
     enum class Palette { Source, Output };
@@ -45,7 +45,7 @@ class AbapLexer final : public QsciLexerCustom
 
     static const QStringList &builtInKeywords();
 
-  private:
+private:
     Palette m_palette;
     QSet<QByteArray> m_keywords;
 };

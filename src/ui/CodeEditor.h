@@ -27,7 +27,7 @@ class CodeEditor : public QsciScintilla
 {
     Q_OBJECT
 
-  public:
+public:
     enum class Language {
         Abap,       // ABAP source: ABAP colours, right margin at 72
         AbapOutput, // raw output of a run: the ABAP lexer's alternative colours
@@ -78,16 +78,16 @@ class CodeEditor : public QsciScintilla
     void clearMarkers();
     const QList<EditorMarker> &markers() const { return m_markers; }
 
-  signals:
+signals:
     // After every caret move, edit and selection change: the 1-based caret position.
     void caretMoved(int line, int column);
     // A mouse press in the text (after the red error selection ended).
     void textClicked();
 
-  protected:
+protected:
     void mousePressEvent(QMouseEvent *event) override;
 
-  private:
+private:
     void applyCommonSettings();
     void applyPaper();
     void updateGutterWidth();

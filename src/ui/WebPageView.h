@@ -13,7 +13,7 @@ class WebPageView final : public QWidget
 {
     Q_OBJECT
 
-  public:
+public:
     explicit WebPageView(QWidget *parent = nullptr);
 
     // An empty address shows an empty page.
@@ -25,10 +25,10 @@ class WebPageView final : public QWidget
     bool isUntrustedContent() const { return m_untrusted; }
     QWebEngineView *view() const { return m_view; } // nullptr until first shown
 
-  protected:
+protected:
     void showEvent(QShowEvent *event) override;
 
-  private:
+private:
     void applySettings();
 
     QUrl m_url;

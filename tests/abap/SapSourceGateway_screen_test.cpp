@@ -33,7 +33,7 @@ const QString kConnection = QStringLiteral("DEMO_SAP");
 
 class SapSourceGateway : public ::testing::Test
 {
-  protected:
+protected:
     static void SetUpTestSuite()
     {
         s_gateway = std::make_unique<GatewayProcess>(QStringLiteral("127.0.0.13"), true, 18113);

@@ -34,7 +34,7 @@ const QString sampleSource = QStringLiteral("REPORT ztest.\r\n"
 
 class SapSourceScreen : public ScreenFixture
 {
-  protected:
+protected:
     SapSourceScreen()
     {
         session.gvPath = tmp.path() + u'/';

@@ -113,7 +113,7 @@ TEST(ReportPage, OutputAsHtmlOrEscapedText)
 
 class ReportPageAnswers : public ::testing::Test
 {
-  protected:
+protected:
     ReportPageAnswers()
     {
         request.token = QStringLiteral("default");
