@@ -7,6 +7,7 @@
 #include "src/session/Session.h"
 #include "src/ui/CodeEditor.h"
 #include "src/ui/WebPageView.h"
+#include "src/ui/Widgets.h"
 #include "src/util/LocalTextFile.h"
 
 #include <QComboBox>
@@ -38,35 +39,10 @@ namespace {
 constexpr int kNameLength = 32;
 constexpr int kConnectionLength = 40;
 
-EditorKind abapSourceKind()
-{
-    EditorKind kind;
-    kind.caption = QStringLiteral("SAP Source");
-    kind.folder = QStringLiteral("sap\\source");
-    kind.extension = QStringLiteral(".SRC");
-    kind.resetQuestionStart = QStringLiteral("Erase source \"");
-    kind.viewLogEnding = QStringLiteral(" - View Locked Source Code");
-    kind.emptyFileMessage = QStringLiteral("File is empty !!");
-    return kind;
-}
-
-QPushButton *namedButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-template <typename W> W *named(W *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
 } // namespace
 
 TfrmSAPSource1::TfrmSAPSource1(Session &session, QWidget *parent)
-    : TfrmEditorBase(session, abapSourceKind(), parent)
+    : TfrmEditorBase(session, editorKind(repository::DocumentKindId::SapSource), parent)
     , connectionPicker([this](const QString &location) {
         return TfrmSGL1::selectConnection(this->session(), this, location, QStringLiteral("SAP"));
     })
@@ -101,14 +77,14 @@ void TfrmSAPSource1::buildHeader()
     eConnection = named(new QLineEdit(pMain()), "eConnection");
     eConnection->setReadOnly(true);
     eConnection->setMaxLength(kConnectionLength);
-    bSelectConnection = namedButton(pMain(), "bSelectConnection", QStringLiteral("..."));
-    bClearConnection = namedButton(pMain(), "bClearConnection", QStringLiteral("Clear"));
-    bGetToken = namedButton(pMain(), "bGetToken", QStringLiteral("Get Token"));
+    bSelectConnection = button(pMain(), "bSelectConnection", QStringLiteral("..."));
+    bClearConnection = button(pMain(), "bClearConnection", QStringLiteral("Clear"));
+    bGetToken = button(pMain(), "bGetToken", QStringLiteral("Get Token"));
     lbToken = named(new QLabel(pMain()), "lbToken");
     lbToken->setTextInteractionFlags(Qt::TextSelectableByMouse);
     lbToken->setMinimumWidth(120);
-    bSaveToLocal = namedButton(pMain(), "bSaveToLocal", QStringLiteral("Save To Local"));
-    bLoadFromLocal = namedButton(pMain(), "bLoadFromLocal", QStringLiteral("Load From Local"));
+    bSaveToLocal = button(pMain(), "bSaveToLocal", QStringLiteral("Save To Local"));
+    bLoadFromLocal = button(pMain(), "bLoadFromLocal", QStringLiteral("Load From Local"));
 
     row->addWidget(new QLabel(QStringLiteral("Program Type"), pMain()));
     row->addWidget(cbProgramType);
@@ -135,21 +111,21 @@ void TfrmSAPSource1::buildSourceTab()
     auto *layout = new QVBoxLayout(page);
 
     auto *actions = new QHBoxLayout;
-    bTemplate1 = namedButton(page, "bTemplate1", QStringLiteral("Structure/Table"));
-    bFunctionModule = namedButton(page, "bFunctionModule", QStringLiteral("Function Module"));
-    bTemplate = namedButton(page, "bTemplate", QStringLiteral("Template"));
+    bTemplate1 = button(page, "bTemplate1", QStringLiteral("Structure/Table"));
+    bFunctionModule = button(page, "bFunctionModule", QStringLiteral("Function Module"));
+    bTemplate = button(page, "bTemplate", QStringLiteral("Template"));
     bFunctionModule->setEnabled(false);
     bTemplate->setEnabled(false);
-    bTestRun = namedButton(page, "bTestRun", QStringLiteral("Test Run"));
+    bTestRun = button(page, "bTestRun", QStringLiteral("Test Run"));
     bTestRun->setToolTip(QStringLiteral("Test Run (F8)"));
-    bCheckSource = namedButton(page, "bCheckSource", QStringLiteral("Check"));
-    bPrettyPrint = namedButton(page, "bPrettyPrint", QStringLiteral("Pretty Print"));
+    bCheckSource = button(page, "bCheckSource", QStringLiteral("Check"));
+    bPrettyPrint = button(page, "bPrettyPrint", QStringLiteral("Pretty Print"));
     bPrettyPrint->setToolTip(QStringLiteral("Pretty Print (Shift+F1)"));
-    bGenerateSelection = namedButton(page, "bGenerateSelection", QStringLiteral("Selection"));
+    bGenerateSelection = button(page, "bGenerateSelection", QStringLiteral("Selection"));
     gbSAPSystem = named(new QGroupBox(QStringLiteral("SAP System"), page), "gbSAPSystem");
     auto *sapLayout = new QHBoxLayout(gbSAPSystem);
-    bUploadProgram = namedButton(gbSAPSystem, "bUploadProgram", QStringLiteral("Upload"));
-    bOpenSE38 = namedButton(gbSAPSystem, "bOpenSE38", QStringLiteral("Open SE38"));
+    bUploadProgram = button(gbSAPSystem, "bUploadProgram", QStringLiteral("Upload"));
+    bOpenSE38 = button(gbSAPSystem, "bOpenSE38", QStringLiteral("Open SE38"));
     sapLayout->addWidget(bUploadProgram);
     sapLayout->addWidget(bOpenSE38);
     for (QWidget *w : {static_cast<QWidget *>(bTemplate1), static_cast<QWidget *>(bFunctionModule),
@@ -182,7 +158,7 @@ void TfrmSAPSource1::buildSourceTab()
     keywordLayout->setContentsMargins(0, 0, 0, 0);
     lbHint = named(new QLabel(keywords), "lbHint");
     lbABAPKeyword = named(new QListWidget(keywords), "lbABAPKeyword");
-    bRefreshKeyword = namedButton(keywords, "bRefreshKeyword", QStringLiteral("Refresh"));
+    bRefreshKeyword = button(keywords, "bRefreshKeyword", QStringLiteral("Refresh"));
     keywordLayout->addWidget(lbHint);
     keywordLayout->addWidget(lbABAPKeyword, 1);
     keywordLayout->addWidget(bRefreshKeyword);
@@ -244,9 +220,9 @@ void TfrmSAPSource1::buildFindDialog()
     FindDialog1->setWindowTitle(QStringLiteral("Find"));
     auto *layout = new QHBoxLayout(FindDialog1);
     eFindText = named(new QLineEdit(FindDialog1), "eFindText");
-    auto *findNext = namedButton(FindDialog1, "bFindNext", QStringLiteral("Find Next"));
+    auto *findNext = button(FindDialog1, "bFindNext", QStringLiteral("Find Next"));
     findNext->setDefault(true);
-    auto *cancel = namedButton(FindDialog1, "bFindCancel", QStringLiteral("Cancel"));
+    auto *cancel = button(FindDialog1, "bFindCancel", QStringLiteral("Cancel"));
     layout->addWidget(new QLabel(QStringLiteral("Find what:"), FindDialog1));
     layout->addWidget(eFindText, 1);
     layout->addWidget(findNext);
@@ -335,9 +311,9 @@ void TfrmSAPSource1::FormCreate()
         runGatewayCall(
             QStringLiteral("library ") + file,
             [transport = &session().transport(), endpoint, file] {
-                return GatewayReply{gateway::libDownload(*transport, endpoint, file), {}};
+                return gateway::libDownload(*transport, endpoint, file);
             },
-            [this, target, refresh](const GatewayReply &reply) {
+            [this, target, refresh](const gateway::GatewayResult &reply) {
                 this->*target = format::splitLines(reply.text);
                 if (refresh) {
                     mEditor->addAbapKeywords(giABAPKeyword);
@@ -411,8 +387,8 @@ DocumentReading TfrmSAPSource1::readDocument(const QString &documentText, bool a
         mEditorHtml->setSourceText(giHtmlSelection.trimmed());
     }
     const repository::AccessDecision access =
-        repository::decideAccess({session().gvEmail, loaded.attributes.createdBy, session().gvClient,
-                                  gvLocation, loaded.attributes.protect});
+        repository::decideAccess({session().account().gvEmail, loaded.attributes.createdBy,
+                                  session().account().gvClient, gvLocation, loaded.attributes.protect});
     if (access.lockedByProtect) {
         const QString hidden = abap::hiddenSourceText(loaded.attributes.createdBy);
         mEditor->setSourceText(hidden);
@@ -421,8 +397,9 @@ DocumentReading TfrmSAPSource1::readDocument(const QString &documentText, bool a
     return {loaded.attributes, {}};
 }
 
-QString TfrmSAPSource1::storeObject(QString &location, const QString &folder, const QString &extension,
-                                    const QString &objectName, const QString &documentText)
+repository::SaveOutcome TfrmSAPSource1::storeObject(const QString &location, const QString &folder,
+                                                    const QString &extension, const QString &objectName,
+                                                    const QString &documentText)
 {
     log(QStringLiteral("Opening save dialog"));
     return EditorBase::storeObject(location, folder, extension, objectName, documentText);
@@ -430,7 +407,7 @@ QString TfrmSAPSource1::storeObject(QString &location, const QString &folder, co
 
 QString TfrmSAPSource1::tmpFolder() const
 {
-    const QString folder = QDir(session().gvPath).filePath(QStringLiteral("tmp"));
+    const QString folder = QDir(session().local().gvPath).filePath(QStringLiteral("tmp"));
     QDir().mkpath(folder);
     return folder + u'/';
 }

@@ -2,6 +2,7 @@
 
 #include "src/abap/TestRun.h"
 #include "src/connections/SapLogon.h"
+#include "src/gateway/GatewayResult.h"
 #include "src/repository/AbapSourceDocument.h"
 #include "src/repository/TfrmEditorBase.h"
 
@@ -145,8 +146,9 @@ protected:
     void runMainAction() override;
     void showContent(bool shown) override;
     void bringTabToFront(EditorTab tab) override;
-    QString storeObject(QString &location, const QString &folder, const QString &extension,
-                        const QString &objectName, const QString &documentText) override;
+    repository::SaveOutcome storeObject(const QString &location, const QString &folder,
+                                        const QString &extension, const QString &objectName,
+                                        const QString &documentText) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -161,20 +163,12 @@ private:
     void setEditorsReadOnly(bool readOnly);
     bool mEditorKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
-    // What a gateway call gave: the reply text, or why there was none.
-    struct GatewayReply
-    {
-        QString text;
-        QString transportError; // form posts only: the transport's own words
-    };
-    // Gateway work: runs `work` (which touches no widget) and hands its reply to `done` on the
+    // Gateway work: runs `work` (which touches no widget) and hands its result to `done` on the
     // user-interface thread.
-    void runGatewayCall(const QString &purpose, std::function<GatewayReply()> work,
-                        std::function<void(const GatewayReply &reply)> done);
+    void runGatewayCall(const QString &purpose, std::function<gateway::GatewayResult()> work,
+                        std::function<void(const gateway::GatewayResult &result)> done);
     // Gets a token for the named connection into lbToken ("default" without a connection).
     void obtainToken(std::function<void()> then);
-    // The named connection's stored logon values; none (after a message) when unreadable.
-    std::optional<repository::SapConnection> loadConnection(const QString &name);
     // The token rule of the commands that run on SAP: Get Token first when there is none.
     void withToken(std::function<void()> then);
     // The "run ABAP" routine: the source with a mode to sap_abap_exe.

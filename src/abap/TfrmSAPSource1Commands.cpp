@@ -3,11 +3,10 @@
 #include "src/abap/SelectionPage.h"
 #include "src/abap/SourceEditing.h"
 #include "src/abap/TfrmSAPSource1.h"
+#include "src/connections/ConnectionActions.h"
 #include "src/format/Encoders.h"
 #include "src/gateway/UtilitiesQOR_Client.h"
 #include "src/gateway/WebServicesQOR.h"
-#include "src/repository/DocumentKind.h"
-#include "src/repository/SapConnectionDocument.h"
 #include "src/session/Session.h"
 #include "src/ui/CodeEditor.h"
 #include "src/ui/WebPageView.h"
@@ -24,8 +23,6 @@ namespace kivo {
 
 namespace {
 
-const QString sapConnectionCaption = QStringLiteral("SAP Connection");
-
 bool writeOwnerOnly(const QString &path, const QStringList &lines)
 {
     QSaveFile file(path);
@@ -41,31 +38,13 @@ bool writeOwnerOnly(const QString &path, const QStringList &lines)
 
 } // namespace
 
-void TfrmSAPSource1::runGatewayCall(const QString &, std::function<GatewayReply()> work,
-                                    std::function<void(const GatewayReply &reply)> done)
+void TfrmSAPSource1::runGatewayCall(const QString &, std::function<gateway::GatewayResult()> work,
+                                    std::function<void(const gateway::GatewayResult &result)> done)
 {
     done(work());
 }
 
 // --- connection and token ----------------------------------------------------------------
-
-std::optional<repository::SapConnection> TfrmSAPSource1::loadConnection(const QString &name)
-{
-    const repository::DocumentKind &kind = repository::SapConnectionDocument::documentKind();
-    const QString text =
-        gateway::fileDownload(session().transport(), session().gatewayEndpoint(), gvLocation, kind.folder,
-                              repository::repositoryFileName(name, kind.extension));
-    if (text.isEmpty()) {
-        session().prompter().info(QStringLiteral("File is emty !!"));
-        return std::nullopt;
-    }
-    const auto loaded = repository::SapConnectionDocument::loadData(text, true);
-    if (loaded.damaged()) {
-        session().prompter().error(repository::damagedDocumentMessage);
-        return std::nullopt;
-    }
-    return loaded.content.value_or(repository::SapConnection{});
-}
 
 void TfrmSAPSource1::obtainToken(std::function<void()> then)
 {
@@ -76,28 +55,10 @@ void TfrmSAPSource1::obtainToken(std::function<void()> then)
             then();
         return;
     }
-    runGatewayCall(
-        QStringLiteral("token"),
-        [this, name] {
-            const std::optional<repository::SapConnection> c = loadConnection(name);
-            if (!c || !connections::logonReady(name, *c))
-                return GatewayReply{};
-            session().setLog(QStringLiteral("[") + sapConnectionCaption + QStringLiteral("] : Login to SAP"));
-            connections::TokenMaskingLog maskedLog(session());
-            const gateway::SapLogonValues values{
-                c->applicationServer, c->systemNumber, c->systemId, c->router, c->client, c->user,
-                c->password};
-            return GatewayReply{gateway::getSAPToken(session().transport(), maskedLog, session().prompter(),
-                                                     sapConnectionCaption, session().sapEndpoint(), values),
-                                {}};
-        },
-        [this, then](const GatewayReply &reply) {
-            lbToken->setText(reply.text);
-            if (!reply.text.isEmpty())
-                session().gvSAPToken = reply.text;
-            if (then)
-                then();
-        });
+    // The connection's own logon test: its messages, its log lines, the current SAP token.
+    lbToken->setText(connections::connectionToken(session(), gvLocation, name));
+    if (then)
+        then();
 }
 
 void TfrmSAPSource1::withToken(std::function<void()> then)
@@ -145,13 +106,13 @@ void TfrmSAPSource1::runAbap(const QString &mode, const QString &name, const QSt
     runGatewayCall(
         mode,
         [transport = &session().transport(), log = static_cast<LogSink *>(&session()), caption = caption(),
-         sap = session().sapEndpoint(), core = session().gvCoreName, token = lbToken->text(), mode, name,
-         second, third, source = mEditor->sourceText()] {
-            return GatewayReply{gateway::runABAP(*transport, *log, caption, sap, core, token, mode, name,
-                                                 second, third, source),
-                                {}};
+         sap = session().sapEndpoint(), core = session().local().gvCoreName, token = lbToken->text(), mode,
+         name, second, third, source = mEditor->sourceText()] {
+            return gateway::runABAP(*transport, *log, caption, sap, core, token, mode, name, second, third,
+                                    source);
         },
-        [done](const GatewayReply &reply) { done(reply.text); });
+        // Nothing sent or no answer: the commands go on with an empty reply.
+        [done](const gateway::GatewayResult &result) { done(result.text); });
 }
 
 void TfrmSAPSource1::bTestRunClick()
@@ -161,7 +122,7 @@ void TfrmSAPSource1::bTestRunClick()
         session().prompter().info(QStringLiteral("\"SAP Report\" will not working properly.\r\n"
                                                  "Please click \"Upload\" and \"Open SE38\" button !"));
     if (type == repository::qorReportType) {
-        runQORReport(session().gvClient, false);
+        runQORReport(session().account().gvClient, false);
         return;
     }
     const QString outputPath = abap::testRunOutputPath(tmpFolder(), session().clock().now(), fileName());
@@ -304,13 +265,11 @@ void TfrmSAPSource1::openSE38(const QString &)
     // argument of SAP GUI's command line.
     const QString parameter = QStringLiteral(" -cmd=\"*SE38 BDC_OKCODE=SHOP;RS38M-PROGRAMM=ZQOR_") +
                               fileName() + QStringLiteral(";RS38M-FUNC_EDIT=X;\"");
-    const std::optional<repository::SapConnection> c = loadConnection(eConnection->text());
-    if (!c || !connections::sapGuiReady(*c))
+    const auto stored = connections::loadSapConnection(session(), gvLocation, eConnection->text());
+    if (!stored.loaded)
         return;
-    session().setLog(QStringLiteral("[") + sapConnectionCaption + QStringLiteral("] : Open SAP GUI"));
-    const QString program = session().gvSapGuiExecutable;
-    if (processStarter && !processStarter(program, connections::sapGuiArguments(*c, parameter)))
-        session().prompter().error(QStringLiteral("SAP GUI could not be started: ") + program);
+    connections::startSapGui(session(), processStarter, connections::sapConnectionCaption(),
+                             stored.connection, parameter);
 }
 
 // --- selection page and report page ---------------------------------------------------------
@@ -348,23 +307,19 @@ void TfrmSAPSource1::runQORReport(const QString &qorclient, bool swf)
 {
     mOutput->clear();
     log(QStringLiteral("Uploading source code to Screen Simulator"));
-    const QString base = swf ? session().gvSWFURL : session().gvReportURL;
+    const QString base = swf ? session().defaults().gvSWFURL : session().defaults().gvReportURL;
     const QString source = mEditor->sourceText();
     runGatewayCall(
         QStringLiteral("report page"),
         [transport = &session().transport(), url = base + QStringLiteral("lib/write_file_model.php"),
-         host = session().gvHostName, qorclient, name = fileName(), source,
+         host = session().machine().gvHostName, qorclient, name = fileName(), source,
          page = mEditorHtml->sourceText()] {
-            try {
-                return GatewayReply{
-                    gateway::postSourceReport(*transport, url, host, qorclient, name, source, page), {}};
-            } catch (const gateway::WebError &e) {
-                return GatewayReply{{}, QString::fromUtf8(e.what())};
-            }
+            return gateway::postSourceReport(*transport, url, host, qorclient, name, source, page);
         },
-        [this, base, source, swf](const GatewayReply &reply) {
-            if (!reply.transportError.isEmpty()) {
-                session().prompter().error(reply.transportError);
+        [this, base, source, swf](const gateway::GatewayResult &reply) {
+            // The report-page server out of reach is an error the user sees as it is.
+            if (reply.status == gateway::ReplyStatus::TransportError) {
+                session().prompter().error(reply.error);
                 return;
             }
             log(reply.text);
@@ -384,15 +339,15 @@ void TfrmSAPSource1::runQORReport(const QString &qorclient, bool swf)
             EdgeBrowser1->hide();
             abap::ReportPageRequest request;
             request.baseUrl = base;
-            request.token = session().gvSAPToken;
+            request.token = session().sapToken().gvSAPToken;
             request.hasConnection = !eConnection->text().isEmpty();
-            request.client = session().gvClient;
+            request.client = session().account().gvClient;
             request.objectName = fileName();
             request.description = eDescription->text();
             request.mode = abap::reportMode(source);
-            request.sapGatewayUrl = session().gvSAPURL;
-            request.email = session().gvEmail;
-            request.password = session().gvPassword;
+            request.sapGatewayUrl = session().account().gvSAPURL;
+            request.email = session().account().gvEmail;
+            request.password = session().account().gvPassword;
             gvURLOutput = abap::reportPageUrl(request);
             // The address carries the password and the token: only its masked form is shown.
             const QString shown = abap::maskReportPageUrl(gvURLOutput);

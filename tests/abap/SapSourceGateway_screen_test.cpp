@@ -57,9 +57,11 @@ protected:
             {}, {user.email, QDateTime::currentDateTime(), QStringLiteral("127.0.0.1"), QStringLiteral("pc")},
             c);
         gateway::CurlTransport http;
-        const QString saved = gateway::fileUpload(
-            http, s_gateway->endpointFor(user), QStringLiteral("private"), QStringLiteral("sap\\connection"),
-            kConnection + QStringLiteral(".sapc"), document);
+        const QString saved =
+            gateway::fileUpload(http, s_gateway->endpointFor(user), QStringLiteral("private"),
+                                QStringLiteral("sap\\connection"), kConnection + QStringLiteral(".sapc"),
+                                document)
+                .text;
         ASSERT_TRUE(saved.startsWith(QStringLiteral("File saved"))) << saved.toStdString();
     }
     static void TearDownTestSuite() { s_gateway.reset(); }
@@ -67,16 +69,23 @@ protected:
     SapSourceGateway()
     {
         const test::GatewayAccount user = s_gateway ? s_gateway->demoUser() : test::GatewayAccount{};
-        session.gvClient = user.client;
-        session.gvEmail = user.email;
-        session.gvPassword = user.password;
+        SignedInAccount account;
+        account.gvLoggedIn = true;
+        account.gvClient = user.client;
+        account.gvEmail = user.email;
+        account.gvPassword = user.password;
+        DefaultsValues defaults;
         if (s_gateway) {
-            session.gvGatewayURL = s_gateway->gatewayUrl();
-            session.gvSAPURL = s_gateway->sapUrl();
-            session.gvReportURL = s_gateway->siteUrl() + QStringLiteral("report/");
+            account.gvGatewayURL = s_gateway->gatewayUrl();
+            account.gvSAPURL = s_gateway->sapUrl();
+            defaults.gvReportURL = s_gateway->siteUrl() + QStringLiteral("report/");
         }
-        session.gvPath = tmp.path() + u'/';
-        session.gvHostName = QStringLiteral("pc7");
+        session.setAccount(account);
+        session.setDefaults(defaults);
+        LocalValues local;
+        local.gvPath = tmp.path() + u'/';
+        session.setLocal(local);
+        session.setMachine({QStringLiteral("127.0.0.1"), QStringLiteral("pc7")});
         screen = std::make_unique<TfrmSAPSource1>(session);
         screen->connectionPicker = [](const QString &) { return kConnection; };
         screen->resize(1000, 700);
@@ -110,10 +119,11 @@ TEST_F(SapSourceGateway, UploadCreatesTheProgramAndTheEngineRunsAndChecksTheSour
     screen->bUploadProgramClick();
     EXPECT_EQ(prompter.messages.last(), QStringLiteral("Program Created !!"));
     // The program is there: a second upload replaces it.
-    const QString again = gateway::sapAbapExe(
-        transport, {session.gvSAPURL, session.gvClient, session.gvEmail, session.gvPassword},
-        screen->lbToken->text(), QStringLiteral("ZQOR_CORE"), QStringLiteral("VIEW"), QStringLiteral("ZE2E"),
-        QStringLiteral("ZQORTMP"), QString(), screen->mEditor->sourceText());
+    const QString again =
+        gateway::sapAbapExe(transport, session.sapEndpoint(), screen->lbToken->text(),
+                            QStringLiteral("ZQOR_CORE"), QStringLiteral("VIEW"), QStringLiteral("ZE2E"),
+                            QStringLiteral("ZQORTMP"), QString(), screen->mEditor->sourceText())
+            .text;
     EXPECT_TRUE(again.startsWith(QStringLiteral("Program ZQOR_ZE2E replaced"))) << again.toStdString();
 
     screen->cbProgramType->setCurrentText(QStringLiteral("Outbound"));
@@ -143,10 +153,10 @@ TEST_F(SapSourceGateway, ReportPageUploadStoresBothFilesAndTheWebViewShowsTheFor
     QWebEngineView *view = nullptr;
     screen->bTestRunClick();
     const QString stored =
-        s_gateway->dataDir() + QStringLiteral("/site/report/") + session.gvClient.toUpper();
+        s_gateway->dataDir() + QStringLiteral("/site/report/") + session.account().gvClient.toUpper();
     EXPECT_TRUE(QFile::exists(stored + QStringLiteral("/ZREP.abap")));
     EXPECT_TRUE(QFile::exists(stored + QStringLiteral("/ZREP.selection.html")));
-    ASSERT_TRUE(screen->gvURLOutput.startsWith(session.gvReportURL))
+    ASSERT_TRUE(screen->gvURLOutput.startsWith(session.defaults().gvReportURL))
         << prompter.messages.join(u'\n').toStdString();
 
     view = screen->EdgeBrowser1->view();
@@ -173,7 +183,8 @@ TEST_F(SapSourceGateway, ReportPageUploadStoresBothFilesAndTheWebViewShowsTheFor
 
     // The form's post runs the source with the posted value on the engine.
     const QString result =
-        gateway::postForm(transport, screen->gvURLOutput, {{QStringLiteral("P_MAXR"), QStringLiteral("42")}});
+        gateway::postForm(transport, screen->gvURLOutput, {{QStringLiteral("P_MAXR"), QStringLiteral("42")}})
+            .text;
     EXPECT_TRUE(result.contains(QStringLiteral("42"))) << result.toStdString();
     EXPECT_TRUE(result.contains(QStringLiteral("value=\"42\"")));
 }

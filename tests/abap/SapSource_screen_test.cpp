@@ -37,11 +37,14 @@ class SapSourceScreen : public ScreenFixture
 protected:
     SapSourceScreen()
     {
-        session.gvPath = tmp.path() + u'/';
-        session.gvCoreName = QStringLiteral("ZQOR_CORE");
-        session.gvReportURL = QStringLiteral("http://site.test/qor/report/");
-        session.gvSWFURL = QStringLiteral("http://site.test/qor/swf/");
-        session.gvHostName = QStringLiteral("pc7");
+        LocalValues local;
+        local.gvPath = tmp.path() + u'/';
+        session.setLocal(local);
+        DefaultsValues defaults;
+        defaults.gvReportURL = QStringLiteral("http://site.test/qor/report/");
+        defaults.gvSWFURL = QStringLiteral("http://site.test/qor/swf/");
+        session.setDefaults(defaults);
+        session.setMachine({QStringLiteral("10.0.0.7"), QStringLiteral("pc7")});
         // The three library files fetched at creation.
         transport.replyWith(keywordFile.toUtf8());
         transport.replyWith("REPORT~Executable report frame~\r\n");
@@ -470,7 +473,7 @@ TEST_F(SapSourceScreen, OpenSE38StartsSapGuiOnTheUploadedProgram)
     screen->bOpenSE38Click();
     EXPECT_EQ(screen->lbToken->text(), QStringLiteral("T0K3N"));
     ASSERT_FALSE(started.isEmpty());
-    EXPECT_EQ(started.first(), session.gvSapGuiExecutable);
+    EXPECT_EQ(started.first(), session.local().gvSapGuiExecutable);
     EXPECT_TRUE(started.contains(
         QStringLiteral("-cmd=*SE38 BDC_OKCODE=SHOP;RS38M-PROGRAMM=ZQOR_ZTEST;RS38M-FUNC_EDIT=X;")));
     for (const QString &line : logLines)
