@@ -2,8 +2,10 @@
 
 #include "src/abap/SourceEditing.h"
 #include "src/connections/TfrmSGL1.h"
+#include "src/format/Sections.h"
 #include "src/gateway/WebServicesQOR.h"
 #include "src/repository/AccessRules.h"
+#include "src/session/BackgroundTasks.h"
 #include "src/session/Session.h"
 #include "src/ui/CodeEditor.h"
 #include "src/ui/WebPageView.h"
@@ -308,13 +310,12 @@ void TfrmSAPSource1::FormCreate()
     const gateway::Endpoint endpoint = session().gatewayEndpoint();
     const auto fetch = [this, endpoint](const QString &file, QStringList TfrmSAPSource1::*target,
                                         bool refresh) {
-        runGatewayCall(
-            QStringLiteral("library ") + file,
-            [transport = &session().transport(), endpoint, file] {
-                return gateway::libDownload(*transport, endpoint, file);
-            },
-            [this, target, refresh](const gateway::GatewayResult &reply) {
-                this->*target = format::splitLines(reply.text);
+        tasks().runGateway(
+            session().transport(), QStringLiteral("library ") + file,
+            [endpoint, file](gateway::Transport &t) { return gateway::libDownload(t, endpoint, file); },
+            // A file that cannot be fetched leaves its list empty, without a message.
+            [this, target, refresh](const gateway::GatewayResult &result) {
+                this->*target = format::splitLines(result.text);
                 if (refresh) {
                     mEditor->addAbapKeywords(giABAPKeyword);
                     bRefreshKeywordClick();

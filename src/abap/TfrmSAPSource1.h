@@ -163,10 +163,6 @@ private:
     void setEditorsReadOnly(bool readOnly);
     bool mEditorKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
-    // Gateway work: runs `work` (which touches no widget) and hands its result to `done` on the
-    // user-interface thread.
-    void runGatewayCall(const QString &purpose, std::function<gateway::GatewayResult()> work,
-                        std::function<void(const gateway::GatewayResult &result)> done);
     // Gets a token for the named connection into lbToken ("default" without a connection).
     void obtainToken(std::function<void()> then);
     // The token rule of the commands that run on SAP: Get Token first when there is none.

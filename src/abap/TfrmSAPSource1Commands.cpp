@@ -5,8 +5,8 @@
 #include "src/abap/TfrmSAPSource1.h"
 #include "src/connections/ConnectionActions.h"
 #include "src/format/Encoders.h"
-#include "src/gateway/UtilitiesQOR_Client.h"
 #include "src/gateway/WebServicesQOR.h"
+#include "src/session/BackgroundTasks.h"
 #include "src/session/Session.h"
 #include "src/ui/CodeEditor.h"
 #include "src/ui/WebPageView.h"
@@ -37,12 +37,6 @@ bool writeOwnerOnly(const QString &path, const QStringList &lines)
 }
 
 } // namespace
-
-void TfrmSAPSource1::runGatewayCall(const QString &, std::function<gateway::GatewayResult()> work,
-                                    std::function<void(const gateway::GatewayResult &result)> done)
-{
-    done(work());
-}
 
 // --- connection and token ----------------------------------------------------------------
 
@@ -103,16 +97,24 @@ void TfrmSAPSource1::bClearConnectionClick()
 void TfrmSAPSource1::runAbap(const QString &mode, const QString &name, const QString &second,
                              const QString &third, std::function<void(const QString &reply)> done)
 {
-    runGatewayCall(
-        mode,
-        [transport = &session().transport(), log = static_cast<LogSink *>(&session()), caption = caption(),
-         sap = session().sapEndpoint(), core = session().local().gvCoreName, token = lbToken->text(), mode,
-         name, second, third, source = mEditor->sourceText()] {
-            return gateway::runABAP(*transport, *log, caption, sap, core, token, mode, name, second, third,
-                                    source);
+    // The run's log lines are written here, on the screen's thread, as every ABAP run writes
+    // them: before the request, and the reply when it reports an error.
+    const gateway::Endpoint sap = session().sapEndpoint();
+    const QString token = lbToken->text();
+    if (!sap.url.isEmpty() && !token.isEmpty())
+        log(mode + QStringLiteral(" Source Code"));
+    tasks().runGateway(
+        session().transport(), mode,
+        [sap, token, core = session().local().gvCoreName, mode, name, second, third,
+         source = mEditor->sourceText()](gateway::Transport &t) {
+            return gateway::sapAbapExe(t, sap, token, core, mode, name, second, third, source);
         },
         // Nothing sent or no answer: the commands go on with an empty reply.
-        [done](const gateway::GatewayResult &result) { done(result.text); });
+        [this, done](const gateway::GatewayResult &result) {
+            if (result.text.contains(QStringLiteral("Error")))
+                log(result.text);
+            done(result.text);
+        });
 }
 
 void TfrmSAPSource1::bTestRunClick()
@@ -171,17 +173,24 @@ void TfrmSAPSource1::bCheckSourceClick()
 void TfrmSAPSource1::bPrettyPrintClick()
 {
     withToken([this] {
-        runAbap(QStringLiteral("PRETTY"), {}, {}, {}, [this](const QString &reply) {
-            const std::optional<QString> pretty = abap::resultBlockText(reply);
-            if (!pretty) {
-                showErrorLine(reply);
-                return;
-            }
-            // One edit, so that Undo brings the source back.
-            mEditor->selectAll();
-            mEditor->replaceSelectedText(*pretty);
-            log(QStringLiteral("Pretty Print finished"));
-        });
+        runAbap(QStringLiteral("PRETTY"), {}, {}, {},
+                [this, sent = mEditor->sourceText()](const QString &reply) {
+                    const std::optional<QString> pretty = abap::resultBlockText(reply);
+                    if (!pretty) {
+                        showErrorLine(reply);
+                        return;
+                    }
+                    // Typing goes on while the gateway works: its answer must not wipe what was typed.
+                    if (mEditor->sourceText() != sent) {
+                        session().prompter().info(
+                            QStringLiteral("The source changed meanwhile: Pretty Print was not applied."));
+                        return;
+                    }
+                    // One edit, so that Undo brings the source back.
+                    mEditor->selectAll();
+                    mEditor->replaceSelectedText(*pretty);
+                    log(QStringLiteral("Pretty Print finished"));
+                });
     });
 }
 
@@ -309,12 +318,11 @@ void TfrmSAPSource1::runQORReport(const QString &qorclient, bool swf)
     log(QStringLiteral("Uploading source code to Screen Simulator"));
     const QString base = swf ? session().defaults().gvSWFURL : session().defaults().gvReportURL;
     const QString source = mEditor->sourceText();
-    runGatewayCall(
-        QStringLiteral("report page"),
-        [transport = &session().transport(), url = base + QStringLiteral("lib/write_file_model.php"),
-         host = session().machine().gvHostName, qorclient, name = fileName(), source,
-         page = mEditorHtml->sourceText()] {
-            return gateway::postSourceReport(*transport, url, host, qorclient, name, source, page);
+    tasks().runGateway(
+        session().transport(), QStringLiteral("report page"),
+        [url = base + QStringLiteral("lib/write_file_model.php"), host = session().machine().gvHostName,
+         qorclient, name = fileName(), source, page = mEditorHtml->sourceText()](gateway::Transport &t) {
+            return gateway::postSourceReport(t, url, host, qorclient, name, source, page);
         },
         [this, base, source, swf](const gateway::GatewayResult &reply) {
             // The report-page server out of reach is an error the user sees as it is.

@@ -4,6 +4,7 @@
 #include "src/gateway/CurlTransport.h"
 #include "src/gateway/WebServicesQOR.h"
 #include "src/repository/SapConnectionDocument.h"
+#include "src/session/BackgroundTasks.h"
 #include "src/session/Session.h"
 #include "src/ui/CodeEditor.h"
 #include "src/ui/WebPageView.h"
@@ -87,6 +88,7 @@ protected:
         session.setLocal(local);
         session.setMachine({QStringLiteral("127.0.0.1"), QStringLiteral("pc7")});
         screen = std::make_unique<TfrmSAPSource1>(session);
+        screen->tasks().waitForDone(); // the library files
         screen->connectionPicker = [](const QString &) { return kConnection; };
         screen->resize(1000, 700);
         screen->show();
@@ -117,6 +119,7 @@ TEST_F(SapSourceGateway, UploadCreatesTheProgramAndTheEngineRunsAndChecksTheSour
     EXPECT_NE(screen->lbToken->text(), QStringLiteral("default"));
 
     screen->bUploadProgramClick();
+    screen->tasks().waitForDone();
     EXPECT_EQ(prompter.messages.last(), QStringLiteral("Program Created !!"));
     // The program is there: a second upload replaces it.
     const QString again =
@@ -128,12 +131,14 @@ TEST_F(SapSourceGateway, UploadCreatesTheProgramAndTheEngineRunsAndChecksTheSour
 
     screen->cbProgramType->setCurrentText(QStringLiteral("Outbound"));
     screen->bTestRunClick();
+    screen->tasks().waitForDone();
     QFile page(screen->gvURLOutput);
     ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << prompter.messages.join(u'\n').toStdString();
     EXPECT_TRUE(page.readAll().contains("Hello from the engine"));
 
     screen->mEditor->setSourceText(QStringLiteral("REPORT zqor_ze2e.\r\nDATA lv_a TYPE i.\r\nWRITE lv_b."));
     screen->bCheckSourceClick();
+    screen->tasks().waitForDone();
     EXPECT_EQ(screen->mEditor->selectedText(), QStringLiteral("WRITE lv_b."))
         << prompter.messages.join(u'\n').toStdString();
     EXPECT_GE(screen->mEditor->markers().size(), 1);
@@ -152,6 +157,7 @@ TEST_F(SapSourceGateway, ReportPageUploadStoresBothFilesAndTheWebViewShowsTheFor
 
     QWebEngineView *view = nullptr;
     screen->bTestRunClick();
+    screen->tasks().waitForDone();
     const QString stored =
         s_gateway->dataDir() + QStringLiteral("/site/report/") + session.account().gvClient.toUpper();
     EXPECT_TRUE(QFile::exists(stored + QStringLiteral("/ZREP.abap")));

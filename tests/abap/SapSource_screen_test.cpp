@@ -1,6 +1,7 @@
 #include "src/abap/TfrmSAPSource1.h"
 #include "src/format/Encoders.h"
 #include "src/repository/AbapSourceDocument.h"
+#include "src/session/BackgroundTasks.h"
 #include "src/ui/CodeEditor.h"
 #include "src/ui/WebPageView.h"
 #include "src/util/LocalTextFile.h"
@@ -50,6 +51,7 @@ protected:
         transport.replyWith("REPORT~Executable report frame~\r\n");
         transport.replyWith("");
         screen = std::make_unique<TfrmSAPSource1>(session);
+        screen->tasks().waitForDone(); // the library files
         screen->setRepositoryDialogs(&dialogs);
         screen->connectionPicker = [this](const QString &location) {
             pickerCalls << location;
@@ -353,6 +355,7 @@ TEST_F(SapSourceScreen, TestRunOfEachProgramType)
         transport.requests.clear();
         transport.replyWith("[RESULT]\r\nHello <world>\r\n[END-RESULT]\r\n");
         QTest::keyClick(screen->mEditor, Qt::Key_F8);
+        screen->tasks().waitForDone();
         EXPECT_EQ(
             prompter.messages.contains(QStringLiteral("\"SAP Report\" will not working properly.\r\n"
                                                       "Please click \"Upload\" and \"Open SE38\" button !")),
@@ -391,6 +394,7 @@ TEST_F(SapSourceScreen, ARunThatMentionsErrorWritesNoPage)
     load(kMe);
     transport.replyWith("[RESULT]\r\nError count: 0\r\n[END-RESULT]");
     screen->bTestRunClick();
+    screen->tasks().waitForDone();
     EXPECT_EQ(prompter.messages.last(), QStringLiteral("[RESULT]\r\nError count: 0\r\n[END-RESULT]"));
     EXPECT_TRUE(screen->gvURLOutput.isEmpty());
     EXPECT_TRUE(QDir(tmp.filePath(QStringLiteral("tmp"))).entryList(QDir::Files).isEmpty());
@@ -407,6 +411,7 @@ TEST_F(SapSourceScreen, CheckHighlightsTheLineAndListsEveryFinding)
     transport.replyWith("Error : \"lv_b\" not found\r\n[DIAGNOSTICS]\r\n12;7;Error;\"lv_b\" not found\r\n"
                         "30;1;Warning;unused variable\r\n[END-DIAGNOSTICS]\r\nLine =       12");
     screen->bCheckSourceClick();
+    screen->tasks().waitForDone();
     EXPECT_TRUE(abapRuns().first().contains(QStringLiteral("\r\nCHECK\r\n")));
     EXPECT_EQ(screen->mEditor->selectedText(), QStringLiteral("WRITE / 12."));
     EXPECT_TRUE(screen->mEditor->isErrorSelectionShown());
@@ -421,6 +426,7 @@ TEST_F(SapSourceScreen, CheckHighlightsTheLineAndListsEveryFinding)
     // A clean check reaches the user as a message; the findings go.
     transport.replyWith("Syntax check successful : no findings in 40 line(s)");
     screen->bCheckSourceClick();
+    screen->tasks().waitForDone();
     EXPECT_EQ(prompter.messages.last(),
               QStringLiteral("Syntax check successful : no findings in 40 line(s)"));
     EXPECT_TRUE(screen->lvProblems->isHidden());
@@ -430,18 +436,21 @@ TEST_F(SapSourceScreen, CheckHighlightsTheLineAndListsEveryFinding)
 TEST_F(SapSourceScreen, UploadCreatesTheProgramUnderTheObjectName)
 {
     screen->bUploadProgramClick();
+    screen->tasks().waitForDone();
     EXPECT_EQ(prompter.messages.last(), QStringLiteral("Enter filename !!"));
     EXPECT_TRUE(transport.requests.isEmpty());
 
     load(kMe);
     transport.replyWith("Program ZQOR_ZTEST created in DEM client 100");
     screen->bUploadProgramClick();
+    screen->tasks().waitForDone();
     EXPECT_EQ(prompter.messages.last(), QStringLiteral("Program Created !!"));
     EXPECT_TRUE(abapRuns().last().contains(
         QStringLiteral("\r\nVIEW\r\nREALTIME\r\nZTEST\r\nZQORTMP\r\ndemo\r\n-\r\n")));
 
     transport.replyWith("Error : the SAP token is not valid");
     screen->bUploadProgramClick();
+    screen->tasks().waitForDone();
     EXPECT_EQ(prompter.messages.last(), QStringLiteral("Error : the SAP token is not valid"));
 }
 
@@ -452,6 +461,7 @@ TEST_F(SapSourceScreen, NoTokenForANamedConnectionSendsNothing)
     load(kMe, c);
     transport.replyWith(""); // the connection object cannot be downloaded
     screen->bCheckSourceClick();
+    screen->tasks().waitForDone();
     EXPECT_EQ(prompter.messages.last(), QStringLiteral("Token not found !!"));
     EXPECT_TRUE(abapRuns().isEmpty());
 }
@@ -491,6 +501,7 @@ TEST_F(SapSourceScreen, ReportPageRunShowsTheAddressWithoutThePassword)
     transport.requests.clear();
     transport.replyWith("stored");
     screen->bTestRunClick();
+    screen->tasks().waitForDone();
     const QString form = requestBody(0);
     EXPECT_TRUE(form.startsWith(
         QStringLiteral("qor_hostname=pc7&qor_folder=DEMO&qor_file_name=ZTEST&abap=test&sourcecode=")));
@@ -510,6 +521,7 @@ TEST_F(SapSourceScreen, ReportPageRunShowsTheAddressWithoutThePassword)
 
     transport.replyWith("<html><body>failed</body></html>");
     screen->runQORReport(QStringLiteral("DEMO"), false);
+    screen->tasks().waitForDone();
     EXPECT_EQ(screen->mOutput->sourceText(), QStringLiteral("<html><body>failed</body></html>"));
     EXPECT_TRUE(logLines.contains(QStringLiteral("[SAP Source] : Upload failed")));
     EXPECT_EQ(screen->pcOutput->currentWidget(), screen->mOutput);
@@ -520,13 +532,25 @@ TEST_F(SapSourceScreen, PrettyPrintReplacesTheSourceOnlyWithAResult)
     load(kMe);
     transport.replyWith("[RESULT]\r\nREPORT ztest.\r\nWRITE / 1.\r\n[END-RESULT]");
     QTest::keyClick(screen->mEditor, Qt::Key_F1, Qt::ShiftModifier);
+    screen->tasks().waitForDone();
     EXPECT_TRUE(abapRuns().last().contains(QStringLiteral("\r\nPRETTY\r\n")));
     EXPECT_EQ(screen->mEditor->sourceText(), QStringLiteral("REPORT ztest.\r\nWRITE / 1.\r\n"));
     screen->mEditor->undo();
     EXPECT_EQ(screen->mEditor->sourceText(), sampleSource);
 
+    // An answer to a source that was changed meanwhile is not applied.
+    transport.replyWith("[RESULT]\r\nREPORT ztest.\r\n[END-RESULT]");
+    screen->bPrettyPrintClick();
+    screen->mEditor->append(QStringLiteral("\r\n* typed while waiting"));
+    screen->tasks().waitForDone();
+    EXPECT_TRUE(screen->mEditor->sourceText().endsWith(QStringLiteral("* typed while waiting")));
+    EXPECT_EQ(prompter.messages.last(),
+              QStringLiteral("The source changed meanwhile: Pretty Print was not applied."));
+    screen->mEditor->setSourceText(sampleSource);
+
     transport.replyWith("Error : PRETTY is not available on this gateway yet");
     screen->bPrettyPrintClick();
+    screen->tasks().waitForDone();
     EXPECT_EQ(screen->mEditor->sourceText(), sampleSource);
     EXPECT_EQ(prompter.messages.last(),
               QStringLiteral("Error : PRETTY is not available on this gateway yet"));
