@@ -86,10 +86,10 @@ public:
     // Fills the screen from the stored object. False when the document was damaged (the
     // message has been shown and, unless the kind is reduced, the screen closed).
     bool loadData(const QString &objectName, bool all);
-    // Shows object `name` of `location` whole, as another screen opens one it names.
-    bool loadObject(const QString &location, const QString &name);
     // The same for a document text read from elsewhere (a local copy).
     bool loadDocumentText(const QString &objectName, const QString &documentText, bool all);
+    // Shows object `name` of `location` whole, as another screen opens one it names.
+    bool loadObject(const QString &location, const QString &name);
 
     void bOpenClick();
     void bReloadClick();
