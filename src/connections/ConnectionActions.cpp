@@ -22,8 +22,8 @@ auto loadStored(Session &session, repository::DocumentKindId id, const QString &
         gateway::fileDownload(session.transport(), session.gatewayEndpoint(), location, kind.folder,
                               repository::repositoryFileName(name, kind.extension))
             .text;
-    if (text.isEmpty()) {
-        session.prompter().info(kind.emptyFileMessage);
+    if (!repository::isDocumentOfKind(text, kind.tag)) {
+        session.prompter().info(repository::noDocumentMessage(kind.emptyFileMessage, text));
         return stored;
     }
     const auto loaded = Codec::loadData(text, true);
@@ -66,7 +66,7 @@ QString requestSapToken(Session &session, const QString &caption, const QString 
     const gateway::SapLogonValues values{
         c.applicationServer, c.systemNumber, c.systemId, c.router, c.client, c.user, c.password};
     // The reply carries the token: the log gets it masked.
-    TokenMaskingLog maskedLog(session);
+    TokenMaskingLog maskedLog(session, caption);
     const QString token = gateway::getSAPToken(session.transport(), maskedLog, session.prompter(), caption,
                                                session.sapEndpoint(), values);
     if (!token.isEmpty())

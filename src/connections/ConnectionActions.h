@@ -21,8 +21,9 @@ template <typename Content> struct StoredConnection
     bool loaded = false;
 };
 
-// Loads SAP connection `name` from `location` as the SAP connection editor does: an empty
-// download shows the kind's empty-file message, a damaged document "File Error !!…". The
+// Loads SAP connection `name` from `location` as the SAP connection editor does: a download
+// that gave no SAP connection document (nothing, or the gateway's error text) shows the kind's
+// empty-file message with the gateway's text, a damaged document "File Error !!…". The
 // editor's lock does not apply: other screens use connections they may not change. An empty
 // name loads nothing and says nothing.
 StoredConnection<SapConnection> loadSapConnection(Session &session, const QString &location,

@@ -1,5 +1,6 @@
 #include "src/connections/SapLogon.h"
 
+#include "src/gateway/UtilitiesQOR_Client.h"
 #include "src/repository/DocumentCodec.h"
 
 #include <QProcess>
@@ -78,21 +79,20 @@ bool logonReady(const QString &objectName, const SapConnection &c)
     return !objectName.isEmpty() && sapGuiReady(c);
 }
 
-QString TokenMaskingLog::mask(const QString &text)
+QString TokenMaskingLog::mask(const QString &line, const QString &caption)
 {
-    const int first = text.indexOf(QLatin1Char('~'));
-    if (first < 0)
-        return text;
-    const int next = text.indexOf(QLatin1Char('~'), first + 1);
-    const QString token = text.mid(first + 1, next < 0 ? -1 : next - first - 1);
+    const QString prefix = QLatin1Char('[') + caption + QStringLiteral("] : ");
+    const QString reply = line.startsWith(prefix) ? line.mid(prefix.size()) : line;
+    const QString token = gateway::readSapTokenReply(gateway::GatewayResult::reply(reply)).token;
     if (token.isEmpty())
-        return text;
-    return text.left(first + 1) + repository::maskSecret(token) + (next < 0 ? QString() : text.mid(next));
+        return line;
+    QString masked = line;
+    return masked.replace(token, repository::maskSecret(token));
 }
 
 void TokenMaskingLog::setLog(const QString &text)
 {
-    m_target.setLog(mask(text));
+    m_target.setLog(mask(text, m_caption));
 }
 
 } // namespace kivo::connections

@@ -35,20 +35,23 @@ QString maskWebGuiUrl(const QString &url);
 // Everything Test Connection needs (the router may be empty).
 bool logonReady(const QString &objectName, const SapConnection &c);
 
-// A log that never shows an SAP token: lines of the form "... : message~token..." keep the
-// message and get the token masked.
+// A log that never shows an SAP token: a line "[caption] : " + sap_logon reply gets the token
+// the reply carries (read from the reply as the logon reads it, whatever the caption or the
+// message hold) masked wherever it appears; the rest of the line stays as it is.
 class TokenMaskingLog final : public LogSink
 {
 public:
-    explicit TokenMaskingLog(LogSink &target)
+    TokenMaskingLog(LogSink &target, QString caption)
         : m_target(target)
+        , m_caption(std::move(caption))
     {
     }
     void setLog(const QString &text) override;
-    static QString mask(const QString &text);
+    static QString mask(const QString &line, const QString &caption);
 
 private:
     LogSink &m_target;
+    QString m_caption;
 };
 
 } // namespace kivo::connections

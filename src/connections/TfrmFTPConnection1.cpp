@@ -66,6 +66,11 @@ QString TfrmFTPConnection1::prepareFile()
     return repository::FtpConnectionDocument::prepareFile(attributes(), saveStamp(), connection());
 }
 
+QList<repository::DescribedField> TfrmFTPConnection1::codePageValues() const
+{
+    return repository::FtpConnectionDocument::codePageValues(connection());
+}
+
 DocumentReading TfrmFTPConnection1::readDocument(const QString &documentText, bool all)
 {
     return readWith<repository::FtpConnectionDocument>(

@@ -135,6 +135,11 @@ QString TfrmSAPConnection1::prepareFile()
     return repository::SapConnectionDocument::prepareFile(attributes(), saveStamp(), connection());
 }
 
+QList<repository::DescribedField> TfrmSAPConnection1::codePageValues() const
+{
+    return repository::SapConnectionDocument::codePageValues(connection());
+}
+
 DocumentReading TfrmSAPConnection1::readDocument(const QString &documentText, bool all)
 {
     return readWith<repository::SapConnectionDocument>(

@@ -55,6 +55,7 @@ public:
 
 protected:
     QString prepareFile() override;
+    QList<repository::DescribedField> codePageValues() const override;
     DocumentReading readDocument(const QString &documentText, bool all) override;
     void clearContent() override;
     void runMainAction() override { bTestConClick(); }

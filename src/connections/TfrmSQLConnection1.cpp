@@ -48,6 +48,11 @@ QString TfrmSQLConnection1::prepareFile()
     return repository::SqlConnectionDocument::prepareFile(attributes(), saveStamp(), memoText(mConString));
 }
 
+QList<repository::DescribedField> TfrmSQLConnection1::codePageValues() const
+{
+    return repository::SqlConnectionDocument::codePageValues(memoText(mConString));
+}
+
 DocumentReading TfrmSQLConnection1::readDocument(const QString &documentText, bool all)
 {
     return readWith<repository::SqlConnectionDocument>(

@@ -64,4 +64,22 @@ QString reduceToCodepage1252(QStringView text)
     return fromCodepage1252(toCodepage1252(text));
 }
 
+QStringList charactersOutsideCodepage1252(QStringView text)
+{
+    QStringList outside;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80)
+            continue;
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate();
+        const QString character = text.mid(i, pair ? 2 : 1).toString();
+        if (pair)
+            ++i;
+        if ((pair || unicodeToCodepage1252(c) < 0) && !outside.contains(character))
+            outside << character;
+    }
+    return outside;
+}
+
 } // namespace kivo::format

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 namespace kivo::format {
@@ -23,5 +24,9 @@ QString fromCodepage1252(QByteArrayView bytes);
 
 // The text with every character the code page lacks replaced by "?".
 QString reduceToCodepage1252(QStringView text);
+
+// The characters of the text the code page lacks, each once, in order of appearance; a
+// surrogate pair is one character (one entry of two code units).
+QStringList charactersOutsideCodepage1252(QStringView text);
 
 } // namespace kivo::format

@@ -49,6 +49,35 @@ QString readSectionText(const QString &name, const QString &text)
     return readSectionFrom(name, lineViews(text, u"\r\n"));
 }
 
+SectionBounds findWholeLineSection(const QString &name, const QStringList &lines)
+{
+    const QString opening = QLatin1Char('[') + name + QLatin1Char(']');
+    const QString closing = QStringLiteral("[END-") + name + QLatin1Char(']');
+    const auto isLine = [&lines](qsizetype i, const QString &tag) {
+        return QStringView(lines.at(i)).trimmed() == tag;
+    };
+    qsizetype first = 0;
+    while (first < lines.size() && !isLine(first, opening))
+        ++first;
+    for (qsizetype last = lines.size() - 1; last > first; --last)
+        if (isLine(last, closing))
+            return {first, last};
+    return {};
+}
+
+QString readDocumentSection(const QString &name, const QStringList &lines)
+{
+    const SectionBounds bounds = findWholeLineSection(name, lines);
+    if (!bounds.found())
+        return readSection(name, lines);
+    QString result;
+    for (qsizetype i = bounds.opening + 1; i < bounds.closing; ++i) {
+        result += lines.at(i);
+        result += QLatin1String("\r\n");
+    }
+    return result;
+}
+
 QStringList splitLines(const QString &text)
 {
     QStringList lines;

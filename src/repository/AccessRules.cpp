@@ -2,10 +2,15 @@
 
 namespace kivo::repository {
 
+bool sameEmail(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 AccessDecision decideAccess(const AccessInput &input)
 {
     AccessDecision decision;
-    const bool isCreator = !input.user.isEmpty() && input.user == input.creator;
+    const bool isCreator = sameEmail(input.user, input.creator);
     if (!isCreator && input.protect && input.client != administrativeClient) {
         decision.locked = true;
         decision.lockedByProtect = true;

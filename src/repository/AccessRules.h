@@ -28,4 +28,8 @@ inline const QString administrativeClient = QStringLiteral("QOR");
 
 AccessDecision decideAccess(const AccessInput &input);
 
+// Whether two e-mail addresses name the same account: letter case does not count, as the
+// gateway compares them for its creator rules; an empty address names nobody.
+bool sameEmail(const QString &a, const QString &b);
+
 } // namespace kivo::repository

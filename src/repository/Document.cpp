@@ -162,6 +162,119 @@ QString composeDocument(const QString &kindTag, const QStringList &headerLines,
     return joinLines(lines);
 }
 
+bool isDocumentOfKind(const QString &text, const QString &kindTag)
+{
+    for (const QString &line : format::splitLines(text)) {
+        const QString content = (line.startsWith(QChar(0xFEFF)) ? line.mid(1) : line).trimmed();
+        if (!content.isEmpty())
+            return content == u'[' + kindTag + u']';
+    }
+    return false;
+}
+
+QString noDocumentMessage(const QString &emptyFileMessage, const QString &downloaded)
+{
+    // An error text is a line or two; a whole document of another kind is cut short.
+    constexpr int shownLines = 5;
+    constexpr int shownCharacters = 400;
+    const QStringList lines = format::splitLines(downloaded.trimmed());
+    QString shown = lines.mid(0, shownLines).join(QStringLiteral("\r\n"));
+    if (lines.size() > shownLines || shown.size() > shownCharacters)
+        shown = shown.left(shownCharacters) + QStringLiteral(" …");
+    return shown.isEmpty() ? emptyFileMessage : emptyFileMessage + QStringLiteral("\r\n") + shown;
+}
+
+namespace {
+
+// The names of the sections a document has: those whose tags stand on lines of their own,
+// with where each sits.
+QList<std::pair<QString, format::SectionBounds>> wholeLineSections(const QStringList &lines)
+{
+    static const QRegularExpression tagLine(QStringLiteral("^\\s*\\[([^\\]]+)\\]\\s*$"));
+    QList<std::pair<QString, format::SectionBounds>> sections;
+    QStringList seen;
+    for (const QString &line : lines) {
+        const QRegularExpressionMatch match = tagLine.match(line);
+        if (!match.hasMatch())
+            continue;
+        const QString name = match.captured(1);
+        if (name.startsWith(QStringLiteral("END-")) || seen.contains(name))
+            continue;
+        seen << name;
+        const format::SectionBounds bounds = format::findWholeLineSection(name, lines);
+        if (bounds.found())
+            sections.append({name, bounds});
+    }
+    return sections;
+}
+
+// What the user calls the attribute section's line `number` (from 1).
+QString attributeFieldName(qsizetype number)
+{
+    static const QStringList names = {
+        QStringLiteral("Group"),      QStringLiteral("Description"),  QStringLiteral("Set Password"),
+        QStringLiteral("Protect"),    QStringLiteral("Created By"),   QStringLiteral("Created Date"),
+        QStringLiteral("Changed by"), QStringLiteral("Changed Date"), QStringLiteral("Machine"),
+        QStringLiteral("Line 10"),    QStringLiteral("Long Text"),
+    };
+    return names.value(number - 1, QStringLiteral("Attribute line %1").arg(number));
+}
+
+// The field a line of the document belongs to: an attribute by its name, any other line by
+// the innermost section that holds it.
+QString fieldOfLine(qsizetype index, const QList<std::pair<QString, format::SectionBounds>> &sections)
+{
+    const std::pair<QString, format::SectionBounds> *innermost = nullptr;
+    for (const auto &section : sections) {
+        const format::SectionBounds &b = section.second;
+        if (index > b.opening && index < b.closing &&
+            (!innermost || b.opening > innermost->second.opening))
+            innermost = &section;
+    }
+    if (!innermost)
+        return QStringLiteral("A value");
+    if (innermost->first == attributesName)
+        return attributeFieldName(index - innermost->second.opening);
+    if (innermost->second.opening == 0)
+        return QStringLiteral("A header value"); // directly under the kind's opening line
+    return QStringLiteral("A value of the %1 section").arg(innermost->first);
+}
+
+} // namespace
+
+std::optional<TagInValue> findTagInValue(const QString &documentText)
+{
+    const QStringList lines = format::splitLines(documentText);
+    const auto sections = wholeLineSections(lines);
+    QList<qsizetype> tagLines;
+    for (const auto &section : sections)
+        tagLines << section.second.opening << section.second.closing;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (tagLines.contains(i))
+            continue;
+        for (const auto &section : sections) {
+            for (const QString &tag :
+                 {u'[' + section.first + u']', QStringLiteral("[END-") + section.first + u']'}) {
+                if (!lines.at(i).contains(tag))
+                    continue;
+                // A value that is a tag alone cannot be told from the tag line it copies, so
+                // it is not given a field it may not belong to.
+                const bool alone = lines.at(i).trimmed() == tag;
+                return TagInValue{alone ? QStringLiteral("A value") : fieldOfLine(i, sections), lines.at(i),
+                                  tag};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+QString tagInValueMessage(const TagInValue &found)
+{
+    return QStringLiteral("%1 \"%2\" holds \"%3\", the tag of a section of the object: the stored "
+                          "object would end there when it is read.\r\nPlease change it; nothing was saved !!")
+        .arg(found.field, found.value, found.tag);
+}
+
 DocumentText::DocumentText(const QString &text)
     : m_lines(format::splitLines(text))
 {
@@ -179,6 +292,9 @@ QString DocumentText::kindTag() const
 
 QStringList DocumentText::headerLines() const
 {
+    const format::SectionBounds attributes = format::findWholeLineSection(attributesName, m_lines);
+    if (attributes.found())
+        return m_lines.mid(1, attributes.opening - 1);
     QStringList header;
     const QString opening = u'[' + attributesName + u']';
     for (qsizetype i = 1; i < m_lines.size() && !m_lines.at(i).contains(opening); ++i)
@@ -186,9 +302,11 @@ QStringList DocumentText::headerLines() const
     return header;
 }
 
+// Tags are read from the lines that hold them alone: a stored value that happens to hold a
+// tag (a description "see [END-CONNECTION]") does not cut its section short.
 QString DocumentText::sectionText(const QString &name) const
 {
-    return format::readSection(name, m_lines);
+    return format::readDocumentSection(name, m_lines);
 }
 
 QStringList DocumentText::section(const QString &name) const

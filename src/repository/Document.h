@@ -69,6 +69,28 @@ struct AttributeReading
 // Lines of the attribute section. Fewer than ten lines keep the defaults.
 AttributeReading readAttributeLines(const QStringList &lines);
 
+// Whether downloaded text is a document of the kind tagged `kindTag`: its first line (after a
+// byte-order mark and blank lines) is the kind's opening tag. A gateway's error text is not.
+bool isDocumentOfKind(const QString &text, const QString &kindTag);
+// What a load shows when the download gave no document of its kind: the kind's empty-file
+// message, followed by what the gateway answered instead, if anything (its first lines).
+QString noDocumentMessage(const QString &emptyFileMessage, const QString &downloaded);
+
+// A plain value of a document about to be stored that holds a tag of one of the document's
+// own sections ("see [END-CONNECTION]"): a reader that finds tags anywhere in a line (the
+// gateway's, another workbench's) would end or open that section there.
+struct TagInValue
+{
+    QString field; // what the user calls the value ("Description")
+    QString value;
+    QString tag;
+};
+// The first such value of `documentText`; none when every value is safe to store. Only the
+// tags of sections the document has count: "[WIP]" in a description is text.
+std::optional<TagInValue> findTagInValue(const QString &documentText);
+// What the save shows instead of storing such a document.
+QString tagInValueMessage(const TagInValue &found);
+
 struct DocumentSection
 {
     QString name;

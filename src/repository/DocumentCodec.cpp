@@ -1,5 +1,6 @@
 #include "src/repository/DocumentCodec.h"
 
+#include "src/format/Codepage1252.h"
 #include "src/repository/AbapSourceDocument.h"
 #include "src/repository/FtpConnectionDocument.h"
 #include "src/repository/SapConnectionDocument.h"
@@ -25,6 +26,27 @@ const DocumentCodec *documentCodec(DocumentKindId id)
 QString maskSecret(const QString &secret)
 {
     return secret.isEmpty() ? QString() : QStringLiteral("********");
+}
+
+QString codePageRefusal(const QList<DescribedField> &values)
+{
+    QStringList lines;
+    for (const DescribedField &value : values) {
+        const QStringList outside = format::charactersOutsideCodepage1252(value.value);
+        if (outside.isEmpty())
+            continue;
+        QStringList shown;
+        for (const QString &character : outside)
+            shown << QStringLiteral("\"%1\" (U+%2)")
+                         .arg(character)
+                         .arg(QString::number(character.toUcs4().value(0), 16).toUpper(), 4, u'0');
+        lines << value.label + QStringLiteral(": ") + shown.join(QStringLiteral(", "));
+    }
+    if (lines.isEmpty())
+        return {};
+    return QStringLiteral("These characters cannot be stored (the object keeps its values in the "
+                          "Windows-1252 character set) and would come back as \"?\":\r\n") +
+           lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nPlease change them; nothing was saved !!");
 }
 
 DocumentDescription describeDocument(const QString &text)

@@ -46,6 +46,11 @@ const DocumentCodec *documentCodec(DocumentKindId id);
 
 QString maskSecret(const QString &secret);
 
+// What a save shows instead of storing values that pass through the Windows-1252 code page
+// (the six-bit encoder) when some hold characters the code page lacks, which would come back
+// as "?": each such field with its characters. Empty when every value can be stored as it is.
+QString codePageRefusal(const QList<DescribedField> &values);
+
 // Finds the kind by the document's opening tag, reads the attribute section and lets the
 // kind's codec (when there is one) add its sections.
 DocumentDescription describeDocument(const QString &text);

@@ -33,6 +33,7 @@ EditorKind editorKind(repository::DocumentKindId id)
     const repository::DocumentKind &document = repository::documentKind(id);
     EditorKind kind;
     kind.caption = document.caption;
+    kind.tag = document.tag;
     kind.folder = document.folder;
     kind.extension = document.extension.toUpper();
     for (const Texts &t : texts) {
@@ -147,8 +148,10 @@ template <typename Fetch> bool EditorBase::loadWith(const QString &objectName, b
         return true;
 
     const QString text = fetchText();
-    if (text.isEmpty()) {
-        m_session.prompter().info(m_kind.emptyFileMessage);
+    // No answer, or an answer that is no document of this kind (the gateway's error text):
+    // the screen stays locked and empty, and the user reads what the gateway said.
+    if (!repository::isDocumentOfKind(text, m_kind.tag)) {
+        m_session.prompter().info(repository::noDocumentMessage(m_kind.emptyFileMessage, text));
         return true;
     }
 
@@ -211,12 +214,17 @@ void EditorBase::bSaveClick()
         focusFileName();
         return;
     }
+    const QString refusal = repository::codePageRefusal(codePageValues());
+    if (!refusal.isEmpty()) {
+        m_session.prompter().error(refusal);
+        return;
+    }
     const repository::SaveOutcome saved =
         storeObject(location(), m_kind.folder, m_kind.extension, name, prepareFile());
     setLocation(saved.location);
-    // Nothing stored (cancelled, refused, no answer): reading the attributes back would only
-    // replace what the user typed with the stored values, or with nothing.
-    if (saved.reply.isEmpty())
+    // Nothing stored (cancelled, refused by the gateway, no answer): reading the attributes
+    // back would only replace what the user typed with the stored values, or with nothing.
+    if (!saved.stored())
         return;
     if (!loadData(name, false))
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "src/repository/Document.h"
+#include "src/repository/DocumentCodec.h"
 #include "src/repository/DocumentKind.h"
 #include "src/repository/RepositoryClient.h"
 
@@ -25,6 +26,7 @@ struct DocumentReading
 struct EditorKind
 {
     QString caption;            // the screen's own caption, e.g. "SAP Connection"
+    QString tag;                // the kind's document tag, e.g. "SAP-CONNECTION"
     QString folder;             // repository folder, e.g. "sap\connection"
     QString extension;          // as given to save and delete, upper case (".SAPC")
     QString resetQuestionStart; // "Erase connection \""
@@ -125,6 +127,9 @@ protected:
             clearContent();
     }
     virtual void runMainAction() {}
+    // The content values the kind stores through the Windows-1252 code page, by field; a save
+    // is refused while one of them holds a character the code page lacks.
+    virtual QList<repository::DescribedField> codePageValues() const { return {}; }
 
     // Reads a stored document with the kind's codec and hands its content to `show` when
     // `all` is asked for and the content could be read: the body of a kind's readDocument.

@@ -39,6 +39,14 @@ QString FtpConnectionDocument::prepareFile(const DocumentAttributes &attributes,
     return composeConnectionDocument(documentKind(), attributes, stamp, joinLines(block));
 }
 
+QList<DescribedField> FtpConnectionDocument::codePageValues(const FtpConnection &c)
+{
+    return {{QStringLiteral("Host"), c.host},
+            {QStringLiteral("Port"), c.port},
+            {QStringLiteral("User Name"), c.user},
+            {QStringLiteral("Folder"), c.folder}};
+}
+
 LoadedDocument<FtpConnection> FtpConnectionDocument::loadData(const QString &text, bool all)
 {
     return loadDocument<FtpConnection>(text, all, readBlock);

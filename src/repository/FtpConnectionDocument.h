@@ -23,6 +23,8 @@ public:
                                const FtpConnection &connection);
     // No content when the stored block is shorter than four lines; four lines are damaged.
     static LoadedDocument<FtpConnection> loadData(const QString &text, bool all);
+    // The fields the connection block keeps through the code page (not the Base64 password).
+    static QList<DescribedField> codePageValues(const FtpConnection &connection);
 
     const DocumentKind &kind() const override { return documentKind(); }
     void describeContent(const DocumentText &document, DocumentDescription &description) const override;

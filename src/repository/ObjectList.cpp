@@ -2,6 +2,7 @@
 
 #include "src/format/Sections.h"
 #include "src/format/StrictSplit.h"
+#include "src/repository/AccessRules.h"
 #include "src/repository/Document.h"
 
 namespace kivo::repository {
@@ -15,7 +16,7 @@ QString ObjectListEntry::objectName() const
 
 QStringList ObjectListEntry::section(const QString &tag) const
 {
-    return format::splitLines(format::readSection(tag, fields));
+    return format::splitLines(format::readDocumentSection(tag, fields));
 }
 
 ObjectList parseObjectList(const QString &reply)
@@ -40,7 +41,7 @@ QList<ObjectListEntry> visibleEntries(const ObjectList &list, bool allObjects, c
         return list.entries;
     QList<ObjectListEntry> own;
     for (const ObjectListEntry &entry : list.entries)
-        if (entry.createdBy() == email)
+        if (sameEmail(entry.createdBy(), email))
             own << entry;
     return own;
 }

@@ -26,8 +26,9 @@ struct ObjectListEntry
     QString changedBy() const { return field(10); }
     QString changedDate() const { return field(11); }
     bool hasAttributes() const { return fields.size() >= 10; }
-    // The fields between the one holding "[tag]" and the one holding "[END-tag]": the
-    // object's attribute lines, found by its kind's section name wherever they sit.
+    // The fields between the one that is "[tag]" and the one that is "[END-tag]": the
+    // object's attribute lines, found by its kind's section name wherever they sit. A
+    // description that holds a tag among other text does not end them.
     QStringList section(const QString &tag) const;
 };
 

@@ -1,6 +1,8 @@
 #include "src/repository/RepositoryClient.h"
 
 #include "src/format/StrictSplit.h"
+#include "src/repository/AccessRules.h"
+#include "src/repository/Document.h"
 #include "src/repository/DocumentKind.h"
 #include "src/session/Session.h"
 
@@ -16,6 +18,20 @@ QString field(const QStringList &fields, int number)
 const QString enterFilename = QStringLiteral("Enter filename !!");
 
 } // namespace
+
+bool uploadStored(const QString &reply)
+{
+    const auto has = [&reply](const char16_t *word) {
+        return reply.contains(QStringView(word), Qt::CaseInsensitive);
+    };
+    // A reply that mentions a failure keeps what the user typed, whatever else it says.
+    return (has(u"File saved") || has(u"succeed")) && !has(u"error") && !has(u"fail");
+}
+
+bool SaveOutcome::stored() const
+{
+    return uploadStored(reply);
+}
 
 RepositoryClient::RepositoryClient(Session &session, RepositoryDialogs &dialogs)
     : m_session(session)
@@ -47,6 +63,10 @@ SaveOutcome RepositoryClient::saveObject(const QString &location, const QString 
         prompter.info(enterFilename);
         return nothingSaved;
     }
+    if (const auto tagged = findTagInValue(documentText)) {
+        prompter.error(tagInValueMessage(*tagged));
+        return nothingSaved;
+    }
     const QString chosen = m_dialogs.chooseSaveLocation(location);
     if (chosen.isEmpty())
         return nothingSaved;
@@ -61,7 +81,7 @@ SaveOutcome RepositoryClient::saveObject(const QString &location, const QString 
     bool go = false;
     if (check.contains(QStringLiteral("exist"))) {
         const QString creator = field(fields, 3);
-        if (creator != m_session.account().gvEmail) {
+        if (!sameEmail(creator, m_session.account().gvEmail)) {
             prompter.info(QStringLiteral("File \"") + fileName +
                           QStringLiteral("\" already exist.\r\nCreated by ") + creator);
             return {{}, chosen};

@@ -16,7 +16,15 @@ struct SaveOutcome
 {
     QString reply;
     QString location;
+
+    // The gateway said the document was stored; anything else (a refusal, no answer, nothing
+    // sent) leaves the stored object as it was.
+    bool stored() const;
 };
+
+// Whether an upload's reply says the document was stored: "File saved : <name>", or a
+// "succeed" as the delete answers. Refusals and failures ("Error : …", "failed : …") do not.
+bool uploadStored(const QString &reply);
 
 // The repository flows every editor calls: choose, save (check, confirm, upload) and delete
 // an object, with the questions, messages and "[FILE - …]" log lines they carry. They keep

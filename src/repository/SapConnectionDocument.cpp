@@ -65,6 +65,17 @@ LoadedDocument<SapConnection> SapConnectionDocument::loadData(const QString &tex
     return loadDocument<SapConnection>(text, all, readBlock);
 }
 
+QList<DescribedField> SapConnectionDocument::codePageValues(const SapConnection &c)
+{
+    return {{QStringLiteral("Application Server"), c.applicationServer},
+            {QStringLiteral("System Number"), c.systemNumber},
+            {QStringLiteral("System ID"), c.systemId},
+            {QStringLiteral("SAP Router"), c.router},
+            {QStringLiteral("Client"), c.client},
+            {QStringLiteral("User Name"), c.user},
+            {QStringLiteral("WebGUI URL"), c.webguiUrl}};
+}
+
 void SapConnectionDocument::describeContent(const DocumentText &document,
                                             DocumentDescription &description) const
 {

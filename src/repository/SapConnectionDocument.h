@@ -30,6 +30,9 @@ public:
     // With `all` false only the attributes are read. No content when the stored block is
     // shorter than eight lines; a block of eight or nine lines is damaged.
     static LoadedDocument<SapConnection> loadData(const QString &text, bool all);
+    // The fields the connection block keeps through the code page (the password and the tCode
+    // parameter travel as Base64 of UTF-8 and keep every character).
+    static QList<DescribedField> codePageValues(const SapConnection &connection);
 
     const DocumentKind &kind() const override { return documentKind(); }
     void describeContent(const DocumentText &document, DocumentDescription &description) const override;

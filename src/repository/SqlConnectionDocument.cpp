@@ -31,6 +31,11 @@ LoadedDocument<QString> SqlConnectionDocument::loadData(const QString &text, boo
     return loadDocument<QString>(text, all, readString);
 }
 
+QList<DescribedField> SqlConnectionDocument::codePageValues(const QString &connectionString)
+{
+    return {{QStringLiteral("Connection String"), connectionString}};
+}
+
 QString SqlConnectionDocument::maskConnectionString(const QString &connectionString)
 {
     static const QRegularExpression secret(

@@ -13,6 +13,8 @@ public:
     static QString prepareFile(const DocumentAttributes &attributes, const SaveStamp &stamp,
                                const QString &connectionString);
     static LoadedDocument<QString> loadData(const QString &text, bool all);
+    // The connection string goes through the code page whole.
+    static QList<DescribedField> codePageValues(const QString &connectionString);
     // The connection string with the values of its password keys replaced by a mask.
     static QString maskConnectionString(const QString &connectionString);
 

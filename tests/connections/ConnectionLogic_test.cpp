@@ -3,6 +3,7 @@
 #include "src/connections/SapLogon.h"
 #include "src/repository/EditorBase.h"
 #include "tests/connections/ScreenFixture.h"
+#include "tests/repository/QuotedListRows.h"
 
 #include <gtest/gtest.h>
 
@@ -76,17 +77,33 @@ TEST(WebGui, UrlKeepsBothQuestionMarksAndTheLogMasksThePassword)
     EXPECT_FALSE(webGuiReady(c));
 }
 
-TEST(TokenMask, TheTokenFieldOfALogonReplyIsMasked)
+// The token is found in the reply the way the logon reads it, not after the first "~" of the
+// whole line: a caption with "~" (menu captions are free text) must not put the token in clear.
+TEST(TokenMask, TheTokenValueOfALogonReplyIsMasked)
 {
-    const QList<QPair<QString, QString>> cases{
-        {QStringLiteral("[SAP] : Logon OK~A1B2C3"), QStringLiteral("[SAP] : Logon OK~********")},
-        {QStringLiteral("[SAP] : Logon OK~A1B2C3~"), QStringLiteral("[SAP] : Logon OK~********~")},
-        {QStringLiteral("[SAP] : Wrong password"), QStringLiteral("[SAP] : Wrong password")},
-        {QStringLiteral("[SAP] : Wrong password~"), QStringLiteral("[SAP] : Wrong password~")},
-        {QStringLiteral("[SAP] : Login to SAP"), QStringLiteral("[SAP] : Login to SAP")},
+    struct Case
+    {
+        QString caption;
+        QString line;
+        QString logged;
     };
-    for (const auto &c : cases)
-        EXPECT_EQ(TokenMaskingLog::mask(c.first), c.second);
+    const QList<Case> cases{
+        {QStringLiteral("SAP"), QStringLiteral("[SAP] : Logon OK~A1B2C3"), QStringLiteral("[SAP] : Logon OK~********")},
+        {QStringLiteral("SAP"), QStringLiteral("[SAP] : Logon OK~A1B2C3~"),
+         QStringLiteral("[SAP] : Logon OK~********~")},
+        {QStringLiteral("SAP~DEV"), QStringLiteral("[SAP~DEV] : Logon OK~A1B2C3"),
+         QStringLiteral("[SAP~DEV] : Logon OK~********")},
+        {QStringLiteral("a~b] : c~d"), QStringLiteral("[a~b] : c~d] : Logon OK~A1B2C3~"),
+         QStringLiteral("[a~b] : c~d] : Logon OK~********~")},
+        // The gateway's message repeating the token: masked there too.
+        {QStringLiteral("SAP"), QStringLiteral("[SAP] : Token A1B2C3 issued~A1B2C3"),
+         QStringLiteral("[SAP] : Token ******** issued~********")},
+        {QStringLiteral("S~A~P"), QStringLiteral("[S~A~P] : Wrong password"), QStringLiteral("[S~A~P] : Wrong password")},
+        {QStringLiteral("SAP"), QStringLiteral("[SAP] : Wrong password~"), QStringLiteral("[SAP] : Wrong password~")},
+        {QStringLiteral("SAP"), QStringLiteral("[SAP] : Login to SAP"), QStringLiteral("[SAP] : Login to SAP")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TokenMaskingLog::mask(c.line, c.caption), c.logged) << c.line.toStdString();
 }
 
 TEST(LauncherList, OnlyTheUsersOwnConnectionsOfTheView)
@@ -120,6 +137,22 @@ TEST(LauncherList, OnlyTheUsersOwnConnectionsOfTheView)
     EXPECT_TRUE(none.entries.isEmpty());
     EXPECT_EQ(launcherKind(QStringLiteral("SAP")).folder, QStringLiteral("sap\\connection"));
     EXPECT_EQ(launcherKind(QStringLiteral("SQL")).folder, QStringLiteral("sql\\connection"));
+}
+
+// Quoted descriptions keep the creator column in place, so the user's own connections stay
+// in the launcher whatever their description holds or how the creator's address is written.
+TEST(LauncherList, QuotedDescriptionsKeepTheUsersOwnConnections)
+{
+    const LauncherListing listing =
+        launcherEntries(kivo::test::quotedListReply(), QStringLiteral("SAP"), QStringLiteral("ME@x.org"));
+    QList<std::pair<QString, QString>> expected;
+    for (const auto &row : kivo::test::quotedListRows())
+        if (row.mine)
+            expected.append({row.name, row.description});
+    QList<std::pair<QString, QString>> listed;
+    for (const LauncherEntry &entry : listing.entries)
+        listed.append({entry.name, entry.description});
+    EXPECT_EQ(listed, expected);
 }
 
 // Another screen getting a token by connection name: the document comes first, sap_logon only

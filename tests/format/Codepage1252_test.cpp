@@ -23,4 +23,20 @@ TEST(Codepage1252, MapsTheWindowsSpecialsAndReplacesTheRest)
     EXPECT_EQ(kivo::format::reduceToCodepage1252(QStringLiteral("Grüße 中")), QStringLiteral("Grüße ?"));
 }
 
+TEST(Codepage1252, NamesEachCharacterItLacksOnce)
+{
+    const QList<std::pair<QString, QStringList>> cases{
+        {QStringLiteral("DSN=Zürich;€ – “quoted” Œ"), {}},
+        {QStringLiteral("Łódź ŁÓDŹ"), {QStringLiteral("Ł"), QStringLiteral("ź"), QStringLiteral("Ź")}},
+        {QStringLiteral("a😀b😀→"), {QStringLiteral("😀"), QStringLiteral("→")}},
+        // The C1 characters the undefined bytes stand for survive; a lone surrogate does not.
+        {QString(QChar(0x0081)) + QChar(0xDC00), {QString(QChar(0xDC00))}},
+    };
+    for (const auto &[text, outside] : cases) {
+        EXPECT_EQ(kivo::format::charactersOutsideCodepage1252(text), outside) << text.toStdString();
+        // Exactly these come back changed.
+        EXPECT_EQ(kivo::format::reduceToCodepage1252(text) == text, outside.isEmpty()) << text.toStdString();
+    }
+}
+
 } // namespace

@@ -65,6 +65,46 @@ TEST(Sections, ReadSectionCases)
         EXPECT_EQ(readSection(c.name, c.lines), c.expected) << c.what;
 }
 
+// A document's values may hold tags: only the lines that are a tag alone open and close.
+TEST(Sections, DocumentSectionsEndOnlyAtWholeLineTags)
+{
+    const QString C = QStringLiteral("CONNECTION");
+    const QString A = QStringLiteral("ATTRIBUTES");
+    const QString K = QStringLiteral("SAP-CONNECTION");
+    const auto document = [](const QString &description) {
+        return QStringList{QStringLiteral("[SAP-CONNECTION]"), QStringLiteral("[ATTRIBUTES]"), description,
+                           QStringLiteral("[END-ATTRIBUTES]"), QStringLiteral("[CONNECTION]"),
+                           QStringLiteral("BLOCK"), QStringLiteral("[END-CONNECTION]"),
+                           QStringLiteral("[END-SAP-CONNECTION]")};
+    };
+    const auto kindSection = [&document](const QString &description) {
+        return document(description).mid(1, 6).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    };
+    const SectionCase cases[] = {
+        {"closing tag inside a value before the section", C, document(QStringLiteral("see [END-CONNECTION]")),
+         QStringLiteral("BLOCK\r\n")},
+        {"closing tag alone on a value line before the section", C, document(QStringLiteral("[END-CONNECTION]")),
+         QStringLiteral("BLOCK\r\n")},
+        {"tags inside the value of the section", A, document(QStringLiteral("x [END-ATTRIBUTES] [ATTRIBUTES] y")),
+         QStringLiteral("x [END-ATTRIBUTES] [ATTRIBUTES] y\r\n")},
+        {"closing tag alone on a value line of the section", A, document(QStringLiteral(" [END-ATTRIBUTES] ")),
+         QStringLiteral(" [END-ATTRIBUTES] \r\n")},
+        {"the kind's closing tag alone on a value line", K, document(QStringLiteral("[END-SAP-CONNECTION]")),
+         kindSection(QStringLiteral("[END-SAP-CONNECTION]"))},
+        {"the kind's opening tag alone on a value line", K, document(QStringLiteral("[SAP-CONNECTION]")),
+         kindSection(QStringLiteral("[SAP-CONNECTION]"))},
+        {"tags inside longer lines only: the containing rule", C,
+         {QStringLiteral("x~[CONNECTION]~"), QStringLiteral("a"), QStringLiteral("~[END-CONNECTION]~")},
+         QStringLiteral("a\r\n")},
+        {"an opening line without a closing line: the containing rule", C,
+         {QStringLiteral("[CONNECTION]"), QStringLiteral("a"), QStringLiteral("b [END-CONNECTION]")},
+         QStringLiteral("a\r\n")},
+        {"no section", C, {QStringLiteral("a")}, QString()},
+    };
+    for (const SectionCase &c : cases)
+        EXPECT_EQ(readDocumentSection(c.name, c.lines), c.expected) << c.what;
+}
+
 TEST(Sections, ReadSectionTextSplitsAtCrLfOnly)
 {
     const QString name = QStringLiteral("SOURCE");

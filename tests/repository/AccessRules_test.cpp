@@ -19,6 +19,14 @@ struct AccessCase
     bool mayDelete;
 };
 
+TEST(AccessRules, SameEmailIgnoresLetterCaseOnly)
+{
+    EXPECT_TRUE(sameEmail(QStringLiteral("me@x.org"), QStringLiteral("ME@X.ORG")));
+    EXPECT_FALSE(sameEmail(QStringLiteral("me@x.org"), QStringLiteral(" me@x.org")));
+    EXPECT_FALSE(sameEmail(QString(), QString()));
+    EXPECT_FALSE(sameEmail(QStringLiteral("me@x.org"), QString()));
+}
+
 TEST(AccessRules, Table)
 {
     const AccessCase cases[] = {
@@ -31,6 +39,11 @@ TEST(AccessRules, Table)
         {"other protected public, QOR client", "you@x.org", "QOR", "public", true, true, false, true, false},
         {"other protected, lower-case qor", "you@x.org", "qor", "private", true, true, true, true, false},
         {"creator unknown", "", "DEMO", "private", false, false, false, false, false},
+        // The gateway compares e-mail addresses without letter case; so does the workbench.
+        {"own, creator in upper case", "ME@X.ORG", "DEMO", "public", true, false, false, false, true},
+        {"own, mixed case", "Me@X.org", "DEMO", "private", false, false, false, false, true},
+        {"another user whose address only looks alike", "me@x.org.evil", "DEMO", "public", false, true, false,
+         true, false},
         {"creator unknown, protected", "", "DEMO", "private", true, true, true, false, false},
     };
     for (const AccessCase &c : cases) {

@@ -234,6 +234,122 @@ TEST(FtpConnectionDocument, RoundTripAndBlockLengthRules)
     EXPECT_FALSE(FtpConnectionDocument::loadData(withBlock(four.mid(0, 3)), true).content.has_value());
 }
 
+// Documents stored before values were checked may hold a tag of their own sections in a plain
+// value: they read back whole, and a save of such a value is refused naming the field.
+TEST(TagsInValues, StoredDocumentsReadWholeAndNewValuesAreRefusedAtTheirField)
+{
+    struct Case
+    {
+        QString description;
+        const char *refusedField; // nullptr: the value is safe to store
+        const char *tag;
+    };
+    const Case cases[] = {
+        {QStringLiteral("see [END-CONNECTION]"), "Description", "[END-CONNECTION]"},
+        {QStringLiteral("old [END-ATTRIBUTES] notes"), "Description", "[END-ATTRIBUTES]"},
+        {QStringLiteral("[ATTRIBUTES] twice"), "Description", "[ATTRIBUTES]"},
+        {QStringLiteral("x[SAP-CONNECTION]y"), "Description", "[SAP-CONNECTION]"},
+        {QStringLiteral("[END-SAP-CONNECTION]"), "A value", "[END-SAP-CONNECTION]"},
+        {QStringLiteral("[END-ATTRIBUTES]"), "A value", "[END-ATTRIBUTES]"},
+        {QStringLiteral("[END-CONNECTION]"), "A value", "[END-CONNECTION]"},
+        // Brackets that name no section of this document are text.
+        {QStringLiteral("[WIP] table[1]"), nullptr, ""},
+        {QStringLiteral("see [END-SOURCE] and [MENU]"), nullptr, ""},
+        {QStringLiteral("[connection] in lower case"), nullptr, ""},
+    };
+    const SapConnection connection = kivo::test::sampleSapConnection();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.description.toStdString());
+        DocumentAttributes attributes;
+        attributes.description = c.description;
+        attributes.longText = QStringLiteral("long");
+        const QString stored =
+            SapConnectionDocument::prepareFile(attributes, stampOf(QStringLiteral("a@x.org"), firstSave), connection);
+
+        const auto loaded = SapConnectionDocument::loadData(stored, true);
+        ASSERT_FALSE(loaded.damaged()) << loaded.damage.toStdString();
+        EXPECT_EQ(loaded.attributes.description, c.description);
+        EXPECT_EQ(loaded.attributes.createdBy, QStringLiteral("a@x.org"));
+        EXPECT_EQ(loaded.attributes.longText, QStringLiteral("long"));
+        EXPECT_EQ(loaded.content, connection);
+
+        const auto found = findTagInValue(stored);
+        if (!c.refusedField) {
+            EXPECT_FALSE(found.has_value());
+            continue;
+        }
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->field, QString::fromUtf8(c.refusedField));
+        EXPECT_EQ(found->value, c.description);
+        EXPECT_EQ(found->tag, QString::fromUtf8(c.tag));
+    }
+    EXPECT_EQ(tagInValueMessage({QStringLiteral("Description"), QStringLiteral("see [END-CONNECTION]"),
+                                 QStringLiteral("[END-CONNECTION]")}),
+              QStringLiteral("Description \"see [END-CONNECTION]\" holds \"[END-CONNECTION]\", the tag of a "
+                             "section of the object: the stored object would end there when it is read.\r\n"
+                             "Please change it; nothing was saved !!"));
+}
+
+TEST(TagsInValues, HeaderAndSectionValuesAreNamedBySection)
+{
+    const QString text = composeDocument(
+        QStringLiteral("SAP-SOURCE"), {QStringLiteral("REPORT [END-SAP-SOURCE]")},
+        writeAttributeLines({}, stampOf(QStringLiteral("a@x.org"), firstSave)),
+        {{QStringLiteral("CONNECTION"), {QStringLiteral("ERP"), QStringLiteral("private")}},
+         {QStringLiteral("SOURCE"), {QStringLiteral("[END-CONNECTION]x")}}});
+    EXPECT_EQ(findTagInValue(text)->field, QStringLiteral("A header value"));
+    EXPECT_EQ(DocumentText(text).headerLines(), QStringList{QStringLiteral("REPORT [END-SAP-SOURCE]")});
+
+    const QString inSection = composeDocument(
+        QStringLiteral("SAP-SOURCE"), {QStringLiteral("REPORT")},
+        writeAttributeLines({}, stampOf(QStringLiteral("a@x.org"), firstSave)),
+        {{QStringLiteral("CONNECTION"), {QStringLiteral("ERP"), QStringLiteral("private")}},
+         {QStringLiteral("SOURCE"), {QStringLiteral("[END-CONNECTION]x")}}});
+    EXPECT_EQ(findTagInValue(inSection)->field, QStringLiteral("A value of the SOURCE section"));
+    EXPECT_EQ(DocumentText(inSection).section(QStringLiteral("CONNECTION")),
+              (QStringList{QStringLiteral("ERP"), QStringLiteral("private")}));
+}
+
+// A download is a document of the editor's kind only when it opens with the kind's tag; what
+// else the gateway answered (an error text) is shown below the kind's empty-file message.
+TEST(Downloads, OnlyADocumentOfTheKindIsReadAndAnythingElseIsShown)
+{
+    const QString sap = SapConnectionDocument::prepareFile({}, stampOf(QStringLiteral("a@x.org"), firstSave),
+                                                           kivo::test::sampleSapConnection());
+    const QString tag = QStringLiteral("SAP-CONNECTION");
+    const QString empty = QStringLiteral("File is emty !!");
+    struct Case
+    {
+        const char *what;
+        QString downloaded;
+        bool document;
+        QString message; // what the load shows when it is no document
+    };
+    const Case cases[] = {
+        {"the document", sap, true, {}},
+        {"saved with a byte-order mark and a blank line", QChar(0xFEFF) + QStringLiteral("\r\n") + sap, true, {}},
+        {"no answer", QString(), false, empty},
+        {"blank answer", QStringLiteral(" \r\n"), false, empty},
+        {"bad name", QStringLiteral("Error : bad file name (letters, digits)\r\n"), false,
+         empty + QStringLiteral("\r\nError : bad file name (letters, digits)")},
+        {"refused account", QStringLiteral("Error : the account does not belong to client DEMO"), false,
+         empty + QStringLiteral("\r\nError : the account does not belong to client DEMO")},
+        {"a document of another kind", QStringLiteral("[SQL-CONNECTION]\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n"),
+         false, empty + QStringLiteral("\r\n[SQL-CONNECTION]\r\n1\r\n2\r\n3\r\n4 …")},
+        {"the tag further down", QStringLiteral("Error : x\r\n[SAP-CONNECTION]\r\n"), false,
+         empty + QStringLiteral("\r\nError : x\r\n[SAP-CONNECTION]")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(isDocumentOfKind(c.downloaded, tag), c.document);
+        if (!c.document) {
+            EXPECT_EQ(noDocumentMessage(empty, c.downloaded), c.message);
+        }
+    }
+    EXPECT_EQ(noDocumentMessage(empty, QString(1000, u'x')), empty + QStringLiteral("\r\n") + QString(400, u'x') +
+                                                                  QStringLiteral(" …"));
+}
+
 QString fieldValue(const DocumentDescription &d, const QString &section, const QString &label)
 {
     for (const DescribedSection &s : d.sections)

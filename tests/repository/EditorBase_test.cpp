@@ -1,3 +1,4 @@
+#include "src/format/Sections.h"
 #include "src/repository/EditorBase.h"
 #include "src/repository/SqlConnectionDocument.h"
 #include "tests/support/SessionFixture.h"
@@ -50,6 +51,10 @@ protected:
     }
     void clearContent() override { content.clear(); }
     void runMainAction() override { mainActionRun = true; }
+    QList<repository::DescribedField> codePageValues() const override
+    {
+        return repository::SqlConnectionDocument::codePageValues(content);
+    }
 
     QString location() const override { return gvLocation; }
     void setLocation(const QString &l) override { gvLocation = l; }
@@ -147,6 +152,90 @@ TEST_F(EditorBaseTest, SaveThatStoresNothingKeepsWhatWasTyped)
     EXPECT_EQ(editor.shownAttributes.description, QStringLiteral("typed"));
     EXPECT_EQ(editor.shownAttributes.longText, QStringLiteral("notes"));
     EXPECT_TRUE(prompter.messages.isEmpty());
+}
+
+// Only a reply that says the document was stored is followed by the reload; a refusal keeps
+// the description, object password, long text and content the user typed.
+TEST_F(EditorBaseTest, RefusedSaveKeepsWhatWasTypedAndAStoredOneReloads)
+{
+    const QList<std::pair<QString, bool>> replies{
+        {QStringLiteral("Error : bad file name (letters, digits, \"_\", \".\", \"-\", at most 64)"), false},
+        {QStringLiteral("Error : NEWCON.odbc was created by other@example.com; only its creator may replace it"),
+         false},
+        {QStringLiteral("Error : the account does not belong to client DEMO"), false},
+        {QStringLiteral("File saved : NEWCON.odbc"), true},
+    };
+    for (const auto &[reply, stored] : replies) {
+        SCOPED_TRACE(reply.toStdString());
+        editor.calls.clear();
+        editor.stored.clear();
+        editor.name = QStringLiteral("NEWCON");
+        editor.shownAttributes = DocumentAttributes{};
+        editor.shownAttributes.description = QStringLiteral("typed");
+        editor.shownAttributes.objectPassword = QStringLiteral("secret");
+        editor.shownAttributes.longText = QStringLiteral("notes");
+        editor.content = QStringLiteral("DSN=typed\r\n");
+        editor.storeReply = reply;
+        editor.bSaveClick();
+        EXPECT_EQ(editor.calls.size(), stored ? 2 : 1) << editor.calls.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(editor.shownAttributes.description, QStringLiteral("typed"));
+        EXPECT_EQ(editor.shownAttributes.objectPassword, QStringLiteral("secret"));
+        EXPECT_EQ(editor.shownAttributes.longText, QStringLiteral("notes"));
+        EXPECT_EQ(editor.content, QStringLiteral("DSN=typed\r\n"));
+        // Read back as stored: the saver's stamp is shown.
+        EXPECT_EQ(editor.shownAttributes.createdBy, stored ? kMe : QString());
+    }
+}
+
+// Values kept through the Windows-1252 code page: a character it lacks would come back as
+// "?", so the save names the field and the characters and stores nothing.
+TEST_F(EditorBaseTest, SaveRefusesCharactersTheCodePageLacks)
+{
+    editor.name = QStringLiteral("NEWCON");
+    editor.content = QStringLiteral("DSN=Łódź;UID=wörker;PWD=😀\r\n");
+    editor.bSaveClick();
+    EXPECT_TRUE(editor.calls.isEmpty());
+    EXPECT_EQ(prompter.errors,
+              QStringList{QStringLiteral(
+                  "These characters cannot be stored (the object keeps its values in the Windows-1252 character "
+                  "set) and would come back as \"?\":\r\nConnection String: \"Ł\" (U+0141), \"ź\" (U+017A), "
+                  "\"😀\" (U+1F600)\r\nPlease change them; nothing was saved !!")});
+    EXPECT_EQ(editor.content, QStringLiteral("DSN=Łódź;UID=wörker;PWD=😀\r\n"));
+
+    editor.content = QStringLiteral("DSN=Zürich;UID=“€”\r\n");
+    editor.bSaveClick();
+    EXPECT_EQ(editor.calls.first(), QStringLiteral("store private sql\\connection .ODBC NEWCON"));
+    EXPECT_EQ(prompter.errors.size(), 1);
+}
+
+// A download that is no document of the kind (the gateway's error text) is the empty-file
+// failure with the gateway's words, never an empty object shown as "Open".
+TEST_F(EditorBaseTest, DownloadThatIsNoDocumentShowsTheGatewaysTextAndStaysLocked)
+{
+    const QString texts[] = {
+        QStringLiteral("Error : bad file name (letters, digits, \"_\", \".\", \"-\", at most 64)"),
+        QStringLiteral("Error : the account does not belong to client DEMO"),
+        document(kMe, false).replace(QStringLiteral("SQL-CONNECTION"), QStringLiteral("SAP-CONNECTION")),
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        prompter.infos.clear();
+        editor.shownAttributes.description = QStringLiteral("typed");
+        editor.content = QStringLiteral("typed");
+        editor.stored.insert(QStringLiteral("private/CON.odbc"), text);
+        EXPECT_TRUE(editor.loadData(QStringLiteral("CON"), true));
+        ASSERT_EQ(prompter.infos.size(), 1);
+        EXPECT_EQ(prompter.infos.first(),
+                  repository::noDocumentMessage(QStringLiteral("File is emty !!"), text));
+        EXPECT_TRUE(prompter.infos.first().startsWith(QStringLiteral("File is emty !!\r\n") +
+                                                      format::splitLines(text).first()));
+        EXPECT_TRUE(editor.gvLock);
+        EXPECT_EQ(editor.uiState().info, QString());
+        EXPECT_FALSE(editor.uiState().saveEnabled);
+        EXPECT_EQ(editor.shownAttributes, DocumentAttributes{});
+        EXPECT_TRUE(editor.content.isEmpty());
+        EXPECT_FALSE(editor.closed);
+    }
 }
 
 TEST_F(EditorBaseTest, SaveWithoutNameAsksForOneAndStoresNothing)

@@ -1,4 +1,5 @@
 #include "src/repository/ObjectList.h"
+#include "tests/repository/QuotedListRows.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,35 @@ TEST(ObjectList, LockColumnAndEmptyReplies)
     EXPECT_TRUE(parseObjectList(QStringLiteral("No file")).entries.isEmpty());
     EXPECT_FALSE(parseObjectList(QString()).noObjects); // no answer at all is not logged as "not found"
     EXPECT_TRUE(parseObjectList(QString()).entries.isEmpty());
+}
+
+// Rows whose description holds "~", begins with a double quote or holds the kind's tag keep
+// every column in place: the grid's description, lock and creator, and the own-objects view
+// (creators compare without letter case).
+TEST(ObjectList, QuotedDescriptionsKeepEveryColumnInPlace)
+{
+    const ObjectList list = parseObjectList(kivo::test::quotedListReply());
+    const auto &rows = kivo::test::quotedListRows();
+    ASSERT_EQ(list.entries.size(), rows.size());
+    QStringList mine;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const auto &expected = rows.at(i);
+        SCOPED_TRACE(expected.name.toStdString());
+        const ObjectListEntry &entry = list.entries.at(i);
+        EXPECT_EQ(entry.fields.size(), 13);
+        const QStringList cells = browserRow(int(i) + 1, entry);
+        EXPECT_EQ(cells.at(2), expected.name);
+        EXPECT_EQ(cells.at(3), expected.description);
+        EXPECT_EQ(cells.at(4), expected.locked ? QStringLiteral("X") : QString());
+        EXPECT_EQ(cells.at(5), expected.creator);
+        EXPECT_EQ(entry.section(QStringLiteral("SAP-CONNECTION")).value(1), expected.description);
+        if (expected.mine)
+            mine << expected.name;
+    }
+    QStringList own;
+    for (const ObjectListEntry &entry : visibleEntries(list, false, QStringLiteral("Me@x.Org")))
+        own << entry.objectName();
+    EXPECT_EQ(own, mine);
 }
 
 } // namespace

@@ -124,6 +124,41 @@ TEST_F(RepositoryFlows, EmptyNameOrNoGatewayAnswer)
     EXPECT_EQ(log, (QStringList{QStringLiteral("[FILE - Check] : "), QStringLiteral("[FILE - Upload] : ")}));
 }
 
+TEST_F(RepositoryFlows, AValueHoldingASectionTagIsRefusedBeforeAnythingIsSent)
+{
+    const QString tagged = QStringLiteral("[SAP-CONNECTION]\r\n[ATTRIBUTES]\r\nOthers\r\nsee [END-CONNECTION]\r\n"
+                                          "[END-ATTRIBUTES]\r\n[CONNECTION]\r\nX\r\n[END-CONNECTION]\r\n"
+                                          "[END-SAP-CONNECTION]\r\n");
+    const kivo::repository::SaveOutcome saved =
+        client.saveObject(location, folder, QStringLiteral(".SAPC"), QStringLiteral("ABC"), tagged);
+    EXPECT_TRUE(saved.reply.isEmpty());
+    EXPECT_EQ(saved.location, QStringLiteral("private"));
+    EXPECT_TRUE(transport.requests.isEmpty());
+    EXPECT_TRUE(dialogs.saveLocationCalls.isEmpty());
+    ASSERT_EQ(prompter.errors.size(), 1);
+    EXPECT_TRUE(prompter.errors.first().startsWith(
+        QStringLiteral("Description \"see [END-CONNECTION]\" holds \"[END-CONNECTION]\"")));
+}
+
+TEST(UploadReplies, OnlyAReplyThatSaysStoredCountsAsStored)
+{
+    const QList<std::pair<QString, bool>> cases{
+        {QStringLiteral("File saved : ABC.sapc"), true},
+        {QStringLiteral("File saved : ABC.sapc\r\n"), true},
+        {QStringLiteral("succeed"), true},
+        {QStringLiteral("Upload succeed"), true},
+        {QString(), false},
+        {QStringLiteral("Error : bad file name (letters, digits, \"_\", \".\", \"-\", at most 64)"), false},
+        {QStringLiteral("Error : ABC.sapc was created by x@y.org; only its creator may replace it"), false},
+        {QStringLiteral("Error : the object could not be saved"), false},
+        {QStringLiteral("Error : too many attempts, retry in 4 s"), false},
+        {QStringLiteral("failed : the source is empty"), false},
+        {QStringLiteral("Unauthorized"), false},
+    };
+    for (const auto &[reply, stored] : cases)
+        EXPECT_EQ(kivo::repository::uploadStored(reply), stored) << reply.toStdString();
+}
+
 TEST_F(RepositoryFlows, DeletesAnExistingObjectAfterAsking)
 {
     transport.replyWith("File exist~ABC.sapc~me@x.org~");
