@@ -13,6 +13,8 @@ namespace kivo::cli {
 struct CliIo
 {
     std::function<QByteArray()> readInput;
+    // The next block of at most `maxBytes` bytes of stdin, shorter only at its end, empty after.
+    std::function<QByteArray(qsizetype maxBytes)> readBlock;
     std::function<void(const QByteArray &)> writeOutput;
     std::function<void(const QByteArray &)> writeError;
 };

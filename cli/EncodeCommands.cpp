@@ -8,6 +8,46 @@ namespace {
 
 using namespace kivo::format;
 
+// Large enough that the per-block work is noise, small enough to stay near the cache.
+constexpr qsizetype kBlockSize = 256 * 1024;
+
+// Decoded bytes as UTF-8 text: as they are when valid, otherwise each undecodable sequence
+// replaced as reading them into a QString does. A character cut at the end of a block waits
+// for the next one.
+class Utf8Output
+{
+public:
+    QByteArray push(const QByteArray &bytes, bool last)
+    {
+        QByteArray all = bytes;
+        if (!m_held.isEmpty())
+            all = m_held + bytes;
+        const qsizetype cut = last ? all.size() : utf8RestartPoint(all);
+        m_held = all.sliced(cut);
+        if (cut < all.size())
+            all.truncate(cut);
+        return isWellFormedUtf8(all) ? all : QString::fromUtf8(all).toUtf8();
+    }
+
+private:
+    QByteArray m_held;
+};
+
+// sixbit in blocks: the input is never held whole, and bytes stay bytes.
+void streamSixBit(bool encode, int level, CliIo &io)
+{
+    SixBitStreamEncoder encoder(level);
+    SixBitStreamDecoder decoder(level);
+    Utf8Output text;
+    for (;;) {
+        const QByteArray block = io.readBlock(kBlockSize);
+        if (block.isEmpty())
+            break;
+        io.writeOutput(encode ? encoder.push(block) : text.push(decoder.push(block), false));
+    }
+    io.writeOutput(encode ? encoder.finish() : text.push(decoder.finish(), true));
+}
+
 int code(bool encode, const QStringList &args, CliIo &io)
 {
     if (args.isEmpty())
@@ -20,14 +60,16 @@ int code(bool encode, const QStringList &args, CliIo &io)
     if (kind != u"hex" && kind != u"filter" && !takesLevel)
         throw UsageError{QStringLiteral("unknown encoder \"%1\"").arg(kind)};
     const int level = takesLevel ? parseLevel(args.at(1)) : 0;
+    if (kind == u"sixbit") {
+        streamSixBit(encode, level, io);
+        return 0;
+    }
     const QString in = inputText(io);
     QString out;
     if (kind == u"hex")
         out = encode ? textToHex(in) : hexToText(in);
     else if (kind == u"base64")
         out = encode ? encodeBase64Passes(in, level) : decodeBase64Passes(in, level);
-    else if (kind == u"sixbit")
-        out = encode ? encodeSixBit(in, level) : decodeSixBit(in, level);
     else
         out = filterPlainText(in);
     writeText(io, out);

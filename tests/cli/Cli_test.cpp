@@ -1,3 +1,4 @@
+#include "src/format/Codepage1252.h"
 #include "src/format/Encoders.h"
 
 #include <QFile>
@@ -50,6 +51,77 @@ TEST(Cli, EncodersMatchTheLibraryAndRoundTrip)
             EXPECT_EQ(cli(back, r.out).out, text) << qPrintable(back.join(u' '));
         }
     }
+}
+
+// Six-bit symbols of any bytes, UTF-8 or not: the hexadecimal digits packed as the encoder packs them.
+QByteArray sixBitOfBytes(const QByteArray &bytes)
+{
+    const QByteArray digits = bytes.toHex().toUpper();
+    const QLatin1String alphabet = kivo::format::sixBitAlphabet();
+    QByteArray out;
+    quint32 acc = 0;
+    int bits = 0;
+    for (const char c : digits) {
+        acc = (acc << 8) | quint8(c);
+        bits += 8;
+        for (; bits >= 6; bits -= 6, acc &= (1u << bits) - 1)
+            out += alphabet.at(acc >> (bits - 6)).toLatin1();
+    }
+    if (bits > 0)
+        out += alphabet.at(acc << (6 - bits)).toLatin1();
+    return out;
+}
+
+// The command works in blocks of 256 KiB of input; what it writes must be what the whole-text
+// functions give, with characters cut at a block's end on either side, and malformed UTF-8.
+TEST(Cli, SixBitOfLargeInputIsTheWholeTextResult)
+{
+    const qsizetype block = 256 * 1024;
+    const qsizetype decodedBlock = block / 8 * 3;
+    QByteArray text = QByteArray(block - 1, 'a') + "\xC3\xA9" + QByteArray(block - 4, 'b') +
+                      "\xF0\x9F\x98\x80" + "x\xC3(\xFF\xE2\x82\xAC\r\n";
+    QByteArray decoded = QByteArray(decodedBlock - 1, 'a') + "\xE2\x82\xAC" +
+                         QByteArray(decodedBlock - 4, 'b') + "\xC3" + "(\xFF" + "end";
+    struct Case
+    {
+        QStringList args;
+        QByteArray input;
+        QByteArray expected;
+    };
+    const QString textString = QString::fromUtf8(text);
+    const Case cases[] = {
+        {{QStringLiteral("encode"), QStringLiteral("sixbit"), QStringLiteral("0")},
+         text,
+         kivo::format::encodeSixBit(textString, 0).toLatin1()},
+        {{QStringLiteral("encode"), QStringLiteral("sixbit"), QStringLiteral("2")},
+         text,
+         kivo::format::encodeSixBit(textString, 2).toLatin1()},
+        {{QStringLiteral("decode"), QStringLiteral("sixbit"), QStringLiteral("0")},
+         sixBitOfBytes(decoded),
+         QString::fromUtf8(decoded).toUtf8()},
+        {{QStringLiteral("decode"), QStringLiteral("sixbit"), QStringLiteral("2")},
+         kivo::format::encodeSixBit(textString, 2).toLatin1(),
+         kivo::format::reduceToCodepage1252(textString).toUtf8()},
+    };
+    for (const Case &c : cases) {
+        const CliRun r = cli(c.args, c.input);
+        EXPECT_EQ(r.exitCode, 0) << qPrintable(c.args.join(u' '));
+        EXPECT_TRUE(r.out == c.expected) << qPrintable(c.args.join(u' ')) << ": " << r.out.size()
+                                         << " bytes, expected " << c.expected.size();
+    }
+}
+
+TEST(Cli, AnOutputThatCannotBeWrittenFailsTheRun)
+{
+    QProcess p;
+    p.setStandardOutputFile(QStringLiteral("/dev/full"));
+    p.start(QStringLiteral(KIVO_CLI_BIN),
+            {QStringLiteral("encode"), QStringLiteral("sixbit"), QStringLiteral("0")});
+    p.write(QByteArray(100000, 'x'));
+    p.closeWriteChannel();
+    p.waitForFinished(30000);
+    EXPECT_NE(p.exitCode(), 0);
+    EXPECT_TRUE(p.readAllStandardError().contains("cannot write the output"));
 }
 
 TEST(Cli, SectionPrintsTheSectionOfStdin)

@@ -147,6 +147,105 @@ TEST(SixBit, GrowthIsEightThirdsThenFourThirds)
     EXPECT_EQ(encodeSixBit(text, 1).size(), 1067); // ceil(800 * 4 / 3)
 }
 
+// Fixed texts and their encodings at levels 0 to 2, worked out apart from this code from the
+// written packing rule and the keyboard-order table that stored documents and the gateway
+// share. Any change of the table or of the packing fails here.
+TEST(SixBit, GoldenVectors)
+{
+    struct Case
+    {
+        QString text;
+        const char *level0, *level1, *level2;
+    };
+    const Case cases[] = {
+        {QString(), "", "", ""},
+        {QStringLiteral("A"), "FRT", "KsPX", "L3FJVQ"},
+        {QStringLiteral("AB"), "FRT0Du", "KsPXDTK1", "L3FJVTKXLmT"},
+        {QStringLiteral("ABC"), "FRT0DpJm", "KsPXDTKvLd0", "L3FJVTKXL3MDMRQ"},
+        {QStringLiteral("REPORT zdemo."), "FZO0FZXvFTN1DpX0DpQ3JZN0FpX2KRMUDaX",
+         "KshHDTMqVIMUCT4bKIWNDTKvXZFAVa4vKfWNDazLZCCTNCu",
+         "L3FgLTKXZBYVLX1CJ1J0NazPC05TCTz2VYhUJCMiFIMSMsrGKUY6ZYhRJ1KGJ3X"},
+        {QStringLiteral("line 1\r\nline 2\r\n"), "FaD2GZMYFpXnDRDbDTJvJZMRFpa2KZN1DpQmDpWTDTT",
+         "KdYTDarqZCsUeYixKYPTNaKXLfMAVa1LKfWiDazqZpYTeYYzKIWBCTKXCQ",
+         "L2KMCTKiefYqJ3FCMCshtTzMXYKGNXzNZUMFJCMiDXbSMsrhKUY6eChvVCKsVCs6L0sBJaFXL1iRXJ"},
+        {QStringLiteral("Grüße, 10 €"), "FRe3DaDmJaFRDmsUFpXnJmOvDmTmDROvKZO4DaYR",
+         "KsPsD0KiKU1ANXMLKU1mCXMvVU5AwX92KU1XwXKLZ3MSVa80KUYMXu",
+         "L3FJe0JvL2sSCZYWZsiFZTzCDV1RVT12CsX1JBrNGZPSCZYNr1iSZYgmZCFVNZuvL1CMZCi1"},
+        // "→" and the emoji are not in the code page: each becomes one "?".
+        {QStringLiteral("x→y😀z"), "FmumKpe5D0N3JJ", "Kd11wXzvMZCTDT4mLag", "L2JbDBrNtfMFVaFXKYJ0wXbiMv"},
+        {QStringLiteral("~;[END-X]"), "F0XmJpCEFRX0KZJ0DaJ1GRCT", "KpWNwXhvJ0CUXsuvL1hADTKiLpYIXaFX",
+         "L3WBZfrNqIMADTFCVIF1ravbqTYTCTzhZIWMLCiiKsu"},
+    };
+    for (const Case &c : cases) {
+        const QString reduced = reduceToCodepage1252(c.text);
+        const char *const levels[] = {c.level0, c.level1, c.level2};
+        for (int level = 0; level <= 2; ++level) {
+            const QString golden = QString::fromLatin1(levels[level]);
+            EXPECT_EQ(encodeSixBit(c.text, level), golden) << qPrintable(c.text) << " level " << level;
+            EXPECT_EQ(decodeSixBit(golden, level), reduced) << qPrintable(c.text) << " level " << level;
+        }
+    }
+}
+
+// Every block cut of the streams gives what the whole-text functions give: cuts inside a
+// character, inside a group of three bytes, inside a symbol's bits; malformed UTF-8 too.
+TEST(SixBitStream, AnyBlockCutGivesTheWholeTextResult)
+{
+    const QByteArray inputs[] = {
+        "",
+        "A",
+        "REPORT zdemo.\r\nWRITE 'x'.\r\n",
+        "Gr\xC3\xBC\xC3\x9F"
+        "e \xE2\x82\xAC 10 \xE2\x86\x92 \xF0\x9F\x98\x80!", // code page, outside it, 4 bytes
+        "a\xC3"
+        "b\xE2\x82"
+        "c\x80\x80\xBF"
+        "d\xC0\x80"
+        "e\xED\xA0\x80"
+        "f\xF5\xFF"
+        "g\xEF\xBF\xBE"
+        "h\xC3",
+        "\xF0\x9F\x98\x80\xF0\x9F\x98\x80\x80\x80\x80\x80\x80\xE2\x82\xAC\xC2\x81\xC2\x80",
+    };
+    for (const QByteArray &input : inputs) {
+        const QString text = QString::fromUtf8(input);
+        for (int level = 0; level <= 3; ++level) {
+            const QByteArray encoded = encodeSixBit(text, level).toLatin1();
+            const QByteArray decoded = decodeSixBitBytes(encoded, level);
+            for (qsizetype block = 1; block <= 9; ++block) {
+                SixBitStreamEncoder encoder(level);
+                SixBitStreamDecoder decoder(level);
+                QByteArray streamedEncoding, streamedDecoding;
+                for (qsizetype i = 0; i < input.size(); i += block)
+                    streamedEncoding += encoder.push(input.mid(i, block));
+                streamedEncoding += encoder.finish();
+                // The encoded text with a line break every few symbols, as a file may hold it.
+                for (qsizetype i = 0; i < encoded.size(); i += block)
+                    streamedDecoding += decoder.push(encoded.mid(i, block) + "\r\n");
+                streamedDecoding += decoder.finish();
+                EXPECT_EQ(streamedEncoding, encoded)
+                    << input.toHex().constData() << " level " << level << " block " << block;
+                EXPECT_EQ(streamedDecoding, decoded)
+                    << input.toHex().constData() << " level " << level << " block " << block;
+            }
+        }
+    }
+}
+
+TEST(SixBitStream, DamagedDigitsLeaveZerosAcrossBlocks)
+{
+    // "41zz4243": the second pair is not hexadecimal, so it and every pair after it are zero.
+    const QByteArray symbols = literalSixBitPass(QStringLiteral("41zz4243")).toLatin1();
+    for (qsizetype block = 1; block <= symbols.size(); ++block) {
+        SixBitStreamDecoder decoder(0);
+        QByteArray out;
+        for (qsizetype i = 0; i < symbols.size(); i += block)
+            out += decoder.push(symbols.mid(i, block));
+        out += decoder.finish();
+        EXPECT_EQ(out, QByteArray("A\0\0\0", 4)) << block;
+    }
+}
+
 TEST(Hex, TextToHexIsUpperCaseUtf8)
 {
     EXPECT_EQ(textToHex(QStringLiteral("A~é\n")), QStringLiteral("417EC3A90A"));
