@@ -64,6 +64,9 @@ QStringList splitStrict(const QString &line, QChar delimiter)
 
 QString joinStrict(const QStringList &fields, QChar delimiter)
 {
+    // One empty field written as nothing would read back as no field at all.
+    if (fields.size() == 1 && fields.first().isEmpty())
+        return QStringLiteral("\"\"");
     QString line;
     for (qsizetype i = 0; i < fields.size(); ++i) {
         if (i > 0)

@@ -14,7 +14,8 @@ namespace kivo::format {
 QStringList splitStrict(const QString &line, QChar delimiter);
 
 // The line that splitStrict reads back as `fields`: a field that holds the delimiter or
-// begins with a double quote is quoted (inner quotes doubled), every other one written as is.
+// begins with a double quote is quoted (inner quotes doubled), every other one written as is;
+// a single empty field is written quoted (""), since an empty line reads as no field.
 QString joinStrict(const QStringList &fields, QChar delimiter);
 
 } // namespace kivo::format

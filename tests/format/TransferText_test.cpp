@@ -103,6 +103,10 @@ TEST(TransferText, RecordFields)
                                 QStringLiteral("say \"hi\""), QString(),
                                 QStringLiteral(" blanks "),   QStringLiteral("a\"b")};
     EXPECT_EQ(transferFields(transferRecord(tricky)), tricky);
+    // A record of one empty field is not the same as no record fields at all.
+    for (const QStringList &fields :
+         {QStringList{QString()}, QStringList{}, QStringList{QString(), QString()}})
+        EXPECT_EQ(transferFields(transferRecord(fields)), fields) << fields.size();
     EXPECT_EQ(transferField(tricky, 99), QString());
 }
 
