@@ -494,10 +494,13 @@ struct SymbolDecodePass
 
     template <typename Char> unsigned char *push(const Char *s, qsizetype n, unsigned char *p)
     {
+        // The state stays in locals while the loop runs: a store through p could otherwise
+        // alias it and force it back to memory on every byte.
+        SymbolBits bits = reader;
         const auto &t = kTables.sixBitIndex;
         qsizetype i = 0;
         while (i < n) {
-            if (reader.bits == 0 && i + 4 <= n) {
+            if (bits.bits == 0 && i + 4 <= n) {
                 const int a = lookup(t, s[i]), b = lookup(t, s[i + 1]), c = lookup(t, s[i + 2]),
                           d = lookup(t, s[i + 3]);
                 if ((a | b | c | d) >= 0) {
@@ -513,9 +516,10 @@ struct SymbolDecodePass
             }
             const int v = lookup(t, s[i++]);
             unsigned byte = 0;
-            if (v >= 0 && reader.push(v, byte))
+            if (v >= 0 && bits.push(v, byte))
                 *p++ = static_cast<unsigned char>(byte);
         }
+        reader = bits;
         return p;
     }
 
@@ -628,50 +632,54 @@ struct HexDecodePass
 
     template <typename Char> unsigned char *push(const Char *s, qsizetype n, unsigned char *p)
     {
+        // The state stays in locals while the loop runs (see SymbolDecodePass::push).
+        SymbolBits bits = reader;
+        int pending = pendingDigit;
+        bool bad = damaged;
         const auto &t = kTables.sixBitIndex;
         const PairTables &pt = pairTables();
         qsizetype i = 0;
         unsigned q[4];
         while (i < n) {
-            if (reader.bits == 0 && pendingDigit < 0 && !damaged && i + 8 <= n && loadSymbolPairs(s + i, q)) {
-                const int q0 = pt.symbolPair[q[0]], q1 = pt.symbolPair[q[1]], q2 = pt.symbolPair[q[2]],
-                          q3 = pt.symbolPair[q[3]];
-                if ((q0 | q1 | q2 | q3) >= 0) {
+            // Whole bytes and no digit waiting: eight symbols at a time while they are clean.
+            if (bits.bits == 0 && pending < 0 && !bad) {
+                for (; i + 8 <= n && loadSymbolPairs(s + i, q); i += 8, p += 3) {
+                    const int q0 = pt.symbolPair[q[0]], q1 = pt.symbolPair[q[1]], q2 = pt.symbolPair[q[2]],
+                              q3 = pt.symbolPair[q[3]];
+                    if ((q0 | q1 | q2 | q3) < 0)
+                        break;
                     const std::uint64_t v = (std::uint64_t(q0) << 36) | (std::uint64_t(q1) << 24) |
                                             (std::uint64_t(q2) << 12) | std::uint64_t(q3);
                     const int d0 = pt.digitPair[(v >> 32) & 0xFFFF], d1 = pt.digitPair[(v >> 16) & 0xFFFF],
                               d2 = pt.digitPair[v & 0xFFFF];
-                    if ((d0 | d1 | d2) >= 0) {
-                        p[0] = static_cast<unsigned char>(d0);
-                        p[1] = static_cast<unsigned char>(d1);
-                        p[2] = static_cast<unsigned char>(d2);
-                        p += 3;
-                        i += 8;
-                        continue;
-                    }
+                    if ((d0 | d1 | d2) < 0)
+                        break;
+                    p[0] = static_cast<unsigned char>(d0);
+                    p[1] = static_cast<unsigned char>(d1);
+                    p[2] = static_cast<unsigned char>(d2);
                 }
+                if (i >= n)
+                    break;
             }
             const int v = lookup(t, s[i++]);
             unsigned code = 0;
-            if (v >= 0 && reader.push(v, code))
-                p = takeDigit(code, p);
+            if (v < 0 || !bits.push(v, code))
+                continue;
+            int digit = bad ? 0 : kTables.hexValue[code];
+            if (digit < 0) {
+                bad = true;
+                digit = 0;
+            }
+            if (pending < 0) {
+                pending = digit;
+                continue;
+            }
+            *p++ = static_cast<unsigned char>(bad ? 0 : (pending << 4) | digit);
+            pending = -1;
         }
-        return p;
-    }
-
-    unsigned char *takeDigit(unsigned code, unsigned char *p)
-    {
-        int digit = damaged ? 0 : kTables.hexValue[code];
-        if (digit < 0) {
-            damaged = true;
-            digit = 0;
-        }
-        if (pendingDigit < 0) {
-            pendingDigit = digit;
-            return p;
-        }
-        *p++ = static_cast<unsigned char>(damaged ? 0 : (pendingDigit << 4) | digit);
-        pendingDigit = -1;
+        reader = bits;
+        pendingDigit = pending;
+        damaged = bad;
         return p;
     }
 
