@@ -29,7 +29,7 @@ std::optional<QByteArray> decodeTextField(QString value)
 {
     value.replace(QLatin1Char(' '), QLatin1Char('+'));
     auto decoded = decodeBase64Strictly(value.trimmed().toLatin1());
-    if (!decoded || !isValidUtf8(*decoded))
+    if (!decoded || !format::isWellFormedUtf8(*decoded))
         return std::nullopt;
     return decoded;
 }

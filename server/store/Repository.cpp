@@ -3,7 +3,7 @@
 #include "server/auth/AccountStore.h"
 #include "server/core/AtomicFile.h"
 #include "server/core/Framing.h"
-#include "server/core/TextChecks.h"
+#include "src/format/Encoders.h"
 
 #include <QDir>
 #include <QFile>
@@ -209,7 +209,7 @@ QString Repository::upload(Location location, const QString &client, const QStri
         return errorText(QStringLiteral("only the publisher saves objects in the public location"));
     if (document.trimmed().isEmpty())
         return errorText(QStringLiteral("the document is empty"));
-    if (!isValidUtf8(document))
+    if (!format::isWellFormedUtf8(document))
         return errorText(QStringLiteral("the document is not UTF-8 text"));
     const QString named = summarizeDocument(headOf(document)).createdBy().trimmed();
 

@@ -54,7 +54,9 @@ private:
     std::unique_ptr<Stages> m_stages;
 };
 
-// True for well-formed UTF-8, which reading as text and writing back leaves unchanged.
+// True for well-formed UTF-8 (no stray continuation bytes, no over-long forms, no surrogates,
+// nothing above U+10FFFF, no sequence cut off at the end), which reading as text and writing
+// back leaves unchanged.
 bool isWellFormedUtf8(QByteArrayView bytes);
 
 // Where UTF-8 bytes may be cut so that reading the two parts one after the other gives the

@@ -246,6 +246,40 @@ TEST(SixBitStream, DamagedDigitsLeaveZerosAcrossBlocks)
     }
 }
 
+// The gateway refuses a document or an upload that fails this check, so each kind of
+// malformed sequence must fail, also behind a run of ASCII that is skipped a word at a time.
+TEST(Utf8, WellFormedIsExactlyTheStrictDefinition)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"plain ASCII text", true},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e \xE2\x82\xAC \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF \xEF\xBF\xBE",
+         true},
+        {"\x80", false},                 // stray continuation byte
+        {"\xC0\x80", false},             // over-long two-byte form
+        {"\xC1\xBF", false},             // over-long two-byte form
+        {"\xE0\x9F\xBF", false},         // over-long three-byte form
+        {"\xF0\x8F\xBF\xBF", false},     // over-long four-byte form
+        {"\xED\xA0\x80", false},         // surrogate
+        {"\xF4\x90\x80\x80", false},     // above U+10FFFF
+        {"\xF5\x80\x80\x80", false},     // no such lead byte
+        {"\xC3", false},                 // cut off at the end
+        {"\xE2\x82", false},             // cut off at the end
+        {"\xE2\x28\xA1", false},         // second byte is no continuation
+        {"\xF0\x9F\x98(", false},        // last byte is no continuation
+        {"sixteen ASCII by\xFF", false}, // after two whole words of ASCII
+        {"seven b\xC3\xA9 then more ASCII", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(isWellFormedUtf8(c.bytes), c.wellFormed) << c.bytes.toHex().constData();
+}
+
 TEST(Hex, TextToHexIsUpperCaseUtf8)
 {
     EXPECT_EQ(textToHex(QStringLiteral("A~é\n")), QStringLiteral("417EC3A90A"));
