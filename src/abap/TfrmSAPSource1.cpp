@@ -41,6 +41,24 @@ namespace {
 constexpr int kNameLength = 32;
 constexpr int kConnectionLength = 40;
 
+// A plain row around `widgets`. Disabling it disables them all while a gateway call runs and
+// leaves their own enabled state, which the object's lock decides, as it is.
+QWidget *commandBox(QWidget *parent, const char *objectName, std::initializer_list<QWidget *> widgets)
+{
+    auto *box = named(new QWidget(parent), objectName);
+    auto *layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *w : widgets)
+        layout->addWidget(w);
+    return box;
+}
+
+// What the gateway's library holds for the editor.
+struct LibraryFiles
+{
+    QString keywords, codeTemplates, codeTemplateDetails;
+};
+
 } // namespace
 
 TfrmSAPSource1::TfrmSAPSource1(Session &session, QWidget *parent)
@@ -92,9 +110,9 @@ void TfrmSAPSource1::buildHeader()
     row->addWidget(cbProgramType);
     row->addWidget(new QLabel(QStringLiteral("Connection"), pMain()));
     row->addWidget(eConnection, 1);
-    row->addWidget(bSelectConnection);
-    row->addWidget(bClearConnection);
-    row->addWidget(bGetToken);
+    m_commandBoxes << commandBox(pMain(), "connectionCommands",
+                                 {bSelectConnection, bClearConnection, bGetToken});
+    row->addWidget(m_commandBoxes.last());
     row->addWidget(lbToken);
     row->addStretch(1);
     row->addWidget(bSaveToLocal);
@@ -130,13 +148,14 @@ void TfrmSAPSource1::buildSourceTab()
     bOpenSE38 = button(gbSAPSystem, "bOpenSE38", QStringLiteral("Open SE38"));
     sapLayout->addWidget(bUploadProgram);
     sapLayout->addWidget(bOpenSE38);
+    m_commandBoxes << commandBox(page, "runCommands", {bTestRun, bCheckSource, bPrettyPrint})
+                   << commandBox(page, "sapCommands", {gbSAPSystem});
     for (QWidget *w : {static_cast<QWidget *>(bTemplate1), static_cast<QWidget *>(bFunctionModule),
-                       static_cast<QWidget *>(bTemplate), static_cast<QWidget *>(bTestRun),
-                       static_cast<QWidget *>(bCheckSource), static_cast<QWidget *>(bPrettyPrint),
+                       static_cast<QWidget *>(bTemplate), m_commandBoxes.at(1),
                        static_cast<QWidget *>(bGenerateSelection)})
         actions->addWidget(w);
     actions->addStretch(1);
-    actions->addWidget(gbSAPSystem);
+    actions->addWidget(m_commandBoxes.at(2));
     layout->addLayout(actions);
 
     auto *split = new QSplitter(Qt::Horizontal, page);
@@ -307,24 +326,24 @@ void TfrmSAPSource1::runMainAction()
 
 void TfrmSAPSource1::FormCreate()
 {
-    const gateway::Endpoint endpoint = session().gatewayEndpoint();
-    const auto fetch = [this, endpoint](const QString &file, QStringList TfrmSAPSource1::*target,
-                                        bool refresh) {
-        tasks().runGateway(
-            session().transport(), QStringLiteral("library ") + file,
-            [endpoint, file](gateway::Transport &t) { return gateway::libDownload(t, endpoint, file); },
-            // A file that cannot be fetched leaves its list empty, without a message.
-            [this, target, refresh](const gateway::GatewayResult &result) {
-                this->*target = format::splitLines(result.text);
-                if (refresh) {
-                    mEditor->addAbapKeywords(giABAPKeyword);
-                    bRefreshKeywordClick();
-                }
-            });
-    };
-    fetch(QStringLiteral("sap_abap_keyword.txt"), &TfrmSAPSource1::giABAPKeyword, true);
-    fetch(QStringLiteral("sap_code_template.txt"), &TfrmSAPSource1::giCodeTemplate, false);
-    fetch(QStringLiteral("sap_code_template_detail.txt"), &TfrmSAPSource1::giCodeTemplate_Detail, false);
+    // One task fetches the three files in turn. A file that cannot be fetched leaves its list
+    // empty, without a message.
+    tasks().runGateway(
+        session().transport(), QStringLiteral("library files"),
+        [endpoint = session().gatewayEndpoint()](gateway::Transport &t) {
+            const auto fetch = [&](const char *file) {
+                return gateway::libDownload(t, endpoint, QString::fromLatin1(file)).text;
+            };
+            return LibraryFiles{fetch("sap_abap_keyword.txt"), fetch("sap_code_template.txt"),
+                                fetch("sap_code_template_detail.txt")};
+        },
+        [this](const LibraryFiles &files) {
+            giABAPKeyword = format::splitLines(files.keywords);
+            giCodeTemplate = format::splitLines(files.codeTemplates);
+            giCodeTemplate_Detail = format::splitLines(files.codeTemplateDetails);
+            mEditor->addAbapKeywords(giABAPKeyword);
+            bRefreshKeywordClick();
+        });
 }
 
 // --- the document ------------------------------------------------------------------------

@@ -26,6 +26,9 @@ class QTreeWidget;
 
 namespace kivo {
 
+namespace gateway {
+class Transport;
+}
 class CodeEditor;
 class WebPageView;
 
@@ -163,8 +166,16 @@ private:
     void setEditorsReadOnly(bool readOnly);
     bool mEditorKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
+    // The screen's commands call the gateway one at a time, off the user-interface thread; while
+    // a call runs their controls are disabled and their handlers do nothing.
+    bool commandRunning() const { return m_commandRunning; }
+    void setCommandRunning(bool running);
+    void callGateway(const QString &purpose, std::function<gateway::GatewayResult(gateway::Transport &)> call,
+                     std::function<void(const gateway::GatewayResult &result)> done);
     // Gets a token for the named connection into lbToken ("default" without a connection).
     void obtainToken(std::function<void()> then);
+    // The connection picker; a new connection without a token gets one, then `then` runs.
+    void pickConnection(std::function<void()> then);
     // The token rule of the commands that run on SAP: Get Token first when there is none.
     void withToken(std::function<void()> then);
     // The "run ABAP" routine: the source with a mode to sap_abap_exe.
@@ -176,6 +187,8 @@ private:
     QString tmpFolder() const;
     bool loadedLocally() const { return m_loadingLocal; }
 
+    QList<QWidget *> m_commandBoxes;
+    bool m_commandRunning = false;
     bool m_loadingLocal = false;
     bool m_everLoaded = false;
     bool m_protectedViewed = false;

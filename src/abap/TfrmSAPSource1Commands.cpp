@@ -19,6 +19,8 @@
 #include <QTreeWidget>
 #include <QUrl>
 
+#include <utility>
+
 namespace kivo {
 
 namespace {
@@ -38,6 +40,27 @@ bool writeOwnerOnly(const QString &path, const QStringList &lines)
 
 } // namespace
 
+// --- gateway calls -------------------------------------------------------------------------
+
+void TfrmSAPSource1::setCommandRunning(bool running)
+{
+    m_commandRunning = running;
+    for (QWidget *box : std::as_const(m_commandBoxes))
+        box->setEnabled(!running);
+}
+
+void TfrmSAPSource1::callGateway(const QString &purpose,
+                                 std::function<gateway::GatewayResult(gateway::Transport &)> call,
+                                 std::function<void(const gateway::GatewayResult &result)> done)
+{
+    setCommandRunning(true);
+    tasks().runGateway(session().transport(), purpose, std::move(call),
+                       [this, done](const gateway::GatewayResult &result) {
+                           setCommandRunning(false);
+                           done(result);
+                       });
+}
+
 // --- connection and token ----------------------------------------------------------------
 
 void TfrmSAPSource1::obtainToken(std::function<void()> then)
@@ -50,9 +73,14 @@ void TfrmSAPSource1::obtainToken(std::function<void()> then)
         return;
     }
     // The connection's own logon test: its messages, its log lines, the current SAP token.
-    lbToken->setText(connections::connectionToken(session(), gvLocation, name));
-    if (then)
-        then();
+    setCommandRunning(true);
+    connections::fetchConnectionToken(session(), tasks(), QStringLiteral("token"), gvLocation, name,
+                                      [this, then](const QString &token) {
+                                          setCommandRunning(false);
+                                          lbToken->setText(token);
+                                          if (then)
+                                              then();
+                                      });
 }
 
 void TfrmSAPSource1::withToken(std::function<void()> then)
@@ -72,10 +100,17 @@ void TfrmSAPSource1::withToken(std::function<void()> then)
 
 void TfrmSAPSource1::bGetTokenClick()
 {
-    obtainToken({});
+    if (!commandRunning())
+        obtainToken({});
 }
 
 void TfrmSAPSource1::bSelectConnectionClick()
+{
+    if (!commandRunning())
+        pickConnection({});
+}
+
+void TfrmSAPSource1::pickConnection(std::function<void()> then)
 {
     const QString previous = eConnection->text();
     const QString chosen = connectionPicker ? connectionPicker(gvLocation) : QString();
@@ -83,11 +118,15 @@ void TfrmSAPSource1::bSelectConnectionClick()
     if (chosen != previous)
         lbToken->clear();
     if (!eConnection->text().isEmpty() && lbToken->text().isEmpty())
-        bGetTokenClick();
+        obtainToken(then);
+    else if (then)
+        then();
 }
 
 void TfrmSAPSource1::bClearConnectionClick()
 {
+    if (commandRunning())
+        return;
     eConnection->clear();
     lbToken->clear();
 }
@@ -97,14 +136,14 @@ void TfrmSAPSource1::bClearConnectionClick()
 void TfrmSAPSource1::runAbap(const QString &mode, const QString &name, const QString &second,
                              const QString &third, std::function<void(const QString &reply)> done)
 {
-    // The run's log lines are written here, on the screen's thread, as every ABAP run writes
-    // them: before the request, and the reply when it reports an error.
+    // The run's log lines as every ABAP run writes them: before the request, and the reply
+    // when it reports an error.
     const gateway::Endpoint sap = session().sapEndpoint();
     const QString token = lbToken->text();
     if (!sap.url.isEmpty() && !token.isEmpty())
         log(mode + QStringLiteral(" Source Code"));
-    tasks().runGateway(
-        session().transport(), mode,
+    callGateway(
+        mode,
         [sap, token, core = session().local().gvCoreName, mode, name, second, third,
          source = mEditor->sourceText()](gateway::Transport &t) {
             return gateway::sapAbapExe(t, sap, token, core, mode, name, second, third, source);
@@ -119,6 +158,8 @@ void TfrmSAPSource1::runAbap(const QString &mode, const QString &name, const QSt
 
 void TfrmSAPSource1::bTestRunClick()
 {
+    if (commandRunning())
+        return;
     const QString type = cbProgramType->currentText();
     if (type == repository::sapReportType)
         session().prompter().info(QStringLiteral("\"SAP Report\" will not working properly.\r\n"
@@ -162,6 +203,8 @@ void TfrmSAPSource1::showTestRunReply(const QString &reply, const QString &outpu
 
 void TfrmSAPSource1::bCheckSourceClick()
 {
+    if (commandRunning())
+        return;
     withToken([this] {
         runAbap(QStringLiteral("CHECK"), {}, {}, {}, [this](const QString &reply) {
             showDiagnostics(abap::readDiagnostics(reply));
@@ -172,6 +215,8 @@ void TfrmSAPSource1::bCheckSourceClick()
 
 void TfrmSAPSource1::bPrettyPrintClick()
 {
+    if (commandRunning())
+        return;
     withToken([this] {
         runAbap(QStringLiteral("PRETTY"), {}, {}, {},
                 [this, sent = mEditor->sourceText()](const QString &reply) {
@@ -196,6 +241,8 @@ void TfrmSAPSource1::bPrettyPrintClick()
 
 void TfrmSAPSource1::bUploadProgramClick()
 {
+    if (commandRunning())
+        return;
     const QString name = fileName();
     if (name.isEmpty()) {
         session().prompter().info(QStringLiteral("Enter filename !!"));
@@ -256,16 +303,21 @@ void TfrmSAPSource1::lvProblemsClick(int row)
 
 void TfrmSAPSource1::bOpenSE38Click()
 {
+    if (commandRunning())
+        return;
     if (fileName().isEmpty()) {
         session().prompter().info(QStringLiteral("Enter filename !!"));
         focusFileName();
         return;
     }
-    if (eConnection->text().isEmpty())
-        bSelectConnectionClick();
-    if (eConnection->text().isEmpty())
+    if (!eConnection->text().isEmpty()) {
+        openSE38(fileName());
         return;
-    openSE38(fileName());
+    }
+    pickConnection([this] {
+        if (!eConnection->text().isEmpty())
+            openSE38(fileName());
+    });
 }
 
 void TfrmSAPSource1::openSE38(const QString &)
@@ -274,11 +326,15 @@ void TfrmSAPSource1::openSE38(const QString &)
     // argument of SAP GUI's command line.
     const QString parameter = QStringLiteral(" -cmd=\"*SE38 BDC_OKCODE=SHOP;RS38M-PROGRAMM=ZQOR_") +
                               fileName() + QStringLiteral(";RS38M-FUNC_EDIT=X;\"");
-    const auto stored = connections::loadSapConnection(session(), gvLocation, eConnection->text());
-    if (!stored.loaded)
-        return;
-    connections::startSapGui(session(), processStarter, connections::sapConnectionCaption(),
-                             stored.connection, parameter);
+    setCommandRunning(true);
+    connections::fetchSapConnection(session(), tasks(), QStringLiteral("SE38"), gvLocation,
+                                    eConnection->text(), [this, parameter](const auto &stored) {
+                                        setCommandRunning(false);
+                                        if (stored.loaded)
+                                            connections::startSapGui(session(), processStarter,
+                                                                     connections::sapConnectionCaption(),
+                                                                     stored.connection, parameter);
+                                    });
 }
 
 // --- selection page and report page ---------------------------------------------------------
@@ -314,12 +370,14 @@ void TfrmSAPSource1::insertGeneratedCode(const QStringList &lines)
 
 void TfrmSAPSource1::runQORReport(const QString &qorclient, bool swf)
 {
+    if (commandRunning())
+        return;
     mOutput->clear();
     log(QStringLiteral("Uploading source code to Screen Simulator"));
     const QString base = swf ? session().defaults().gvSWFURL : session().defaults().gvReportURL;
     const QString source = mEditor->sourceText();
-    tasks().runGateway(
-        session().transport(), QStringLiteral("report page"),
+    callGateway(
+        QStringLiteral("report page"),
         [url = base + QStringLiteral("lib/write_file_model.php"), host = session().machine().gvHostName,
          qorclient, name = fileName(), source, page = mEditorHtml->sourceText()](gateway::Transport &t) {
             return gateway::postSourceReport(t, url, host, qorclient, name, source, page);

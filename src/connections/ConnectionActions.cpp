@@ -4,26 +4,46 @@
 #include "src/gateway/WebServicesQOR.h"
 #include "src/repository/EditorBase.h"
 #include "src/repository/SqlConnectionDocument.h"
+#include "src/session/BackgroundTasks.h"
 #include "src/session/Session.h"
+
+#include <optional>
 
 namespace kivo::connections {
 
 namespace {
 
 template <typename Codec>
-auto loadStored(Session &session, repository::DocumentKindId id, const QString &location, const QString &name)
+using ContentOf = typename decltype(Codec::loadData(QString(), true).content)::value_type;
+
+struct StoredObject
 {
-    using Content = typename decltype(Codec::loadData(QString(), true).content)::value_type;
-    StoredConnection<Content> stored;
-    if (name.isEmpty())
-        return stored;
+    gateway::Endpoint gateway;
+    QString location, folder, file;
+    QString tag, emptyFileMessage;
+
+    gateway::GatewayResult download(gateway::Transport &transport) const
+    {
+        return gateway::fileDownload(transport, gateway, location, folder, file);
+    }
+};
+
+StoredObject storedObject(Session &session, repository::DocumentKindId id, const QString &location,
+                          const QString &name)
+{
     const EditorKind kind = editorKind(id);
-    const QString text =
-        gateway::fileDownload(session.transport(), session.gatewayEndpoint(), location, kind.folder,
-                              repository::repositoryFileName(name, kind.extension))
-            .text;
-    if (!repository::isDocumentOfKind(text, kind.tag)) {
-        session.prompter().info(repository::noDocumentMessage(kind.emptyFileMessage, text));
+    return {session.gatewayEndpoint(), location, kind.folder,
+            repository::repositoryFileName(name, kind.extension), kind.tag, kind.emptyFileMessage};
+}
+
+// The downloaded text as the connection editor reads it, with its messages.
+template <typename Codec>
+StoredConnection<ContentOf<Codec>> readStored(Session &session, const StoredObject &object,
+                                              const QString &text)
+{
+    StoredConnection<ContentOf<Codec>> stored;
+    if (!repository::isDocumentOfKind(text, object.tag)) {
+        session.prompter().info(repository::noDocumentMessage(object.emptyFileMessage, text));
         return stored;
     }
     const auto loaded = Codec::loadData(text, true);
@@ -35,6 +55,40 @@ auto loadStored(Session &session, repository::DocumentKindId id, const QString &
         stored.connection = *loaded.content;
     stored.loaded = true;
     return stored;
+}
+
+template <typename Codec>
+StoredConnection<ContentOf<Codec>> loadStored(Session &session, repository::DocumentKindId id,
+                                              const QString &location, const QString &name)
+{
+    if (name.isEmpty())
+        return {};
+    const StoredObject object = storedObject(session, id, location, name);
+    return readStored<Codec>(session, object, object.download(session.transport()).text);
+}
+
+// The logon values when a logon can go out, after its log line; nothing otherwise.
+std::optional<gateway::SapLogonValues> prepareLogon(Session &session, const QString &caption,
+                                                    const QString &objectName, const SapConnection &c)
+{
+    if (!logonReady(objectName, c))
+        return std::nullopt;
+    session.log(caption, QStringLiteral("Login to SAP"));
+    const gateway::SapLogonValues values{
+        c.applicationServer, c.systemNumber, c.systemId, c.router, c.client, c.user, c.password};
+    if (!gateway::canRequestSapToken(session.sapEndpoint(), values))
+        return std::nullopt;
+    return values;
+}
+
+// The logon reply: shown, logged with the token masked, and the token kept as the current one.
+QString acceptToken(Session &session, const QString &caption, const gateway::GatewayResult &result)
+{
+    TokenMaskingLog maskedLog(session, caption);
+    const QString token = gateway::acceptSapTokenReply(maskedLog, session.prompter(), caption, result);
+    if (!token.isEmpty())
+        session.setSapToken({token});
+    return token;
 }
 
 } // namespace
@@ -60,24 +114,59 @@ QString sapConnectionCaption()
 QString requestSapToken(Session &session, const QString &caption, const QString &objectName,
                         const SapConnection &c)
 {
-    if (!logonReady(objectName, c))
+    const std::optional<gateway::SapLogonValues> values = prepareLogon(session, caption, objectName, c);
+    if (!values)
         return {};
-    session.log(caption, QStringLiteral("Login to SAP"));
-    const gateway::SapLogonValues values{
-        c.applicationServer, c.systemNumber, c.systemId, c.router, c.client, c.user, c.password};
-    // The reply carries the token: the log gets it masked.
-    TokenMaskingLog maskedLog(session, caption);
-    const QString token = gateway::getSAPToken(session.transport(), maskedLog, session.prompter(), caption,
-                                               session.sapEndpoint(), values);
-    if (!token.isEmpty())
-        session.setSapToken({token});
-    return token;
+    return acceptToken(session, caption,
+                       gateway::sapLogon(session.transport(), session.sapEndpoint(), *values));
 }
 
 QString connectionToken(Session &session, const QString &location, const QString &name)
 {
     const StoredConnection<SapConnection> stored = loadSapConnection(session, location, name);
     return requestSapToken(session, sapConnectionCaption(), name, stored.connection);
+}
+
+void fetchSapConnection(Session &session, BackgroundTasks &tasks, const QString &purpose,
+                        const QString &location, const QString &name,
+                        std::function<void(const StoredConnection<SapConnection> &stored)> done)
+{
+    if (name.isEmpty()) {
+        done({});
+        return;
+    }
+    const StoredObject object =
+        storedObject(session, repository::DocumentKindId::SapConnection, location, name);
+    tasks.runGateway(
+        session.transport(), purpose, [object](gateway::Transport &t) { return object.download(t); },
+        [&session, object, done](const gateway::GatewayResult &result) {
+            done(readStored<repository::SapConnectionDocument>(session, object, result.text));
+        });
+}
+
+void fetchConnectionToken(Session &session, BackgroundTasks &tasks, const QString &purpose,
+                          const QString &location, const QString &name,
+                          std::function<void(const QString &token)> done)
+{
+    fetchSapConnection(
+        session, tasks, purpose, location, name,
+        [&session, &tasks, purpose, name, done](const StoredConnection<SapConnection> &stored) {
+            const QString caption = sapConnectionCaption();
+            const std::optional<gateway::SapLogonValues> values =
+                prepareLogon(session, caption, name, stored.connection);
+            if (!values) {
+                done({});
+                return;
+            }
+            tasks.runGateway(
+                session.transport(), purpose,
+                [sap = session.sapEndpoint(), values = *values](gateway::Transport &t) {
+                    return gateway::sapLogon(t, sap, values);
+                },
+                [&session, caption, done](const gateway::GatewayResult &result) {
+                    done(acceptToken(session, caption, result));
+                });
+        });
 }
 
 bool startSapGui(Session &session, const ProcessStarter &starter, const QString &caption,

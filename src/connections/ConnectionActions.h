@@ -4,9 +4,12 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kivo {
+class BackgroundTasks;
 class Session;
-}
+} // namespace kivo
 
 // What other screens do with a stored connection, as logic: load it by name, get an SAP token
 // from it, start SAP GUI with it. The ABAP and SQL editors, the code generator, the backup and
@@ -41,6 +44,16 @@ QString requestSapToken(Session &session, const QString &caption, const QString 
 // "Load connection X from location L and get its token", as the SAP connection editor's test
 // does it (its caption in the log). Empty when there is no token.
 QString connectionToken(Session &session, const QString &location, const QString &name);
+
+// The same two off the user-interface thread, as tasks of `tasks` under `purpose`: the
+// messages, the log lines and `done` come on the owner's thread, "Login to SAP" before the
+// logon goes out. `done` runs whatever the outcome, unless the tasks are cancelled.
+void fetchSapConnection(Session &session, BackgroundTasks &tasks, const QString &purpose,
+                        const QString &location, const QString &name,
+                        std::function<void(const StoredConnection<SapConnection> &stored)> done);
+void fetchConnectionToken(Session &session, BackgroundTasks &tasks, const QString &purpose,
+                          const QString &location, const QString &name,
+                          std::function<void(const QString &token)> done);
 
 // Starts SAP GUI with the connection's logon values and `parameter`: nothing unless they are
 // there; otherwise logs "[caption] : Open SAP GUI" and starts the configured executable with

@@ -22,13 +22,15 @@ SapTokenReply readSapTokenReply(const GatewayResult &result)
     return {fields.at(0), fields.at(1)};
 }
 
-QString getSAPToken(Transport &transport, LogSink &log, Prompter &prompter, const QString &caption,
-                    const Endpoint &sap, const SapLogonValues &values)
+bool canRequestSapToken(const Endpoint &sap, const SapLogonValues &values)
 {
-    if (sap.url.isEmpty() || values.applicationServer.isEmpty() || values.systemNumber.isEmpty() ||
-        values.systemId.isEmpty())
-        return {};
-    const GatewayResult result = sapLogon(transport, sap, values);
+    return !sap.url.isEmpty() && !values.applicationServer.isEmpty() && !values.systemNumber.isEmpty() &&
+           !values.systemId.isEmpty();
+}
+
+QString acceptSapTokenReply(LogSink &log, Prompter &prompter, const QString &caption,
+                            const GatewayResult &result)
+{
     const SapTokenReply reply = readSapTokenReply(result);
     if (reply.token.isEmpty()) {
         prompter.error(reply.message + QStringLiteral("\r\nToken not found !!"));
@@ -38,6 +40,14 @@ QString getSAPToken(Transport &transport, LogSink &log, Prompter &prompter, cons
     prompter.info(reply.message + QStringLiteral("\r\nToken : ") + reply.token);
     log.log(caption, result.text);
     return reply.token;
+}
+
+QString getSAPToken(Transport &transport, LogSink &log, Prompter &prompter, const QString &caption,
+                    const Endpoint &sap, const SapLogonValues &values)
+{
+    if (!canRequestSapToken(sap, values))
+        return {};
+    return acceptSapTokenReply(log, prompter, caption, sapLogon(transport, sap, values));
 }
 
 GatewayResult runABAP(Transport &transport, LogSink &log, const QString &caption, const Endpoint &sap,

@@ -28,6 +28,11 @@ SapTokenReply readSapTokenReply(const GatewayResult &result);
 // an error ending in "Token not found !!".
 QString getSAPToken(Transport &transport, LogSink &log, Prompter &prompter, const QString &caption,
                     const Endpoint &sap, const SapLogonValues &values);
+// The two halves of getSAPToken for a logon that runs off the user-interface thread: whether
+// the logon can be sent at all, and what the reply shows, logs and yields.
+bool canRequestSapToken(const Endpoint &sap, const SapLogonValues &values);
+QString acceptSapTokenReply(LogSink &log, Prompter &prompter, const QString &caption,
+                            const GatewayResult &result);
 
 GatewayResult runABAP(Transport &transport, LogSink &log, const QString &caption, const Endpoint &sap,
                       const QString &core, const QString &token, const QString &mode, const QString &name,

@@ -115,6 +115,7 @@ TEST_F(SapSourceGateway, UploadCreatesTheProgramAndTheEngineRunsAndChecksTheSour
     screen->eFileName->setText(QStringLiteral("ZE2E"));
     screen->mEditor->setSourceText(QStringLiteral("REPORT zqor_ze2e.\r\nWRITE / 'Hello from the engine'."));
     screen->bSelectConnectionClick();
+    screen->tasks().waitForDone();
     ASSERT_FALSE(screen->lbToken->text().isEmpty()) << prompter.messages.join(u'\n').toStdString();
     EXPECT_NE(screen->lbToken->text(), QStringLiteral("default"));
 

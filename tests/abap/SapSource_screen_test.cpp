@@ -481,6 +481,7 @@ TEST_F(SapSourceScreen, OpenSE38StartsSapGuiOnTheUploadedProgram)
     transport.replyWith("Logged on~T0K3N~");  // its logon
     transport.replyWith(connection.toUtf8()); // Open SE38: the connection
     screen->bOpenSE38Click();
+    screen->tasks().waitForDone();
     EXPECT_EQ(screen->lbToken->text(), QStringLiteral("T0K3N"));
     ASSERT_FALSE(started.isEmpty());
     EXPECT_EQ(started.first(), session.local().gvSapGuiExecutable);
@@ -525,6 +526,43 @@ TEST_F(SapSourceScreen, ReportPageRunShowsTheAddressWithoutThePassword)
     EXPECT_EQ(screen->mOutput->sourceText(), QStringLiteral("<html><body>failed</body></html>"));
     EXPECT_TRUE(logLines.contains(QStringLiteral("[SAP Source] : Upload failed")));
     EXPECT_EQ(screen->pcOutput->currentWidget(), screen->mOutput);
+}
+
+// While the gateway works the window stays live: the run's log line is there before the
+// answer, typing goes on, the commands are disabled and their keys and handlers do nothing.
+// The answer gives each control back the state the object's lock decides.
+TEST_F(SapSourceScreen, ACommandWaitsForTheGatewayWithoutHoldingTheWindow)
+{
+    load(kOther, sample(), true, QStringLiteral("objpw"));
+    screen->bPasswordClick();
+    screen->ePassword2->setText(QStringLiteral("objpw"));
+    screen->bOkClick(); // a viewed locked source: only Test Run
+    ASSERT_TRUE(screen->bTestRun->isEnabled());
+    transport.requests.clear();
+
+    transport.hold();
+    transport.replyWith("[RESULT]\r\nHello\r\n[END-RESULT]");
+    QTest::keyClick(screen->mEditor, Qt::Key_F8);
+    transport.waitUntilHeld();
+    EXPECT_EQ(logLines.last(), QStringLiteral("[SAP Source] : RUN Source Code"));
+    for (QWidget *w :
+         {static_cast<QWidget *>(screen->bTestRun), static_cast<QWidget *>(screen->bPrettyPrint),
+          static_cast<QWidget *>(screen->bGetToken), static_cast<QWidget *>(screen->bSelectConnection),
+          static_cast<QWidget *>(screen->bUploadProgram)})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    QTest::keyClick(screen->mEditor, Qt::Key_F8);
+    screen->bTestRunClick();
+    screen->bGetTokenClick();
+    QTest::keyClick(screen->lvProblems, Qt::Key_Down); // the window takes input
+    EXPECT_TRUE(screen->mOutput->sourceText().isEmpty());
+
+    transport.release();
+    screen->tasks().waitForDone();
+    EXPECT_EQ(transport.requests.size(), 1) << "one request at a time";
+    EXPECT_EQ(screen->mOutput->sourceText(), QStringLiteral("[RESULT]\r\nHello\r\n[END-RESULT]"));
+    EXPECT_TRUE(screen->bTestRun->isEnabled());
+    EXPECT_FALSE(screen->bCheckSource->isEnabled()) << "the lock still holds";
+    EXPECT_FALSE(screen->bPrettyPrint->isEnabled());
 }
 
 TEST_F(SapSourceScreen, PrettyPrintReplacesTheSourceOnlyWithAResult)

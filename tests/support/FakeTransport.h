@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMutex>
 #include <QQueue>
+#include <QWaitCondition>
 
 namespace kivo::test {
 
@@ -17,6 +18,12 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         requests << request;
+        while (m_holding) {
+            ++m_held;
+            m_changed.wakeAll();
+            m_changed.wait(&m_mutex);
+            --m_held;
+        }
         if (!replies.isEmpty())
             return replies.dequeue();
         gateway::HttpReply reply;
@@ -49,6 +56,27 @@ public:
         replies << reply;
     }
 
+    // A gateway that has not answered yet: from hold() on, requests wait in post() (already in
+    // `requests`) until release().
+    void hold()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_holding = true;
+    }
+    // Blocks until a request is held.
+    void waitUntilHeld()
+    {
+        QMutexLocker lock(&m_mutex);
+        while (m_held == 0)
+            m_changed.wait(&m_mutex);
+    }
+    void release()
+    {
+        QMutexLocker lock(&m_mutex);
+        m_holding = false;
+        m_changed.wakeAll();
+    }
+
     QByteArray header(int index, const QByteArray &name) const
     {
         for (const auto &h : requests.at(index).headers)
@@ -63,6 +91,9 @@ public:
 
 private:
     QMutex m_mutex;
+    QWaitCondition m_changed;
+    bool m_holding = false;
+    int m_held = 0;
 };
 
 } // namespace kivo::test
