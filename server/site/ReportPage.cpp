@@ -4,6 +4,8 @@
 
 #include <QRegularExpression>
 
+#include <functional>
+
 namespace kivo::server {
 
 namespace {
@@ -16,6 +18,21 @@ std::optional<QString> decodeBase64Piece(QString value)
     if (!decoded)
         return std::nullopt;
     return QString::fromUtf8(*decoded);
+}
+
+// The text with each match of `expression` replaced by what `replacement` makes of it.
+QString replaceMatches(const QString &text, const QRegularExpression &expression,
+                       const std::function<QString(const QRegularExpressionMatch &)> &replacement)
+{
+    QString replaced;
+    qsizetype at = 0;
+    QRegularExpressionMatchIterator it = expression.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        replaced += text.mid(at, m.capturedStart() - at) + replacement(m);
+        at = m.capturedEnd();
+    }
+    return replaced + text.mid(at);
 }
 
 } // namespace
@@ -56,17 +73,11 @@ QString renderSelectionForm(const QString &selectionPage, const QMap<QString, QS
                        "\\}else\\{echo '([^'<>]*)';\\}\\?>"));
     static const QRegularExpression anyPhp(QStringLiteral("<\\?php.*?(\\?>|$)"),
                                            QRegularExpression::DotMatchesEverythingOption);
-    QString page;
-    qsizetype at = 0;
-    QRegularExpressionMatchIterator it = expression.globalMatch(selectionPage);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        page += selectionPage.mid(at, m.capturedStart() - at);
-        const QString name = m.captured(1);
-        page += (posted.contains(name) ? posted.value(name) : m.captured(2)).toHtmlEscaped();
-        at = m.capturedEnd();
-    }
-    page += selectionPage.mid(at);
+    QString page =
+        replaceMatches(selectionPage, expression, [&posted](const QRegularExpressionMatch &m) -> QString {
+            const QString name = m.captured(1);
+            return (posted.contains(name) ? posted.value(name) : m.captured(2)).toHtmlEscaped();
+        });
     return page.remove(anyPhp);
 }
 
@@ -74,18 +85,11 @@ QString fillPlaceholders(const QString &source, const QMap<QString, QString> &po
 {
     static const QRegularExpression placeholder(
         QStringLiteral("'\\[([A-Za-z0-9_/]+(?:-[A-Za-z0-9_]+)?)\\]'"));
-    QString filled;
-    qsizetype at = 0;
-    QRegularExpressionMatchIterator it = placeholder.globalMatch(source);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch m = it.next();
-        filled += source.mid(at, m.capturedStart() - at);
+    return replaceMatches(source, placeholder, [&posted](const QRegularExpressionMatch &m) -> QString {
         QString value = posted.value(m.captured(1));
         value.replace(QStringLiteral("\r\n"), QStringLiteral(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
-        filled += u'\'' + value.replace(u'\'', QStringLiteral("''")) + u'\'';
-        at = m.capturedEnd();
-    }
-    return filled + source.mid(at);
+        return u'\'' + value.replace(u'\'', QStringLiteral("''")) + u'\'';
+    });
 }
 
 QString reportOutputHtml(const QString &mode, const QString &output)

@@ -10,11 +10,11 @@
 #include "src/session/Session.h"
 #include "src/ui/CodeEditor.h"
 #include "src/ui/WebPageView.h"
+#include "src/util/LocalTextFile.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QUrl>
@@ -25,17 +25,12 @@ namespace kivo {
 
 namespace {
 
-bool writeOwnerOnly(const QString &path, const QStringList &lines)
+QString crlfLines(const QStringList &lines)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // The byte-order mark lets the browser read every character of the output.
-    file.write("\xEF\xBB\xBF");
+    QString text;
     for (const QString &line : lines)
-        file.write((line + QStringLiteral("\r\n")).toUtf8());
-    return file.commit();
+        text += line + QStringLiteral("\r\n");
+    return text;
 }
 
 } // namespace
@@ -188,7 +183,8 @@ void TfrmSAPSource1::showTestRunReply(const QString &reply, const QString &outpu
     mOutput->setSourceText(reply);
     log(QStringLiteral("Loading data"));
     giABAPResult = abap::testRunPageLines(reply);
-    if (!writeOwnerOnly(outputPath, giABAPResult)) {
+    // UTF-8 with its byte-order mark, so that the browser reads every character of the output.
+    if (!writeOwnerOnlyFile(outputPath, encodeLocalText(crlfLines(giABAPResult)))) {
         session().prompter().error(QStringLiteral("File could not be written: ") + outputPath);
         return;
     }

@@ -2,27 +2,13 @@
 
 #include "src/format/Codepage1252.h"
 #include "src/format/Sections.h"
+#include "src/util/LocalTextFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace kivo {
-
-namespace {
-
-bool writeOwnerOnly(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(bytes);
-    return file.commit();
-}
-
-} // namespace
 
 QString ensureTmpFolder(const QString &appPath)
 {
@@ -34,7 +20,7 @@ std::optional<LogonData> loadLogonData(const QString &filePath)
 {
     QFile file(filePath);
     if (!file.exists()) {
-        writeOwnerOnly(filePath, {});
+        writeOwnerOnlyFile(filePath, {});
         return std::nullopt;
     }
     if (!file.open(QIODevice::ReadOnly))
@@ -48,8 +34,8 @@ std::optional<LogonData> loadLogonData(const QString &filePath)
 bool saveLogonData(const QString &filePath, const LogonData &d)
 {
     const QString crlf = QStringLiteral("\r\n");
-    return writeOwnerOnly(filePath,
-                          format::toCodepage1252(d.gateway + crlf + d.client + crlf + d.email + crlf));
+    return writeOwnerOnlyFile(filePath,
+                              format::toCodepage1252(d.gateway + crlf + d.client + crlf + d.email + crlf));
 }
 
 QString WebPageFiles::write(const QString &tmpFolder, const QString &command, const QString &page)
@@ -59,7 +45,7 @@ QString WebPageFiles::write(const QString &tmpFolder, const QString &command, co
     if (tmpFolder.isEmpty() || !plainName.match(command).hasMatch() || command.contains(QLatin1String("..")))
         return {};
     const QString path = QDir(tmpFolder).filePath(command + QStringLiteral(".html"));
-    if (!writeOwnerOnly(path, format::toCodepage1252(page)))
+    if (!writeOwnerOnlyFile(path, format::toCodepage1252(page)))
         return {};
     if (!m_files.contains(path))
         m_files << path;

@@ -1,7 +1,8 @@
 #include "src/ui/AbapLexer.h"
 
+#include "src/ui/CodeEditor.h"
+
 #include <QFont>
-#include <QFontDatabase>
 #include <QPalette>
 #include <Qsci/qsciscintilla.h>
 
@@ -102,13 +103,6 @@ void styleLine(const AbapLexer &lexer, const unsigned char *text, qsizetype leng
     }
 }
 
-QFont editorFont()
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(10);
-    return font;
-}
-
 } // namespace
 
 AbapLexer::AbapLexer(Palette palette, QObject *parent)
@@ -159,7 +153,7 @@ QColor AbapLexer::defaultColor(int style) const
 
 QFont AbapLexer::defaultFont(int style) const
 {
-    QFont font = editorFont();
+    QFont font = CodeEditor::sourceFont();
     font.setItalic(style == Comment);
     font.setBold(style == Keyword);
     return font;

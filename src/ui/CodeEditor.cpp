@@ -23,13 +23,6 @@ constexpr int warningIndicator = 9;
 constexpr int minimumGutterWidth = 40;
 constexpr int rightMarginColumn = 72;
 
-QFont sourceFont()
-{
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(10);
-    return font;
-}
-
 QFont gutterFont()
 {
     // 11 pixels at 96 dots per inch. QScintilla takes a margin font's size in points only (a
@@ -40,6 +33,13 @@ QFont gutterFont()
 }
 
 } // namespace
+
+QFont CodeEditor::sourceFont()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(10);
+    return font;
+}
 
 CodeEditor::CodeEditor(Language language, QWidget *parent)
     : QsciScintilla(parent)

@@ -35,6 +35,8 @@ public:
         Html, // HTML pages: right margin at 72
         Plain,
     };
+    // The fixed-pitch font of every source view; the lexers' styles build on it.
+    static QFont sourceFont();
 
     explicit CodeEditor(Language language = Language::Plain, QWidget *parent = nullptr);
     ~CodeEditor() override;

@@ -2,6 +2,7 @@
 
 #include "src/format/Codepage1252.h"
 
+#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace kivo {
@@ -25,6 +26,16 @@ QString decodeLocalText(const QByteArray &bytes)
     // The decoder drops the mark itself.
     QStringDecoder decoder(encoding);
     return decoder(bytes);
+}
+
+bool writeOwnerOnlyFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(bytes);
+    return file.commit();
 }
 
 } // namespace kivo

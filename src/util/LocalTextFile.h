@@ -11,4 +11,8 @@ namespace kivo {
 QByteArray encodeLocalText(const QString &text);
 QString decodeLocalText(const QByteArray &bytes);
 
+// Writes the file whole (or leaves the old one), readable and writable by its owner only: such
+// files hold program output, customer data or a login. False when it could not be written.
+bool writeOwnerOnlyFile(const QString &path, const QByteArray &bytes);
+
 } // namespace kivo
