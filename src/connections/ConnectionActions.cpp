@@ -32,8 +32,12 @@ StoredObject storedObject(Session &session, repository::DocumentKindId id, const
                           const QString &name)
 {
     const EditorKind kind = editorKind(id);
-    return {session.gatewayEndpoint(), location, kind.folder,
-            repository::repositoryFileName(name, kind.extension), kind.tag, kind.emptyFileMessage};
+    return {session.gatewayEndpoint(),
+            location,
+            kind.folder,
+            repository::repositoryFileName(name, kind.extension),
+            kind.tag,
+            kind.emptyFileMessage};
 }
 
 // The downloaded text as the connection editor reads it, with its messages.
