@@ -49,8 +49,11 @@ const QString &largeSource()
         };
         QString source;
         source.reserve(SourceLines * 48);
-        for (int i = 0; i < SourceLines; ++i)
-            source += block.at(i % block.size()).arg(i / block.size()) + QStringLiteral("\r\n");
+        for (int i = 0; i < SourceLines; ++i) {
+            // Only the lines with a place for it take the block's number.
+            const QString &line = block.at(i % block.size());
+            source += (line.contains(u'%') ? line.arg(i / block.size()) : line) + QStringLiteral("\r\n");
+        }
         return source;
     }();
     return text;
