@@ -19,7 +19,8 @@ LauncherListing launcherEntries(const QString &reply, const QString &view, const
     const QString tag = launcherKind(view).tag;
     for (const repository::ObjectListEntry &entry : list.entries) {
         const QStringList attributes = entry.section(tag);
-        if (attributes.size() < 5 || !repository::sameEmail(attributes.at(4), email) || entry.fields.size() < 2)
+        if (attributes.size() < 5 || !repository::sameEmail(attributes.at(4), email) ||
+            entry.fields.size() < 2)
             continue;
         listing.entries.append({entry.objectName(), attributes.at(1)});
     }

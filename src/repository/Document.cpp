@@ -227,8 +227,7 @@ QString fieldOfLine(qsizetype index, const QList<std::pair<QString, format::Sect
     const std::pair<QString, format::SectionBounds> *innermost = nullptr;
     for (const auto &section : sections) {
         const format::SectionBounds &b = section.second;
-        if (index > b.opening && index < b.closing &&
-            (!innermost || b.opening > innermost->second.opening))
+        if (index > b.opening && index < b.closing && (!innermost || b.opening > innermost->second.opening))
             innermost = &section;
     }
     if (!innermost)

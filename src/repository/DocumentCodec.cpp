@@ -46,7 +46,8 @@ QString codePageRefusal(const QList<DescribedField> &values)
         return {};
     return QStringLiteral("These characters cannot be stored (the object keeps its values in the "
                           "Windows-1252 character set) and would come back as \"?\":\r\n") +
-           lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nPlease change them; nothing was saved !!");
+           lines.join(QStringLiteral("\r\n")) +
+           QStringLiteral("\r\nPlease change them; nothing was saved !!");
 }
 
 DocumentDescription describeDocument(const QString &text)

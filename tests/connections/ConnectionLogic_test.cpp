@@ -88,7 +88,8 @@ TEST(TokenMask, TheTokenValueOfALogonReplyIsMasked)
         QString logged;
     };
     const QList<Case> cases{
-        {QStringLiteral("SAP"), QStringLiteral("[SAP] : Logon OK~A1B2C3"), QStringLiteral("[SAP] : Logon OK~********")},
+        {QStringLiteral("SAP"), QStringLiteral("[SAP] : Logon OK~A1B2C3"),
+         QStringLiteral("[SAP] : Logon OK~********")},
         {QStringLiteral("SAP"), QStringLiteral("[SAP] : Logon OK~A1B2C3~"),
          QStringLiteral("[SAP] : Logon OK~********~")},
         {QStringLiteral("SAP~DEV"), QStringLiteral("[SAP~DEV] : Logon OK~A1B2C3"),
@@ -98,9 +99,12 @@ TEST(TokenMask, TheTokenValueOfALogonReplyIsMasked)
         // The gateway's message repeating the token: masked there too.
         {QStringLiteral("SAP"), QStringLiteral("[SAP] : Token A1B2C3 issued~A1B2C3"),
          QStringLiteral("[SAP] : Token ******** issued~********")},
-        {QStringLiteral("S~A~P"), QStringLiteral("[S~A~P] : Wrong password"), QStringLiteral("[S~A~P] : Wrong password")},
-        {QStringLiteral("SAP"), QStringLiteral("[SAP] : Wrong password~"), QStringLiteral("[SAP] : Wrong password~")},
-        {QStringLiteral("SAP"), QStringLiteral("[SAP] : Login to SAP"), QStringLiteral("[SAP] : Login to SAP")},
+        {QStringLiteral("S~A~P"), QStringLiteral("[S~A~P] : Wrong password"),
+         QStringLiteral("[S~A~P] : Wrong password")},
+        {QStringLiteral("SAP"), QStringLiteral("[SAP] : Wrong password~"),
+         QStringLiteral("[SAP] : Wrong password~")},
+        {QStringLiteral("SAP"), QStringLiteral("[SAP] : Login to SAP"),
+         QStringLiteral("[SAP] : Login to SAP")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TokenMaskingLog::mask(c.line, c.caption), c.logged) << c.line.toStdString();

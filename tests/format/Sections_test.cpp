@@ -72,9 +72,13 @@ TEST(Sections, DocumentSectionsEndOnlyAtWholeLineTags)
     const QString A = QStringLiteral("ATTRIBUTES");
     const QString K = QStringLiteral("SAP-CONNECTION");
     const auto document = [](const QString &description) {
-        return QStringList{QStringLiteral("[SAP-CONNECTION]"), QStringLiteral("[ATTRIBUTES]"), description,
-                           QStringLiteral("[END-ATTRIBUTES]"), QStringLiteral("[CONNECTION]"),
-                           QStringLiteral("BLOCK"), QStringLiteral("[END-CONNECTION]"),
+        return QStringList{QStringLiteral("[SAP-CONNECTION]"),
+                           QStringLiteral("[ATTRIBUTES]"),
+                           description,
+                           QStringLiteral("[END-ATTRIBUTES]"),
+                           QStringLiteral("[CONNECTION]"),
+                           QStringLiteral("BLOCK"),
+                           QStringLiteral("[END-CONNECTION]"),
                            QStringLiteral("[END-SAP-CONNECTION]")};
     };
     const auto kindSection = [&document](const QString &description) {
@@ -83,20 +87,23 @@ TEST(Sections, DocumentSectionsEndOnlyAtWholeLineTags)
     const SectionCase cases[] = {
         {"closing tag inside a value before the section", C, document(QStringLiteral("see [END-CONNECTION]")),
          QStringLiteral("BLOCK\r\n")},
-        {"closing tag alone on a value line before the section", C, document(QStringLiteral("[END-CONNECTION]")),
-         QStringLiteral("BLOCK\r\n")},
-        {"tags inside the value of the section", A, document(QStringLiteral("x [END-ATTRIBUTES] [ATTRIBUTES] y")),
+        {"closing tag alone on a value line before the section", C,
+         document(QStringLiteral("[END-CONNECTION]")), QStringLiteral("BLOCK\r\n")},
+        {"tags inside the value of the section", A,
+         document(QStringLiteral("x [END-ATTRIBUTES] [ATTRIBUTES] y")),
          QStringLiteral("x [END-ATTRIBUTES] [ATTRIBUTES] y\r\n")},
-        {"closing tag alone on a value line of the section", A, document(QStringLiteral(" [END-ATTRIBUTES] ")),
-         QStringLiteral(" [END-ATTRIBUTES] \r\n")},
+        {"closing tag alone on a value line of the section", A,
+         document(QStringLiteral(" [END-ATTRIBUTES] ")), QStringLiteral(" [END-ATTRIBUTES] \r\n")},
         {"the kind's closing tag alone on a value line", K, document(QStringLiteral("[END-SAP-CONNECTION]")),
          kindSection(QStringLiteral("[END-SAP-CONNECTION]"))},
         {"the kind's opening tag alone on a value line", K, document(QStringLiteral("[SAP-CONNECTION]")),
          kindSection(QStringLiteral("[SAP-CONNECTION]"))},
-        {"tags inside longer lines only: the containing rule", C,
+        {"tags inside longer lines only: the containing rule",
+         C,
          {QStringLiteral("x~[CONNECTION]~"), QStringLiteral("a"), QStringLiteral("~[END-CONNECTION]~")},
          QStringLiteral("a\r\n")},
-        {"an opening line without a closing line: the containing rule", C,
+        {"an opening line without a closing line: the containing rule",
+         C,
          {QStringLiteral("[CONNECTION]"), QStringLiteral("a"), QStringLiteral("b [END-CONNECTION]")},
          QStringLiteral("a\r\n")},
         {"no section", C, {QStringLiteral("a")}, QString()},

@@ -263,8 +263,8 @@ TEST(TagsInValues, StoredDocumentsReadWholeAndNewValuesAreRefusedAtTheirField)
         DocumentAttributes attributes;
         attributes.description = c.description;
         attributes.longText = QStringLiteral("long");
-        const QString stored =
-            SapConnectionDocument::prepareFile(attributes, stampOf(QStringLiteral("a@x.org"), firstSave), connection);
+        const QString stored = SapConnectionDocument::prepareFile(
+            attributes, stampOf(QStringLiteral("a@x.org"), firstSave), connection);
 
         const auto loaded = SapConnectionDocument::loadData(stored, true);
         ASSERT_FALSE(loaded.damaged()) << loaded.damage.toStdString();
@@ -292,19 +292,19 @@ TEST(TagsInValues, StoredDocumentsReadWholeAndNewValuesAreRefusedAtTheirField)
 
 TEST(TagsInValues, HeaderAndSectionValuesAreNamedBySection)
 {
-    const QString text = composeDocument(
-        QStringLiteral("SAP-SOURCE"), {QStringLiteral("REPORT [END-SAP-SOURCE]")},
-        writeAttributeLines({}, stampOf(QStringLiteral("a@x.org"), firstSave)),
-        {{QStringLiteral("CONNECTION"), {QStringLiteral("ERP"), QStringLiteral("private")}},
-         {QStringLiteral("SOURCE"), {QStringLiteral("[END-CONNECTION]x")}}});
+    const QString text =
+        composeDocument(QStringLiteral("SAP-SOURCE"), {QStringLiteral("REPORT [END-SAP-SOURCE]")},
+                        writeAttributeLines({}, stampOf(QStringLiteral("a@x.org"), firstSave)),
+                        {{QStringLiteral("CONNECTION"), {QStringLiteral("ERP"), QStringLiteral("private")}},
+                         {QStringLiteral("SOURCE"), {QStringLiteral("[END-CONNECTION]x")}}});
     EXPECT_EQ(findTagInValue(text)->field, QStringLiteral("A header value"));
     EXPECT_EQ(DocumentText(text).headerLines(), QStringList{QStringLiteral("REPORT [END-SAP-SOURCE]")});
 
-    const QString inSection = composeDocument(
-        QStringLiteral("SAP-SOURCE"), {QStringLiteral("REPORT")},
-        writeAttributeLines({}, stampOf(QStringLiteral("a@x.org"), firstSave)),
-        {{QStringLiteral("CONNECTION"), {QStringLiteral("ERP"), QStringLiteral("private")}},
-         {QStringLiteral("SOURCE"), {QStringLiteral("[END-CONNECTION]x")}}});
+    const QString inSection =
+        composeDocument(QStringLiteral("SAP-SOURCE"), {QStringLiteral("REPORT")},
+                        writeAttributeLines({}, stampOf(QStringLiteral("a@x.org"), firstSave)),
+                        {{QStringLiteral("CONNECTION"), {QStringLiteral("ERP"), QStringLiteral("private")}},
+                         {QStringLiteral("SOURCE"), {QStringLiteral("[END-CONNECTION]x")}}});
     EXPECT_EQ(findTagInValue(inSection)->field, QStringLiteral("A value of the SOURCE section"));
     EXPECT_EQ(DocumentText(inSection).section(QStringLiteral("CONNECTION")),
               (QStringList{QStringLiteral("ERP"), QStringLiteral("private")}));
@@ -327,7 +327,10 @@ TEST(Downloads, OnlyADocumentOfTheKindIsReadAndAnythingElseIsShown)
     };
     const Case cases[] = {
         {"the document", sap, true, {}},
-        {"saved with a byte-order mark and a blank line", QChar(0xFEFF) + QStringLiteral("\r\n") + sap, true, {}},
+        {"saved with a byte-order mark and a blank line",
+         QChar(0xFEFF) + QStringLiteral("\r\n") + sap,
+         true,
+         {}},
         {"no answer", QString(), false, empty},
         {"blank answer", QStringLiteral(" \r\n"), false, empty},
         {"bad name", QStringLiteral("Error : bad file name (letters, digits)\r\n"), false,
@@ -346,8 +349,8 @@ TEST(Downloads, OnlyADocumentOfTheKindIsReadAndAnythingElseIsShown)
             EXPECT_EQ(noDocumentMessage(empty, c.downloaded), c.message);
         }
     }
-    EXPECT_EQ(noDocumentMessage(empty, QString(1000, u'x')), empty + QStringLiteral("\r\n") + QString(400, u'x') +
-                                                                  QStringLiteral(" …"));
+    EXPECT_EQ(noDocumentMessage(empty, QString(1000, u'x')),
+              empty + QStringLiteral("\r\n") + QString(400, u'x') + QStringLiteral(" …"));
 }
 
 QString fieldValue(const DocumentDescription &d, const QString &section, const QString &label)

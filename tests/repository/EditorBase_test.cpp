@@ -160,7 +160,8 @@ TEST_F(EditorBaseTest, RefusedSaveKeepsWhatWasTypedAndAStoredOneReloads)
 {
     const QList<std::pair<QString, bool>> replies{
         {QStringLiteral("Error : bad file name (letters, digits, \"_\", \".\", \"-\", at most 64)"), false},
-        {QStringLiteral("Error : NEWCON.odbc was created by other@example.com; only its creator may replace it"),
+        {QStringLiteral(
+             "Error : NEWCON.odbc was created by other@example.com; only its creator may replace it"),
          false},
         {QStringLiteral("Error : the account does not belong to client DEMO"), false},
         {QStringLiteral("File saved : NEWCON.odbc"), true},
@@ -195,11 +196,12 @@ TEST_F(EditorBaseTest, SaveRefusesCharactersTheCodePageLacks)
     editor.content = QStringLiteral("DSN=Łódź;UID=wörker;PWD=😀\r\n");
     editor.bSaveClick();
     EXPECT_TRUE(editor.calls.isEmpty());
-    EXPECT_EQ(prompter.errors,
-              QStringList{QStringLiteral(
-                  "These characters cannot be stored (the object keeps its values in the Windows-1252 character "
-                  "set) and would come back as \"?\":\r\nConnection String: \"Ł\" (U+0141), \"ź\" (U+017A), "
-                  "\"😀\" (U+1F600)\r\nPlease change them; nothing was saved !!")});
+    EXPECT_EQ(
+        prompter.errors,
+        QStringList{QStringLiteral(
+            "These characters cannot be stored (the object keeps its values in the Windows-1252 character "
+            "set) and would come back as \"?\":\r\nConnection String: \"Ł\" (U+0141), \"ź\" (U+017A), "
+            "\"😀\" (U+1F600)\r\nPlease change them; nothing was saved !!")});
     EXPECT_EQ(editor.content, QStringLiteral("DSN=Łódź;UID=wörker;PWD=😀\r\n"));
 
     editor.content = QStringLiteral("DSN=Zürich;UID=“€”\r\n");

@@ -21,12 +21,13 @@ inline const QList<QuotedListRow> &quotedListRows()
 {
     static const QList<QuotedListRow> rows{
         {QStringLiteral("TILDE"), QStringLiteral("see ~ here"), true, QStringLiteral("me@x.org"), true},
-        {QStringLiteral("QUOTED"), QStringLiteral("\"quoted\" start"), false, QStringLiteral("ME@X.org"), true},
+        {QStringLiteral("QUOTED"), QStringLiteral("\"quoted\" start"), false, QStringLiteral("ME@X.org"),
+         true},
         {QStringLiteral("MIXED"), QStringLiteral("a~\"b\"~c"), true, QStringLiteral("you@x.org"), false},
         {QStringLiteral("LONE"), QStringLiteral("\""), false, QStringLiteral("me@x.org"), true},
         {QStringLiteral("ONLY"), QStringLiteral("~"), true, QStringLiteral("me@x.org"), true},
-        {QStringLiteral("ENDTAG"), QStringLiteral("see [END-SAP-CONNECTION]"), false, QStringLiteral("me@x.org"),
-         true},
+        {QStringLiteral("ENDTAG"), QStringLiteral("see [END-SAP-CONNECTION]"), false,
+         QStringLiteral("me@x.org"), true},
     };
     return rows;
 }
@@ -42,8 +43,10 @@ inline QString quotedListReply()
         "10:00:00~you@x.org~2026-01-03 11:00:00~[END-SAP-CONNECTION]~\r\n"
         "3~MIXED.sapc~[SAP-CONNECTION]~Others~\"a~\"\"b\"\"~c\"~~-1~you@x.org~2026-01-04 "
         "10:00:00~~~[END-SAP-CONNECTION]~\r\n"
-        "4~LONE.sapc~[SAP-CONNECTION]~Others~\"\"\"\"~~0~me@x.org~2026-01-05 10:00:00~~~[END-SAP-CONNECTION]~\r\n"
-        "5~ONLY.sapc~[SAP-CONNECTION]~Others~\"~\"~~1~me@x.org~2026-01-06 10:00:00~~~[END-SAP-CONNECTION]~\r\n"
+        "4~LONE.sapc~[SAP-CONNECTION]~Others~\"\"\"\"~~0~me@x.org~2026-01-05 "
+        "10:00:00~~~[END-SAP-CONNECTION]~\r\n"
+        "5~ONLY.sapc~[SAP-CONNECTION]~Others~\"~\"~~1~me@x.org~2026-01-06 "
+        "10:00:00~~~[END-SAP-CONNECTION]~\r\n"
         "6~ENDTAG.sapc~[SAP-CONNECTION]~Others~see [END-SAP-CONNECTION]~~0~me@x.org~2026-01-07 "
         "10:00:00~~~[END-SAP-CONNECTION]~\r\n");
 }

@@ -126,9 +126,10 @@ TEST_F(RepositoryFlows, EmptyNameOrNoGatewayAnswer)
 
 TEST_F(RepositoryFlows, AValueHoldingASectionTagIsRefusedBeforeAnythingIsSent)
 {
-    const QString tagged = QStringLiteral("[SAP-CONNECTION]\r\n[ATTRIBUTES]\r\nOthers\r\nsee [END-CONNECTION]\r\n"
-                                          "[END-ATTRIBUTES]\r\n[CONNECTION]\r\nX\r\n[END-CONNECTION]\r\n"
-                                          "[END-SAP-CONNECTION]\r\n");
+    const QString tagged =
+        QStringLiteral("[SAP-CONNECTION]\r\n[ATTRIBUTES]\r\nOthers\r\nsee [END-CONNECTION]\r\n"
+                       "[END-ATTRIBUTES]\r\n[CONNECTION]\r\nX\r\n[END-CONNECTION]\r\n"
+                       "[END-SAP-CONNECTION]\r\n");
     const kivo::repository::SaveOutcome saved =
         client.saveObject(location, folder, QStringLiteral(".SAPC"), QStringLiteral("ABC"), tagged);
     EXPECT_TRUE(saved.reply.isEmpty());
