@@ -365,6 +365,11 @@ QString TfrmSAPSource1::prepareFile()
     return repository::AbapSourceDocument::prepareFile(attributes(), saveStamp(), content());
 }
 
+QList<repository::DescribedField> TfrmSAPSource1::codePageValues() const
+{
+    return repository::AbapSourceDocument::codePageValues(content());
+}
+
 bool TfrmSAPSource1::loadData(const QString &filename, const QString &localData, bool all, bool localPC)
 {
     m_loadingLocal = localPC;

@@ -144,6 +144,7 @@ public:
 
 protected:
     DocumentReading readDocument(const QString &documentText, bool all) override;
+    QList<repository::DescribedField> codePageValues() const override;
     void clearContent() override;
     void prepareLoad(bool all) override;
     void runMainAction() override;

@@ -49,12 +49,13 @@ QString readSectionText(const QString &name, const QString &text)
     return readSectionFrom(name, lineViews(text, u"\r\n"));
 }
 
-SectionBounds findWholeLineSection(const QString &name, const QStringList &lines)
+SectionBounds findWholeLineSection(const QString &name, const QStringList &lines, SectionBounds values)
 {
     const QString opening = QLatin1Char('[') + name + QLatin1Char(']');
     const QString closing = QStringLiteral("[END-") + name + QLatin1Char(']');
-    const auto isLine = [&lines](qsizetype i, const QString &tag) {
-        return QStringView(lines.at(i)).trimmed() == tag;
+    const auto isLine = [&](qsizetype i, const QString &tag) {
+        const bool value = values.found() && i > values.opening && i < values.closing;
+        return !value && QStringView(lines.at(i)).trimmed() == tag;
     };
     qsizetype first = 0;
     while (first < lines.size() && !isLine(first, opening))
@@ -65,9 +66,9 @@ SectionBounds findWholeLineSection(const QString &name, const QStringList &lines
     return {};
 }
 
-QString readDocumentSection(const QString &name, const QStringList &lines)
+QString readDocumentSection(const QString &name, const QStringList &lines, SectionBounds values)
 {
-    const SectionBounds bounds = findWholeLineSection(name, lines);
+    const SectionBounds bounds = findWholeLineSection(name, lines, values);
     if (!bounds.found())
         return readSection(name, lines);
     QString result;

@@ -19,6 +19,8 @@ QString readSectionText(const QString &name, const QString &text);
 // around it allowed) to the last line after it that is "[END-N]" alone. A value that holds a
 // tag among other text neither opens nor ends a section; neither does a value that is a tag
 // alone inside the section (a description "[END-ATTRIBUTES]") or before its closing line.
+// Lines strictly inside `values` (a section known to hold values only, one per line) are
+// never tags of N, so a description "[CONNECTION]" does not open that section early.
 // Both -1 when there is no such pair.
 struct SectionBounds
 {
@@ -27,11 +29,11 @@ struct SectionBounds
 
     bool found() const { return opening >= 0; }
 };
-SectionBounds findWholeLineSection(const QString &name, const QStringList &lines);
+SectionBounds findWholeLineSection(const QString &name, const QStringList &lines, SectionBounds values = {});
 
 // Section N of a document: the lines between its whole-line tags, each followed by CR LF;
 // a text without them (tags inside longer lines) is read as readSection reads it.
-QString readDocumentSection(const QString &name, const QStringList &lines);
+QString readDocumentSection(const QString &name, const QStringList &lines, SectionBounds values = {});
 
 // Lines of a reply, split at CR LF, CR or LF. A final line break does not start another
 // (empty) line, so "a\r\nb\r\n" gives "a", "b"; empty text gives no lines.

@@ -76,6 +76,12 @@ LoadedDocument<AbapSource> AbapSourceDocument::loadData(const QString &text, con
     return loaded;
 }
 
+QList<DescribedField> AbapSourceDocument::codePageValues(const AbapSource &content)
+{
+    return {{QStringLiteral("Source"), content.source},
+            {QStringLiteral("Selection page"), content.selectionPage}};
+}
+
 void AbapSourceDocument::describeContent(const DocumentText &document, DocumentDescription &description) const
 {
     const AbapSource content = readContent(document, QString());

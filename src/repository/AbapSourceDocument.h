@@ -39,6 +39,8 @@ public:
     // The content is read on every load (the editors decide whether to show it). An unknown
     // program type reads as "SAP Report"; a public source never names a private connection.
     static LoadedDocument<AbapSource> loadData(const QString &text, const AbapSourceOrigin &origin);
+    // The texts the six-bit encoder keeps through the Windows-1252 code page.
+    static QList<DescribedField> codePageValues(const AbapSource &content);
 
     const DocumentKind &kind() const override { return documentKind(); }
     void describeContent(const DocumentText &document, DocumentDescription &description) const override;

@@ -186,6 +186,20 @@ QString noDocumentMessage(const QString &emptyFileMessage, const QString &downlo
 
 namespace {
 
+// The attribute section: its lines are values only, so no line inside it is a tag of another
+// section, whatever the user typed there.
+format::SectionBounds attributeBounds(const QStringList &lines)
+{
+    return format::findWholeLineSection(attributesName, lines);
+}
+
+// Where section `name` sits, its tags read from whole lines outside the attribute values.
+format::SectionBounds sectionBounds(const QString &name, const QStringList &lines)
+{
+    return name == attributesName ? attributeBounds(lines)
+                                  : format::findWholeLineSection(name, lines, attributeBounds(lines));
+}
+
 // The names of the sections a document has: those whose tags stand on lines of their own,
 // with where each sits.
 QList<std::pair<QString, format::SectionBounds>> wholeLineSections(const QStringList &lines)
@@ -201,7 +215,7 @@ QList<std::pair<QString, format::SectionBounds>> wholeLineSections(const QString
         if (name.startsWith(QStringLiteral("END-")) || seen.contains(name))
             continue;
         seen << name;
-        const format::SectionBounds bounds = format::findWholeLineSection(name, lines);
+        const format::SectionBounds bounds = sectionBounds(name, lines);
         if (bounds.found())
             sections.append({name, bounds});
     }
@@ -256,11 +270,14 @@ std::optional<TagInValue> findTagInValue(const QString &documentText)
                  {u'[' + section.first + u']', QStringLiteral("[END-") + section.first + u']'}) {
                 if (!lines.at(i).contains(tag))
                     continue;
-                // A value that is a tag alone cannot be told from the tag line it copies, so
-                // it is not given a field it may not belong to.
+                // Outside the attribute values a value that is a tag alone cannot be told from
+                // the tag line it copies, so it is not given a field it may not belong to.
+                const format::SectionBounds attributes = attributeBounds(lines);
+                const bool attributeValue = i > attributes.opening && i < attributes.closing;
                 const bool alone = lines.at(i).trimmed() == tag;
-                return TagInValue{alone ? QStringLiteral("A value") : fieldOfLine(i, sections), lines.at(i),
-                                  tag};
+                return TagInValue{alone && !attributeValue ? QStringLiteral("A value")
+                                                           : fieldOfLine(i, sections),
+                                  lines.at(i), tag};
             }
         }
     }
@@ -291,7 +308,7 @@ QString DocumentText::kindTag() const
 
 QStringList DocumentText::headerLines() const
 {
-    const format::SectionBounds attributes = format::findWholeLineSection(attributesName, m_lines);
+    const format::SectionBounds attributes = attributeBounds(m_lines);
     if (attributes.found())
         return m_lines.mid(1, attributes.opening - 1);
     QStringList header;
@@ -305,7 +322,9 @@ QStringList DocumentText::headerLines() const
 // tag (a description "see [END-CONNECTION]") does not cut its section short.
 QString DocumentText::sectionText(const QString &name) const
 {
-    return format::readDocumentSection(name, m_lines);
+    if (name == attributesName)
+        return format::readDocumentSection(name, m_lines);
+    return format::readDocumentSection(name, m_lines, attributeBounds(m_lines));
 }
 
 QStringList DocumentText::section(const QString &name) const

@@ -21,10 +21,13 @@ const QString enterFilename = QStringLiteral("Enter filename !!");
 
 bool uploadStored(const QString &reply)
 {
-    const auto has = [&reply](const char16_t *word) {
-        return reply.contains(QStringView(word), Qt::CaseInsensitive);
+    // The message is what comes before the first ":"; after it the gateway names the file or
+    // the reason, and a file called "error_log" is no failure.
+    const QStringView message = QStringView(reply).left(reply.indexOf(u':'));
+    const auto has = [message](const char16_t *word) {
+        return message.contains(QStringView(word), Qt::CaseInsensitive);
     };
-    // A reply that mentions a failure keeps what the user typed, whatever else it says.
+    // A message that mentions a failure keeps what the user typed, whatever else it says.
     return (has(u"File saved") || has(u"succeed")) && !has(u"error") && !has(u"fail");
 }
 

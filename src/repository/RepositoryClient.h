@@ -23,7 +23,8 @@ struct SaveOutcome
 };
 
 // Whether an upload's reply says the document was stored: "File saved : <name>", or a
-// "succeed" as the delete answers. Refusals and failures ("Error : …", "failed : …") do not.
+// "succeed" as the delete answers, in the message before the first ":". Refusals and failures
+// ("Error : …", "failed : …") do not, whatever file name follows.
 bool uploadStored(const QString &reply);
 
 // The repository flows every editor calls: choose, save (check, confirm, upload) and delete

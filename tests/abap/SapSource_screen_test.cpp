@@ -224,6 +224,21 @@ TEST_F(SapSourceScreen, SaveStoresTheEditorsAndKeepsTheirText)
     EXPECT_EQ(screen->tabCaption(), QStringLiteral("SAP Source : ZTEST"));
 }
 
+// The source is stored through the Windows-1252 code page: a character it lacks would come
+// back as "?", so the save names it and sends nothing.
+TEST_F(SapSourceScreen, SaveRefusesCharactersTheCodePageLacks)
+{
+    QTest::keyClicks(screen->eFileName, QStringLiteral("ztest"));
+    const QString source = sampleSource + QStringLiteral(" \"a → b, 10 €");
+    screen->mEditor->setSourceText(source);
+    QTest::keyClick(screen->mEditor, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(transport.requests.isEmpty());
+    ASSERT_EQ(prompter.errors.size(), 1);
+    EXPECT_TRUE(prompter.errors.first().contains(QStringLiteral("Source: \"→\" (U+2192)\r\n")))
+        << prompter.errors.first().toStdString();
+    EXPECT_EQ(screen->mEditor->sourceText(), source);
+}
+
 TEST_F(SapSourceScreen, LocalCopyIsUtf8WithAMarkAndNeverBringsThePassword)
 {
     load(kMe, sample(), false, QStringLiteral("objpw"));

@@ -110,6 +110,12 @@ TEST(Sections, DocumentSectionsEndOnlyAtWholeLineTags)
     };
     for (const SectionCase &c : cases)
         EXPECT_EQ(readDocumentSection(c.name, c.lines), c.expected) << c.what;
+
+    // An opening tag alone on a value line is only told from the real one when the caller
+    // names the section that holds values (lines 1 to 3 here).
+    const QStringList early = document(QStringLiteral("[CONNECTION]"));
+    EXPECT_EQ(readDocumentSection(C, early, {1, 3}), QStringLiteral("BLOCK\r\n"));
+    EXPECT_EQ(readDocumentSection(A, early, {1, 3}), QStringLiteral("[CONNECTION]\r\n"));
 }
 
 TEST(Sections, ReadSectionTextSplitsAtCrLfOnly)

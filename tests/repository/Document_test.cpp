@@ -249,9 +249,13 @@ TEST(TagsInValues, StoredDocumentsReadWholeAndNewValuesAreRefusedAtTheirField)
         {QStringLiteral("old [END-ATTRIBUTES] notes"), "Description", "[END-ATTRIBUTES]"},
         {QStringLiteral("[ATTRIBUTES] twice"), "Description", "[ATTRIBUTES]"},
         {QStringLiteral("x[SAP-CONNECTION]y"), "Description", "[SAP-CONNECTION]"},
-        {QStringLiteral("[END-SAP-CONNECTION]"), "A value", "[END-SAP-CONNECTION]"},
-        {QStringLiteral("[END-ATTRIBUTES]"), "A value", "[END-ATTRIBUTES]"},
-        {QStringLiteral("[END-CONNECTION]"), "A value", "[END-CONNECTION]"},
+        // A tag alone in an attribute is a value all the same: the attribute lines hold no tags.
+        {QStringLiteral("[END-SAP-CONNECTION]"), "Description", "[END-SAP-CONNECTION]"},
+        {QStringLiteral("[END-ATTRIBUTES]"), "Description", "[END-ATTRIBUTES]"},
+        {QStringLiteral("[END-CONNECTION]"), "Description", "[END-CONNECTION]"},
+        {QStringLiteral("[CONNECTION]"), "Description", "[CONNECTION]"},
+        {QStringLiteral(" [ATTRIBUTES] "), "Description", "[ATTRIBUTES]"},
+        {QStringLiteral("[SAP-CONNECTION]"), "Description", "[SAP-CONNECTION]"},
         // Brackets that name no section of this document are text.
         {QStringLiteral("[WIP] table[1]"), nullptr, ""},
         {QStringLiteral("see [END-SOURCE] and [MENU]"), nullptr, ""},

@@ -148,6 +148,10 @@ TEST(UploadReplies, OnlyAReplyThatSaysStoredCountsAsStored)
         {QStringLiteral("File saved : ABC.sapc\r\n"), true},
         {QStringLiteral("succeed"), true},
         {QStringLiteral("Upload succeed"), true},
+        // The file's name is no part of the message.
+        {QStringLiteral("File saved : error_log.sapc"), true},
+        {QStringLiteral("File saved : failover.sapc"), true},
+        {QStringLiteral("Error : file_saved.sapc was created by x@y.org"), false},
         {QString(), false},
         {QStringLiteral("Error : bad file name (letters, digits, \"_\", \".\", \"-\", at most 64)"), false},
         {QStringLiteral("Error : ABC.sapc was created by x@y.org; only its creator may replace it"), false},
