@@ -7,9 +7,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace {
@@ -169,15 +171,22 @@ TEST(DeepSearch, StopInTheMiddleEndsEveryWorkerAtTheNextFile)
     DeepSearchLoader loader;
     Recorder r;
     record(loader, r);
+    // The worker that loads the first file waits until the second start was tried, so the
+    // load is still running then however fast the others are.
+    QSemaphore secondStartTried;
+    std::atomic<bool> firstLoad = true;
     QObject::connect(
         &loader, &DeepSearchLoader::counterChanged, &loader,
-        [&loader](qsizetype counter, qsizetype) {
+        [&loader, &secondStartTried, &firstLoad](qsizetype counter, qsizetype) {
+            if (counter == 1 && firstLoad.exchange(false))
+                secondStartTried.acquire();
             if (counter == 50)
                 loader.stop();
         },
         Qt::DirectConnection);
     ASSERT_TRUE(loader.start(files));
     EXPECT_FALSE(loader.start(files)) << "one load at a time";
+    secondStartTried.release();
     loader.wait();
     // Each of the other three workers may finish the file it was reading.
     EXPECT_GE(loader.counter(), 50);
