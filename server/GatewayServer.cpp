@@ -9,6 +9,7 @@
 #include "server/site/SiteRoutes.h"
 #include "server/sql/SqlHandler.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -86,7 +87,8 @@ QString GatewayServer::runReport(const ReportPageRequest &request, const QString
     if (systemId.isEmpty())
         return abapreply::error(QStringLiteral("no SAP system is set up on this gateway"));
     const QString database = m_config.dataFolder + QStringLiteral("/sap/db/%1.db").arg(systemId);
-    return runOnEngine(*m_engine, database, QStringLiteral("RUN"), source);
+    const QString programs = m_config.dataFolder + QStringLiteral("/sap/programs/%1.db").arg(systemId);
+    return runOnEngine(*m_engine, database, programs, QStringLiteral("RUN"), source);
 }
 
 GatewayServer::~GatewayServer()
@@ -102,7 +104,9 @@ void GatewayServer::registerHandlers()
         AbapEngineOptions engine;
         engine.engineFolder = m_config.engineFolder;
         engine.scratchFolder = data + QStringLiteral("/sap/scratch");
-        engine.readableFolders = {data + QStringLiteral("/sap/db")};
+        // The program store's folder exists from the start, so the workers may read stores made later.
+        QDir().mkpath(data + QStringLiteral("/sap/programs"));
+        engine.readableFolders = {data + QStringLiteral("/sap/db"), data + QStringLiteral("/sap/programs")};
         engine.timeout = std::chrono::milliseconds(m_config.engineTimeoutMs);
         engine.memoryMegabytes = m_config.engineMemoryMb;
         engine.workers = m_config.engineWorkers;

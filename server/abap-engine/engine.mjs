@@ -3,7 +3,7 @@
 // request at a time; each answer carries the request's id.
 //
 // Requests: {id, op: "check", source, db, version} -> {id, ok, diagnostics:[{line, column, severity, message}]}
-//           {id, op: "run", source, db}            -> {id, ok, output} or {id, ok:false, error, line, kind, output}
+//           {id, op: "run", source, db, programs}  -> {id, ok, output} or {id, ok:false, error, line, kind, output}
 //           {id, op: "pretty", source}             -> {id, ok, text}
 //           {id, op: "warm", db}                   -> {id, ok}
 //           {id, op: "probe", path, host, port}    -> what this process may touch (for the gateway's tests)
@@ -67,7 +67,7 @@ async function handle(request) {
     case "check":
       return {diagnostics: await engine.check(request.source ?? "", request.db, request.version || "v702")};
     case "run":
-      return {output: await engine.run(request.source ?? "", request.db)};
+      return {output: await engine.run(request.source ?? "", request.db, request.programs)};
     case "pretty":
       return {text: engine.pretty(request.source ?? "")};
     case "warm":

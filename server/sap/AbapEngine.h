@@ -18,7 +18,7 @@ struct AbapEngineOptions
     QString nodeProgram;         // empty: "node" from PATH
     QString engineFolder;        // holds engine.mjs and node_modules
     QString scratchFolder;       // one sub-folder per worker; the only place a run may write
-    QStringList readableFolders; // besides the engine: the system databases
+    QStringList readableFolders; // besides the engine: the system databases and program stores
     std::chrono::milliseconds timeout{10000};
     int memoryMegabytes = 512; // JavaScript heap of one worker
     qint64 maxOutputCharacters = 1000000;

@@ -150,17 +150,20 @@ QString fromPretty(const EngineReply &reply, const AbapEngineOptions &options)
 
 } // namespace abapreply
 
-QString runOnEngine(AbapEngine &engine, const QString &database, const QString &mode, const QString &source)
+QString runOnEngine(AbapEngine &engine, const QString &database, const QString &programStore,
+                    const QString &mode, const QString &source)
 {
     if (source.trimmed().isEmpty())
         return abapreply::error(QStringLiteral("the source is empty"));
     if (mode != u"PRETTY" && !QFileInfo::exists(database))
         return abapreply::error(QStringLiteral("the SAP system has no dictionary database"));
-    const QJsonObject call{{QStringLiteral("id"), QStringLiteral("exe")},
-                           {QStringLiteral("op"), mode.toLower()},
-                           {QStringLiteral("source"), source},
-                           {QStringLiteral("db"), QFileInfo(database).canonicalFilePath()},
-                           {QStringLiteral("version"), QStringLiteral("v702")}};
+    QJsonObject call{{QStringLiteral("id"), QStringLiteral("exe")},
+                     {QStringLiteral("op"), mode.toLower()},
+                     {QStringLiteral("source"), source},
+                     {QStringLiteral("db"), QFileInfo(database).canonicalFilePath()},
+                     {QStringLiteral("version"), QStringLiteral("v702")}};
+    if (QFileInfo::exists(programStore))
+        call.insert(QStringLiteral("programs"), QFileInfo(programStore).canonicalFilePath());
     const EngineReply reply = engine.call(call);
     if (mode == u"RUN")
         return abapreply::fromRun(reply, engine.options());

@@ -39,7 +39,9 @@ QString fromPretty(const EngineReply &reply, const AbapEngineOptions &options);
 } // namespace abapreply
 
 // Runs, checks or pretty prints a source on the engine against one system's database
-// (mode RUN, CHECK or PRETTY) and answers as sap_abap_exe does.
-QString runOnEngine(AbapEngine &engine, const QString &database, const QString &mode, const QString &source);
+// (mode RUN, CHECK or PRETTY) and answers as sap_abap_exe does. A run sees the function modules
+// of the system's program store.
+QString runOnEngine(AbapEngine &engine, const QString &database, const QString &programStore,
+                    const QString &mode, const QString &source);
 
 } // namespace kivo::server

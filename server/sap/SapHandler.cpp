@@ -135,7 +135,9 @@ QString SapHandler::abapExe(const OperationRequest &request, const SapTokenGrant
     if (exe.mode != u"PRETTY" && !exe.source.trimmed().isEmpty() && !QFileInfo::exists(database))
         return abapreply::error(
             QStringLiteral("SAP system %1 has no dictionary database").arg(grant.systemId));
-    return runOnEngine(*m_abap.engine, database, exe.mode, exe.source);
+    return runOnEngine(*m_abap.engine, database,
+                       sap.filePath(QStringLiteral("programs/%1.db").arg(grant.systemId)), exe.mode,
+                       exe.source);
 }
 
 } // namespace kivo::server

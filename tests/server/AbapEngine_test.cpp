@@ -31,7 +31,8 @@ protected:
         AbapEngineOptions options;
         options.engineFolder = QStringLiteral(KIVO_SOURCE_DIR "/server/abap-engine");
         options.scratchFolder = s_data->filePath(QStringLiteral("sap/scratch"));
-        options.readableFolders = {s_data->filePath(QStringLiteral("sap/db"))};
+        options.readableFolders = {s_data->filePath(QStringLiteral("sap/db")),
+                                   s_data->filePath(QStringLiteral("sap/programs"))};
         options.timeout = std::chrono::milliseconds(4000);
         options.memoryMegabytes = 192;
         options.maxOutputCharacters = 200000;
@@ -173,6 +174,44 @@ TEST_F(AbapEngineTest, StructureProgramAnswersEveryFieldOfEveryDemoTable)
     const QString missing = exe(QStringLiteral("RUN"), QString(source).replace(QStringLiteral("[TABLENAME]"),
                                                                                QStringLiteral("ZNOPE")));
     EXPECT_TRUE(missing.contains(QStringLiteral("Error Code :"))) << missing.toStdString();
+}
+
+TEST_F(AbapEngineTest, FunctionModuleProgramAnswersTheInterfaceOfStoredAndStandardModules)
+{
+    QString source;
+    {
+        QFile file(QStringLiteral(KIVO_SOURCE_DIR "/data/public/sap/source/CORE_GET_FUNCTION_MODULE.abap"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        source = QString::fromUtf8(file.readAll());
+    }
+    const QString header = QStringLiteral("Kind;Parameter;Type;Optional;Default;Description;");
+    const struct
+    {
+        const char *name;
+        QStringList expected;
+    } cases[] = {
+        // From the program store's function group: the interface comes from the module's comment block.
+        {"z_kivo_customer_name",
+         {header, QStringLiteral("IMPORTING;IV_KUNNR;KNA1-KUNNR;;;;"),
+          QStringLiteral("EXPORTING;EV_NAME;KNA1-NAME1;;;;"), QStringLiteral("EXCEPTIONS;NOT_FOUND;;;;;")}},
+        {"DDIF_FIELDINFO_GET",
+         {header, QStringLiteral("IMPORTING;TABNAME;DDOBJNAME;;;;"),
+          QStringLiteral("IMPORTING;FIELDNAME;DFIES-FIELDNAME;X;;;"),
+          QStringLiteral("IMPORTING;LANGU;SY-LANGU;X;;;"), QStringLiteral("EXPORTING;X030L_WA;;;;;"),
+          QStringLiteral("TABLES;DFIES_TAB;DFIES;X;;;"), QStringLiteral("EXCEPTIONS;NOT_FOUND;;;;;"),
+          QStringLiteral("EXCEPTIONS;INTERNAL_ERROR;;;;;")}},
+    };
+    for (const auto &c : cases) {
+        const QString reply = exe(QStringLiteral("RUN"), QString(source).replace(QStringLiteral("[FUNCNAME]"),
+                                                                                 QLatin1String(c.name)));
+        EXPECT_EQ(result(reply), c.expected) << c.name << ": " << reply.toStdString();
+    }
+    const QStringList missing =
+        result(exe(QStringLiteral("RUN"),
+                   QString(source).replace(QStringLiteral("[FUNCNAME]"), QStringLiteral("Z_NOPE"))));
+    ASSERT_EQ(missing.size(), 1);
+    EXPECT_TRUE(missing[0].startsWith(QStringLiteral("Error Code : function module Z_NOPE")))
+        << missing[0].toStdString();
 }
 
 TEST_F(AbapEngineTest, FailuresAnswerErrorWithTheLineWhenKnown)

@@ -14,7 +14,8 @@ import {Chunk} from "@abaplint/transpiler/build/src/chunk.js";
 import runtime from "@abaplint/runtime";
 import {SQLiteDatabaseClient} from "@abaplint/database-sqlite";
 import {dictionaryFiles, readDictionary} from "./ddic.mjs";
-import {NOT_AVAILABLE, stdlibFiles} from "./stdlib.mjs";
+import {NOT_AVAILABLE, standardFunctionInterfaces, stdlibFiles} from "./stdlib.mjs";
+import {functionImportDoku, programStoreFunctions} from "./fminterface.mjs";
 
 const AsyncFunction = Object.getPrototypeOf(async function () {}).constructor;
 const PROGRAM_FILE = "zqor_run.prog.abap";
@@ -316,6 +317,30 @@ export class Engine {
     this.maxFileBytes = maxFileBytes;
     this.systems = new Map();
     this.programCache = new Map();
+    this.standardFunctions = standardFunctionInterfaces();
+    this.storeFunctions = new Map();
+  }
+
+  // The function modules of a program store, read again only when the store changes. A store
+  // that does not exist (yet) has none.
+  async programStoreFunctions(storePath) {
+    if (!storePath || !fs.existsSync(storePath)) return new Map();
+    const stat = fs.statSync(storePath);
+    const key = `${stat.mtimeMs}:${stat.size}`;
+    const cached = this.storeFunctions.get(storePath);
+    if (cached?.key === key) return cached.modules;
+    const SQL = await sqlite();
+    const db = new SQL.Database(fs.readFileSync(storePath));
+    let modules;
+    try {
+      modules = programStoreFunctions(db);
+    } catch (e) {
+      throw new EngineError(`the program store cannot be read (${e?.message ?? e})`);
+    } finally {
+      db.close();
+    }
+    this.storeFunctions.set(storePath, {key, modules});
+    return modules;
   }
 
   async system(dbPath) {
@@ -386,9 +411,11 @@ export class Engine {
     return compiled;
   }
 
-  async run(source, dbPath) {
+  async run(source, dbPath, storePath) {
     const context = await this.system(dbPath);
     const program = await this.transpile(source, context, dbPath);
+    const storeFunctions = await this.programStoreFunctions(storePath);
+    const lookup = (name) => this.standardFunctions.get(name) ?? storeFunctions.get(name);
 
     const console = new CappedConsole(this.maxOutputChars);
     fs.rmSync(this.scratchFolder, {recursive: true, force: true});
@@ -405,6 +432,7 @@ export class Engine {
           throw Object.assign(new Error(name), {kivoUnavailable: `function module ${name}`});
         };
       }
+      abap.FunctionModules["FUNCTION_IMPORT_DOKU"] = functionImportDoku(abap, lookup);
       for (const [name, fm] of Object.entries(abap.FunctionModules)) {
         abap.FunctionModules[name] = (input) => fm(lowerKeys(input));
       }

@@ -10,7 +10,7 @@ const xmlEsc = (s) => String(s ?? "").replace(/&/g, "&amp;").replace(/</g, "&lt;
 export const NOT_AVAILABLE = new Set([
   "REUSE_ALV_GRID_DISPLAY", "REUSE_ALV_LIST_DISPLAY", "GUI_DOWNLOAD", "GUI_UPLOAD", "FTP_CONNECT",
   "FTP_COMMAND", "FTP_DISCONNECT", "HTTP_SCRAMBLE", "SCMS_BINARY_TO_XSTRING", "SCMS_XSTRING_TO_BINARY",
-  "SCMS_STRING_TO_XSTRING", "SCMS_BINARY_TO_STRING", "SCMS_TEXT_TO_XSTRING", "FUNCTION_IMPORT_DOKU",
+  "SCMS_STRING_TO_XSTRING", "SCMS_BINARY_TO_STRING", "SCMS_TEXT_TO_XSTRING",
 ]);
 
 // A parameter: "NAME TYPE" with "?" after the type for an optional one.
@@ -274,8 +274,10 @@ CLASS cx_root IMPLEMENTATION.
   ENDMETHOD.
 ENDCLASS.`;
 
-const functionGroups = [
-  fugrFiles("SDIFRUNTIME", "Dictionary runtime", [{
+// Each group: name, text and its function modules.
+const group = (name, text, modules) => [name, text, modules];
+const functionGroups = () => [
+  group("SDIFRUNTIME", "Dictionary runtime", [{
     name: "DDIF_FIELDINFO_GET", text: "Field information of a table or structure",
     importing: ["TABNAME DDOBJNAME", "FIELDNAME DFIES-FIELDNAME ?", "LANGU SY-LANGU ?"],
     exporting: ["X030L_WA ANY"],
@@ -312,7 +314,7 @@ const functionGroups = [
     RAISE not_found.
   ENDIF.`,
   }]),
-  fugrFiles("SIF0", "Function module interface", [{
+  group("SIF0", "Function module interface", [{
     name: "FUNCTION_IMPORT_DOKU", text: "Interface and documentation of a function module",
     importing: ["FUNCNAME RS38L_FNAM", "LANGUAGE SY-LANGU ?", "WITH_ENHANCEMENTS CHAR1 ?"],
     exporting: ["GLOBAL_FLAG CHAR1", "REMOTE_CALL CHAR1", "UPDATE_TASK CHAR1", "SHORT_TEXT TEXT80"],
@@ -320,7 +322,7 @@ const functionGroups = [
       "CHANGING_PARAMETER RSCHA ?", "TABLES_PARAMETER RSTBL"],
     exceptions: ["ERROR_MESSAGE", "FUNCTION_NOT_FOUND", "INVALID_NAME"],
   }]),
-  fugrFiles("SLVC_FULLSCREEN", "ALV full screen", [
+  group("SLVC_FULLSCREEN", "ALV full screen", [
     {name: "REUSE_ALV_GRID_DISPLAY", text: "Output of a simple list (single-line)",
       importing: ["I_CALLBACK_PROGRAM SY-REPID ?", "I_CALLBACK_PF_STATUS_SET TEXT30 ?",
         "I_CALLBACK_USER_COMMAND TEXT30 ?", "I_GRID_TITLE TEXT80 ?", "IS_LAYOUT SLIS_LAYOUT_ALV ?",
@@ -333,7 +335,7 @@ const functionGroups = [
         "I_DEFAULT CHAR1 ?", "I_SAVE CHAR1 ?", "IS_PRINT SLIS_PRINT_ALV ?", "I_STRUCTURE_NAME DDOBJNAME ?"],
       tables: ["T_OUTTAB ANY"], exceptions: ["PROGRAM_ERROR"]},
   ]),
-  fugrFiles("SFES", "Frontend services", [
+  group("SFES", "Frontend services", [
     {name: "GUI_DOWNLOAD", text: "Download an internal table to the PC",
       importing: ["BIN_FILESIZE I ?", "FILENAME STRING", "FILETYPE CHAR10 ?", "APPEND CHAR1 ?",
         "WRITE_FIELD_SEPARATOR CHAR1 ?", "CODEPAGE TEXT10 ?"],
@@ -349,7 +351,7 @@ const functionGroups = [
         "NO_AUTHORITY", "UNKNOWN_ERROR", "BAD_DATA_FORMAT", "HEADER_NOT_ALLOWED", "SEPARATOR_NOT_ALLOWED",
         "HEADER_TOO_LONG", "UNKNOWN_DP_ERROR", "ACCESS_DENIED", "DP_OUT_OF_MEMORY", "DISK_FULL", "DP_TIMEOUT"]},
   ]),
-  fugrFiles("SFTP", "FTP interface", [
+  group("SFTP", "FTP interface", [
     {name: "FTP_CONNECT", text: "Open a connection to an FTP server",
       importing: ["USER TEXT30", "PASSWORD TEXT30", "ACCOUNT TEXT30 ?", "HOST TEXT100", "RFC_DESTINATION RFCDEST",
         "GATEWAY_USER TEXT30 ?", "GATEWAY_PASSWORD TEXT30 ?", "GATEWAY_HOST TEXT100 ?"],
@@ -362,7 +364,7 @@ const functionGroups = [
     {name: "HTTP_SCRAMBLE", text: "Scramble a password for the FTP interface",
       importing: ["SOURCE ANY", "SOURCELEN I", "KEY I"], exporting: ["DESTINATION ANY"]},
   ]),
-  fugrFiles("SCMS_CONV", "Data conversions", [
+  group("SCMS_CONV", "Data conversions", [
     {name: "SCMS_STRING_TO_XSTRING", text: "String to XSTRING", importing: ["TEXT STRING", "MIMETYPE TEXT100 ?",
       "ENCODING TEXT20 ?"], exporting: ["BUFFER XSTRING"], exceptions: ["FAILED"]},
     {name: "SCMS_XSTRING_TO_BINARY", text: "XSTRING to binary table", importing: ["BUFFER XSTRING",
@@ -377,7 +379,22 @@ const functionGroups = [
       "MIMETYPE TEXT100 ?", "ENCODING TEXT20 ?"], exporting: ["BUFFER XSTRING"], tables: ["TEXT_TAB ANY"],
     exceptions: ["FAILED"]},
   ]),
-].flat();
+];
+
+// The interfaces of the standard function modules, as FUNCTION_IMPORT_DOKU answers them.
+export function standardFunctionInterfaces() {
+  const parameters = (list = []) => list.map((p) => {
+    const [name, type, opt] = p.split(" ");
+    return {name, type: type === "ANY" ? "" : type, optional: opt === "?", default: ""};
+  });
+  const modules = new Map();
+  for (const m of functionGroups().flatMap(([, , list]) => list)) {
+    modules.set(m.name, {text: m.text, interface: {importing: parameters(m.importing),
+      exporting: parameters(m.exporting), changing: parameters(m.changing), tables: parameters(m.tables),
+      exceptions: m.exceptions ?? []}});
+  }
+  return modules;
+}
 
 // Every file of the standard objects, minus those the system's own dictionary defines.
 export function stdlibFiles(systemObjectNames = new Set()) {
@@ -391,7 +408,7 @@ export function stdlibFiles(systemObjectNames = new Set()) {
     {filename: "cx_kivo_not_available.clas.abap", contents: NOT_AVAILABLE_CX},
     {filename: "cl_abap_char_utilities.clas.abap", contents: CHAR_UTILITIES},
     {filename: "cl_gui_frontend_services.clas.abap", contents: frontendServices()},
-    ...functionGroups,
+    ...functionGroups().flatMap((args) => fugrFiles(...args)),
   ];
   return files;
 }
