@@ -1,5 +1,6 @@
 #include "server/demo/AbapDemo.h"
 #include "server/sap/AbapEngine.h"
+#include "server/sap/ProgramStore.h"
 #include "server/sap/SapHandler.h"
 
 #include "src/format/Sections.h"
@@ -124,6 +125,15 @@ TEST_F(AbapEngineTest, RunAnswersTheWrittenLinesInAResultBlock)
           QStringLiteral("SELECT * FROM makt INTO TABLE lt WHERE spras = 'D'."),
           QStringLiteral("lv = |{ lines( lt ) } rows|."), QStringLiteral("WRITE / lv.")},
          {QStringLiteral("300 rows")}},
+        {"function module of the program store's function group, found and raising NOT_FOUND",
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv_name TYPE kna1-name1."),
+          QStringLiteral("DATA lv_kunnr TYPE kna1-kunnr VALUE '0000100001'."), QStringLiteral("DO 2 TIMES."),
+          QStringLiteral("  CLEAR lv_name."),
+          QStringLiteral("  CALL FUNCTION 'Z_KIVO_CUSTOMER_NAME' EXPORTING iv_kunnr = lv_kunnr"),
+          QStringLiteral("    IMPORTING ev_name = lv_name EXCEPTIONS not_found = 1 OTHERS = 2."),
+          QStringLiteral("  WRITE: / sy-subrc, lv_name."), QStringLiteral("  lv_kunnr = 'NONE'."),
+          QStringLiteral("ENDDO.")},
+         {QStringLiteral("          0 Sierra Systems S.A."), QStringLiteral("          1")}},
         {"nothing written", {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i.")}, {}},
     };
     for (const auto &c : cases) {
@@ -212,6 +222,71 @@ TEST_F(AbapEngineTest, FunctionModuleProgramAnswersTheInterfaceOfStoredAndStanda
     ASSERT_EQ(missing.size(), 1);
     EXPECT_TRUE(missing[0].startsWith(QStringLiteral("Error Code : function module Z_NOPE")))
         << missing[0].toStdString();
+}
+
+// A function group stored after the workers started: its global data and its interface (optional,
+// default, TABLES) are what a run and FUNCTION_IMPORT_DOKU see; a group that does not compile says so.
+TEST_F(AbapEngineTest, FunctionGroupsOfTheProgramStoreRunAndDescribeThemselves)
+{
+    const ProgramStore store(s_data->filePath(QStringLiteral("sap/programs/DEM.db")));
+    const auto group = [](const QString &name, const QStringList &top, const QStringList &module) {
+        QStringList text{QStringLiteral("[SOURCE_CODE]"), QStringLiteral("SAPL%1;INCLUDE l%1top.").arg(name),
+                         QStringLiteral("SAPL%1;INCLUDE l%1uxx.").arg(name),
+                         QStringLiteral("L%1UXX;INCLUDE l%1u01.").arg(name)};
+        for (const QString &line : top)
+            text << QStringLiteral("L%1TOP;").arg(name) + line;
+        for (const QString &line : module)
+            text << QStringLiteral("L%1U01;").arg(name) + line;
+        text << QStringLiteral("[END-SOURCE_CODE]") << QStringLiteral("[SOURCE_ATTRIBUTE]")
+             << QStringLiteral("SAPL%1;A;;;;;;;;F;;;DEVELOPER;20250101;DEVELOPER;20250101;").arg(name)
+             << QStringLiteral("[END-SOURCE_ATTRIBUTE]") << QStringLiteral("[FUNCTIONS]")
+             << QStringLiteral("Z_%1;L%1U01;Test module").arg(name) << QStringLiteral("[END-FUNCTIONS]");
+        return ProgramObject::fromTransferText(text.join(QStringLiteral("\r\n")));
+    };
+    ASSERT_EQ(
+        store.write(
+            group(QStringLiteral("ZTEST"),
+                  {QStringLiteral("FUNCTION-POOL ztest."), QStringLiteral("DATA gv_calls TYPE i.")},
+                  {QStringLiteral("FUNCTION z_ztest."), QStringLiteral("*\"  IMPORTING"),
+                   QStringLiteral("*\"     VALUE(IV_MODE) TYPE  C DEFAULT 'A'"),
+                   QStringLiteral("*\"     REFERENCE(IV_LIMIT) TYPE  I OPTIONAL"),
+                   QStringLiteral("*\"  EXPORTING"), QStringLiteral("*\"     VALUE(EV_CALLS) TYPE  I"),
+                   QStringLiteral("*\"  TABLES"), QStringLiteral("*\"      T_ROWS STRUCTURE  T001 OPTIONAL"),
+                   QStringLiteral("*\"  EXCEPTIONS"), QStringLiteral("*\"      EMPTY"),
+                   QStringLiteral("  gv_calls = gv_calls + 1."), QStringLiteral("  ev_calls = gv_calls."),
+                   QStringLiteral("ENDFUNCTION.")}),
+            ProgramStore::Write::Replace),
+        QString());
+    ASSERT_EQ(store.write(group(QStringLiteral("ZBROKEN"), {QStringLiteral("FUNCTION-POOL zbroken.")},
+                                {QStringLiteral("FUNCTION z_zbroken."), QStringLiteral("  lv_unknown = 1."),
+                                 QStringLiteral("ENDFUNCTION.")}),
+                          ProgramStore::Write::Replace),
+              QString());
+
+    EXPECT_EQ(result(exe(QStringLiteral("RUN"),
+                         program({QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i."),
+                                  QStringLiteral("CALL FUNCTION 'Z_ZTEST' IMPORTING ev_calls = lv."),
+                                  QStringLiteral("CALL FUNCTION 'Z_ZTEST' IMPORTING ev_calls = lv."),
+                                  QStringLiteral("WRITE / lv.")}))),
+              QStringList{QStringLiteral("          2")});
+
+    QFile file(QStringLiteral(KIVO_SOURCE_DIR "/data/public/sap/source/CORE_GET_FUNCTION_MODULE.abap"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString describe =
+        QString::fromUtf8(file.readAll()).replace(QStringLiteral("[FUNCNAME]"), QStringLiteral("Z_ZTEST"));
+    EXPECT_EQ(
+        result(exe(QStringLiteral("RUN"), describe)),
+        (QStringList{QStringLiteral("Kind;Parameter;Type;Optional;Default;Description;"),
+                     QStringLiteral("IMPORTING;IV_MODE;C;X;'A';;"),
+                     QStringLiteral("IMPORTING;IV_LIMIT;I;X;;;"), QStringLiteral("EXPORTING;EV_CALLS;I;;;;"),
+                     QStringLiteral("TABLES;T_ROWS;T001;X;;;"), QStringLiteral("EXCEPTIONS;EMPTY;;;;;")}));
+
+    const QString broken =
+        exe(QStringLiteral("RUN"),
+            program({QStringLiteral("REPORT zt."), QStringLiteral("CALL FUNCTION 'Z_ZBROKEN'.")}));
+    EXPECT_TRUE(broken.startsWith(QStringLiteral("Error : function group ZBROKEN cannot run: ")))
+        << broken.toStdString();
+    EXPECT_TRUE(broken.contains(QStringLiteral("LZBROKENU01"))) << broken.toStdString();
 }
 
 TEST_F(AbapEngineTest, FailuresAnswerErrorWithTheLineWhenKnown)

@@ -8,14 +8,15 @@ import initSqlJs from "sql.js";
 import * as abaplint from "@abaplint/core";
 import {Transpiler} from "@abaplint/transpiler";
 import {HandleABAP} from "@abaplint/transpiler/build/src/handlers/handle_abap.js";
+import {HandleFUGR} from "@abaplint/transpiler/build/src/handlers/handle_fugr.js";
 import {OutputLayout} from "@abaplint/transpiler/build/src/output_layout.js";
 import {WriteTranspiler} from "@abaplint/transpiler/build/src/statements/write.js";
 import {Chunk} from "@abaplint/transpiler/build/src/chunk.js";
 import runtime from "@abaplint/runtime";
 import {SQLiteDatabaseClient} from "@abaplint/database-sqlite";
 import {dictionaryFiles, readDictionary} from "./ddic.mjs";
-import {NOT_AVAILABLE, standardFunctionInterfaces, stdlibFiles} from "./stdlib.mjs";
-import {functionImportDoku, programStoreFunctions} from "./fminterface.mjs";
+import {NOT_AVAILABLE, fugrFiles, standardFunctionInterfaces, stdlibFiles} from "./stdlib.mjs";
+import {functionImportDoku, programStoreGroups} from "./fminterface.mjs";
 
 const AsyncFunction = Object.getPrototypeOf(async function () {}).constructor;
 const PROGRAM_FILE = "zqor_run.prog.abap";
@@ -318,29 +319,71 @@ export class Engine {
     this.systems = new Map();
     this.programCache = new Map();
     this.standardFunctions = standardFunctionInterfaces();
-    this.storeFunctions = new Map();
+    this.stores = new Map();
   }
 
-  // The function modules of a program store, read again only when the store changes. A store
+  // The function groups of a program store, read again only when the store changes. A store
   // that does not exist (yet) has none.
-  async programStoreFunctions(storePath) {
-    if (!storePath || !fs.existsSync(storePath)) return new Map();
+  async programStore(storePath) {
+    if (!storePath || !fs.existsSync(storePath)) return {key: "", groups: [], modules: new Map(), code: new Map()};
     const stat = fs.statSync(storePath);
-    const key = `${stat.mtimeMs}:${stat.size}`;
-    const cached = this.storeFunctions.get(storePath);
-    if (cached?.key === key) return cached.modules;
+    const key = `${storePath}:${stat.mtimeMs}:${stat.size}`;
+    const cached = this.stores.get(storePath);
+    if (cached?.key === key) return cached;
     const SQL = await sqlite();
     const db = new SQL.Database(fs.readFileSync(storePath));
-    let modules;
+    let groups;
     try {
-      modules = programStoreFunctions(db);
+      groups = programStoreGroups(db);
     } catch (e) {
       throw new EngineError(`the program store cannot be read (${e?.message ?? e})`);
     } finally {
       db.close();
     }
-    this.storeFunctions.set(storePath, {key, modules});
-    return modules;
+    const modules = new Map(groups.flatMap((g) => g.modules.map((m) => [m.name, m])));
+    const store = {key, groups, modules, code: new Map()};
+    this.stores.set(storePath, store);
+    return store;
+  }
+
+  // The store's function groups transpiled against one system; a group that does not pass the
+  // transpiler's check leaves its modules answering why.
+  storeCode(store, context) {
+    let compiled = store.code.get(context);
+    if (compiled) return compiled;
+    compiled = {parts: [], broken: new Map()};
+    const reg = context.runRegistry;
+    const signature = (list) => list.map((p) => `${p.name} ${p.type || "ANY"}${p.optional ? " ?" : ""}`);
+    for (const g of store.groups) {
+      const files = fugrFiles(g.group, g.group, g.modules.map((m) => ({name: m.name, text: m.text,
+        source: m.source, importing: signature(m.interface.importing), exporting: signature(m.interface.exporting),
+        changing: signature(m.interface.changing), tables: signature(m.interface.tables),
+        exceptions: m.interface.exceptions})), g.includes).map((f) => new abaplint.MemoryFile(f.filename, f.contents));
+      // A module's file holds its whole include, so a finding's line is the include's line.
+      const lower = g.group.toLowerCase();
+      const includes = new Map([...g.includes.map((i) => [`${lower}.fugr.${i.name.toLowerCase()}.abap`, i.name]),
+        ...g.modules.map((m) => [`${lower}.fugr.${m.name.toLowerCase()}.abap`, m.include]),
+        [`${lower}.fugr.sapl${lower}.abap`, `SAPL${g.group}`]]);
+      const includeOf = (filename) => includes.get(filename);
+      for (const f of files) reg.addFile(f);
+      try {
+        reg.parse();
+        const obj = reg.getObject("FUGR", g.group);
+        const issue = reg.findIssuesObject(obj).find((i) => includeOf(i.getFilename()) !== undefined &&
+          i.getKey() !== "ambiguous_statement");
+        if (issue) {
+          throw new Error(`${issue.getMessage()} (include ${includeOf(issue.getFilename())}, ` +
+            `line ${issue.getStart().getRow()})`);
+        }
+        compiled.parts.push(...dependencyOrder(new HandleFUGR(TRANSPILE_OPTIONS).runObject(obj, reg)).map(compile));
+      } catch (e) {
+        for (const m of g.modules) compiled.broken.set(m.name, `function group ${g.group} cannot run: ${e?.message ?? e}`);
+      } finally {
+        for (const f of files) reg.removeFile(f);
+      }
+    }
+    store.code.set(context, compiled);
+    return compiled;
   }
 
   async system(dbPath) {
@@ -414,8 +457,9 @@ export class Engine {
   async run(source, dbPath, storePath) {
     const context = await this.system(dbPath);
     const program = await this.transpile(source, context, dbPath);
-    const storeFunctions = await this.programStoreFunctions(storePath);
-    const lookup = (name) => this.standardFunctions.get(name) ?? storeFunctions.get(name);
+    const store = await this.programStore(storePath);
+    const storeCode = this.storeCode(store, context);
+    const lookup = (name) => this.standardFunctions.get(name) ?? store.modules.get(name);
 
     const console = new CappedConsole(this.maxOutputChars);
     fs.rmSync(this.scratchFolder, {recursive: true, force: true});
@@ -427,6 +471,12 @@ export class Engine {
     abap.context.databaseConnections["DEFAULT"] = db;
     try {
       for (const define of context.baseCode) await define();
+      for (const define of storeCode.parts) await define();
+      for (const [name, reason] of storeCode.broken) {
+        abap.FunctionModules[name] = async () => {
+          throw new EngineError(reason, undefined, "runtime");
+        };
+      }
       for (const name of NOT_AVAILABLE) {
         abap.FunctionModules[name] = async () => {
           throw Object.assign(new Error(name), {kivoUnavailable: `function module ${name}`});

@@ -73,9 +73,9 @@ function recordFields(line) {
   }
 }
 
-// Every function module of the program store: name → {text, interface}.
-export function programStoreFunctions(db) {
-  const modules = new Map();
+// The function groups of the program store: their modules (name, text, include, interface, source)
+// and the other includes of the group (TOP first, as the group's main program lists them).
+export function programStoreGroups(db) {
   const sections = (program, section) => {
     const statement = db.prepare("SELECT line FROM program_sections WHERE program = ? AND section = ? ORDER BY seq");
     statement.bind([program, section]);
@@ -84,6 +84,7 @@ export function programStoreFunctions(db) {
     statement.free();
     return lines;
   };
+  const groups = [];
   const programs = db.exec("SELECT DISTINCT program FROM program_sections WHERE section = 'FUNCTIONS'");
   for (const [program] of programs[0]?.values ?? []) {
     const byInclude = new Map();
@@ -94,16 +95,22 @@ export function programStoreFunctions(db) {
       if (!byInclude.has(include)) byInclude.set(include, []);
       byInclude.get(include).push(line.slice(cut + 1));
     }
+    const modules = [];
     for (const line of sections(program, "FUNCTIONS")) {
       const [name, include, text] = recordFields(line);
       if (!name) continue;
-      modules.set(name.toUpperCase(), {
-        text: text ?? "",
-        interface: interfaceFromComment(byInclude.get(String(include).toUpperCase()) ?? []),
-      });
+      const lines = byInclude.get(String(include).toUpperCase()) ?? [];
+      modules.push({name: name.toUpperCase(), text: text ?? "", include: String(include).toUpperCase(),
+        interface: interfaceFromComment(lines), source: lines.join("\n")});
     }
+    const name = String(program).toUpperCase();
+    const moduleIncludes = new Set(modules.map((m) => m.include));
+    const includes = [...byInclude.entries()]
+      .filter(([include]) => include !== name && !include.endsWith("UXX") && !moduleIncludes.has(include))
+      .map(([include, lines]) => ({name: include, contents: lines.join("\n")}));
+    groups.push({group: name.startsWith("SAPL") ? name.slice(4) : name, modules, includes});
   }
-  return modules;
+  return groups;
 }
 
 // FUNCTION_IMPORT_DOKU as the runtime calls it: parameters by lower-case name.

@@ -23,8 +23,11 @@ function params(list, tag) {
   }).join("");
 }
 
-function fugrFiles(group, text, modules) {
+// The abapGit files of a function group. A module brings its whole source or only its body; the
+// includes (TOP first) default to an empty TOP include.
+export function fugrFiles(group, text, modules, includes) {
   const lower = group.toLowerCase();
+  const own = includes ?? [{name: `L${group}TOP`, contents: `FUNCTION-POOL ${lower}.`}];
   const items = modules.map((m) => `<item><FUNCNAME>${m.name}</FUNCNAME><SHORT_TEXT>${xmlEsc(m.text)}</SHORT_TEXT>` +
     (m.importing ? `<IMPORT>${params(m.importing, "RSIMP")}</IMPORT>` : "") +
     (m.changing ? `<CHANGING>${params(m.changing, "RSCHA")}</CHANGING>` : "") +
@@ -38,15 +41,16 @@ function fugrFiles(group, text, modules) {
  <asx:abap xmlns:asx="http://www.sap.com/abapxml" version="1.0">
   <asx:values>
    <AREAT>${xmlEsc(text)}</AREAT>
-   <INCLUDES><SOBJ_NAME>L${group}TOP</SOBJ_NAME><SOBJ_NAME>SAPL${group}</SOBJ_NAME></INCLUDES>
+   <INCLUDES>${own.map((i) => `<SOBJ_NAME>${i.name}</SOBJ_NAME>`).join("")}<SOBJ_NAME>SAPL${group}</SOBJ_NAME></INCLUDES>
    <FUNCTIONS>${items}</FUNCTIONS>
   </asx:values>
  </asx:abap>
 </abapGit>`},
-    {filename: `${lower}.fugr.sapl${lower}.abap`, contents: `INCLUDE l${lower}top.`},
-    {filename: `${lower}.fugr.l${lower}top.abap`, contents: `FUNCTION-POOL ${lower}.`},
+    {filename: `${lower}.fugr.sapl${lower}.abap`,
+      contents: own.map((i) => `INCLUDE ${i.name.toLowerCase()}.`).join("\n")},
+    ...own.map((i) => ({filename: `${lower}.fugr.${i.name.toLowerCase()}.abap`, contents: i.contents})),
     ...modules.map((m) => ({filename: `${lower}.fugr.${m.name.toLowerCase()}.abap`,
-      contents: `FUNCTION ${m.name.toLowerCase()}.\n${m.body ?? ""}\nENDFUNCTION.`})),
+      contents: m.source ?? `FUNCTION ${m.name.toLowerCase()}.\n${m.body ?? ""}\nENDFUNCTION.`})),
   ];
 }
 
