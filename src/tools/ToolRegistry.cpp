@@ -1,6 +1,7 @@
 #include "src/tools/ToolRegistry.h"
 
 #include "src/abap/TfrmSAPSource1.h"
+#include "src/backup/TfrmSAPBackup_ABAP_Program1.h"
 #include "src/connections/TfrmFTPConnection1.h"
 #include "src/connections/TfrmSAPConnection1.h"
 #include "src/connections/TfrmSGL1.h"
@@ -21,6 +22,10 @@ void registerTools(CommandTable &table)
     table.add(QStringLiteral("SAP_GUI_LAUNCHER"),
               toolEntry<TfrmSGL1>([](TfrmSGL1 &s) { s.showConnections(QStringLiteral("SAP")); }));
     table.add(QStringLiteral("SAP_EDITOR"), toolEntry<TfrmSAPSource1>());
+    // The backup screen asks for its connection as soon as it sits in its tab.
+    table.add(QStringLiteral("SAP_BACKUP_ABAP_PROGRAM"),
+              toolEntry<TfrmSAPBackup_ABAP_Program1>(
+                  [](TfrmSAPBackup_ABAP_Program1 &s) { s.bSelectConnectionClick(); }));
 }
 
 } // namespace kivo

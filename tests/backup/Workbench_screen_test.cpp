@@ -1,0 +1,150 @@
+// The object workbench on the demo transfer text: tree, pages, search and hits.
+#include "src/backup/TfrmSAPTools_ABAP_Editor1.h"
+#include "src/ui/CodeEditor.h"
+#include "src/ui/TextTableView.h"
+#include "tests/support/SessionFixture.h"
+#include "tests/support/TransferFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace kivo;
+
+namespace {
+
+class Workbench : public ::testing::Test
+{
+protected:
+    Workbench() { bench.loadABAPSource2(transferFixture()); }
+
+    // The third-level node `name` under the second-level node `parent`.
+    QTreeWidgetItem *node(const QString &parent, const QString &name) const
+    {
+        QTreeWidgetItem *root = bench.trObjectTree->topLevelItem(0);
+        for (int i = 0; i < root->childCount(); ++i) {
+            QTreeWidgetItem *child = root->child(i);
+            if (child->text(0) != parent)
+                continue;
+            for (int j = 0; j < child->childCount(); ++j)
+                if (child->child(j)->text(0) == name)
+                    return child->child(j);
+        }
+        return nullptr;
+    }
+
+    test::SessionFixture fx;
+    TfrmSAPTools_ABAP_Editor1 bench{fx.session};
+};
+
+TEST_F(Workbench, LoadShowsTreeMainSourceTitleAndAttributes)
+{
+    ASSERT_EQ(bench.trObjectTree->topLevelItemCount(), 1);
+    QTreeWidgetItem *root = bench.trObjectTree->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QStringLiteral("ZKIVO_DEMO"));
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_EQ(root->childCount(), 5);
+    EXPECT_TRUE(bench.mEditor->sourceText().startsWith(QStringLiteral("REPORT zkivo_demo.\r\n")));
+    EXPECT_TRUE(bench.mEditor->isReadOnly());
+    EXPECT_EQ(bench.ProgramTitle->text(), QStringLiteral("KIVO demo report"));
+    EXPECT_EQ(bench.AttSUBC->currentText(), QStringLiteral("Executable Programs"));
+    EXPECT_EQ(bench.sgTables->table().rowCount(), 3);
+    EXPECT_EQ(bench.sgTables->table().text(2, 1), QStringLiteral("One-field table"));
+}
+
+TEST_F(Workbench, ASecondTextLeavesNothingOfTheFirst)
+{
+    bench.loadABAPSource2(QStringLiteral("[SOURCE_CODE]\r\nZOTHER;WRITE 'x'.\r\n[END-SOURCE_CODE]\r\n"
+                                         "[OBJECTTREE]\r\nZOTHER;1;ZOTHER;01\r\n[END-OBJECTTREE]\r\n"));
+    ASSERT_EQ(bench.trObjectTree->topLevelItemCount(), 1);
+    EXPECT_EQ(bench.trObjectTree->topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(bench.objectTree().programList, QStringList{QStringLiteral("ZOTHER")});
+    EXPECT_TRUE(bench.objectTree().screenList.isEmpty());
+    EXPECT_EQ(bench.mEditor->sourceText(), QStringLiteral("WRITE 'x'.\r\n"));
+    EXPECT_TRUE(bench.ProgramTitle->text().isEmpty());
+    EXPECT_EQ(bench.sgTables->table().rowCount(), 1);
+
+    // No tree at all: the previous program's source does not stay.
+    bench.loadABAPSource2(QStringLiteral("[SOURCE_TITLE]\r\nZX;E;Only a title\r\n[END-SOURCE_TITLE]\r\n"));
+    EXPECT_EQ(bench.trObjectTree->topLevelItemCount(), 0);
+    EXPECT_TRUE(bench.mEditor->sourceText().isEmpty());
+}
+
+TEST_F(Workbench, TreeNodesOpenTheirPages)
+{
+    bench.trObjectTreeDblClick(node(QStringLiteral("Includes"), QStringLiteral("ZKIVO_DEMO_F01")));
+    EXPECT_EQ(bench.pcObject->currentIndex(), TfrmSAPTools_ABAP_Editor1::SourcePage);
+    EXPECT_TRUE(bench.mEditor->sourceText().startsWith(QStringLiteral("FORM show_text.")));
+    EXPECT_EQ(bench.eFind->text(), QStringLiteral("ZKIVO_DEMO_F01"));
+
+    bench.trObjectTreeDblClick(node(QStringLiteral("Screens"), QStringLiteral("0100")));
+    EXPECT_EQ(bench.pcObject->currentIndex(), TfrmSAPTools_ABAP_Editor1::ScreenPage);
+    EXPECT_EQ(bench.AttDYNNUMB->text(), QStringLiteral("0100"));
+    EXPECT_EQ(bench.ScrDescription->text(), QStringLiteral("Main screen"));
+    EXPECT_EQ(bench.ScrNextScreen->text(), QStringLiteral("0200"));
+    EXPECT_TRUE(bench.mFlowLogic->sourceText().startsWith(QStringLiteral("PROCESS BEFORE OUTPUT.")));
+    const TextTable &elements = bench.StringGrid1->table();
+    EXPECT_EQ(elements.columnCount(), 45);
+    EXPECT_EQ(elements.rowCount(), 3);
+    EXPECT_EQ(elements.text(1, 1), QStringLiteral("GV_TEXT"));
+
+    bench.trObjectTreeDblClick(node(QStringLiteral("GUI Status"), QStringLiteral("MAIN")));
+    EXPECT_EQ(bench.pcObject->currentIndex(), TfrmSAPTools_ABAP_Editor1::StatusPage);
+    EXPECT_EQ(bench.AttSTATUS->text(), QStringLiteral("MAIN"));
+    EXPECT_EQ(bench.StringGrid2->table().rowCount(), 3);
+    EXPECT_EQ(bench.StringGrid2->table().text(1, 1), QStringLiteral("F3"));
+
+    bench.trObjectTreeDblClick(node(QStringLiteral("GUI Title"), QStringLiteral("T01")));
+    EXPECT_EQ(bench.pcObject->currentIndex(), TfrmSAPTools_ABAP_Editor1::TitlePage);
+    EXPECT_EQ(bench.StringGrid3->table().rowCount(), 2);
+    EXPECT_EQ(bench.StringGrid3->table().text(1, 2), QStringLiteral("Demo title"));
+
+    // A subroutine is found by the search and its first hit opened.
+    bench.trObjectTreeDblClick(node(QStringLiteral("Subroutines"), QStringLiteral("SHOW_TEXT")));
+    EXPECT_EQ(bench.pcObject->currentIndex(), TfrmSAPTools_ABAP_Editor1::SourcePage);
+    EXPECT_EQ(bench.mEditor->selectedText(), QStringLiteral("FORM show_text."));
+
+    // Any other node shows the main program again.
+    bench.trObjectTreeDblClick(bench.trObjectTree->topLevelItem(0)->child(0));
+    EXPECT_TRUE(bench.mEditor->sourceText().startsWith(QStringLiteral("REPORT zkivo_demo.")));
+}
+
+TEST_F(Workbench, SearchListsHitsAndAHitOpensItsLine)
+{
+    bench.SearchText(QStringLiteral(" data gv_text "));
+    const TextTable &hits = bench.sgFindResult->table();
+    ASSERT_EQ(hits.rowCount(), 2);
+    EXPECT_EQ(hits.rowTexts(0), (QStringList{QStringLiteral("Line"), QStringLiteral("ID"),
+                                             QStringLiteral("Object"), QStringLiteral("Text")}));
+    // The word is on the include's first line: line 0.
+    EXPECT_EQ(hits.rowTexts(1),
+              (QStringList{QStringLiteral("0"), QStringLiteral("Source Code"),
+                           QStringLiteral("ZKIVO_DEMO_TOP"), QStringLiteral("DATA gv_text TYPE string.")}));
+    EXPECT_TRUE(bench.pFindResult->isExpanded());
+
+    bench.sgFindResultClick(0); // the header does nothing
+    bench.sgFindResultClick(1);
+    EXPECT_EQ(bench.mEditor->selectedText(), QStringLiteral("DATA gv_text TYPE string."));
+
+    bench.SearchText(QStringLiteral("user_command"));
+    ASSERT_EQ(bench.sgFindResult->table().rowCount(), 2);
+    bench.sgFindResultClick(1);
+    EXPECT_EQ(bench.pcObject->currentIndex(), TfrmSAPTools_ABAP_Editor1::ScreenPage);
+    EXPECT_EQ(bench.pcScreen->currentIndex(), 2);
+    EXPECT_EQ(bench.mFlowLogic->selectedText(), QStringLiteral("  MODULE user_command_0100."));
+}
+
+TEST_F(Workbench, ATableShowsItsFieldsAndIsSearched)
+{
+    bench.sgTablesClick(2); // ZKIVO_T2: one field line
+    const TextTable &fields = bench.sgTablesDetail->table();
+    ASSERT_EQ(fields.rowCount(), 2);
+    EXPECT_EQ(fields.text(1, 0), QStringLiteral("1"));
+    EXPECT_EQ(fields.text(1, 1), QStringLiteral("KEY"));
+    EXPECT_EQ(bench.eFind->text(), QStringLiteral("ZKIVO_T2"));
+}
+
+} // namespace
