@@ -2,6 +2,7 @@
 
 #include "src/abap/TfrmSAPSource1.h"
 #include "src/backup/TfrmSAPBackup_ABAP_Program1.h"
+#include "src/backup/TfrmSAPRestore_ABAP_Program1.h"
 #include "src/connections/TfrmFTPConnection1.h"
 #include "src/connections/TfrmSAPConnection1.h"
 #include "src/connections/TfrmSGL1.h"
@@ -26,6 +27,7 @@ void registerTools(CommandTable &table)
     table.add(QStringLiteral("SAP_BACKUP_ABAP_PROGRAM"),
               toolEntry<TfrmSAPBackup_ABAP_Program1>(
                   [](TfrmSAPBackup_ABAP_Program1 &s) { s.bSelectConnectionClick(); }));
+    table.add(QStringLiteral("SAP_RESTORE_ABAP_PROGRAM"), toolEntry<TfrmSAPRestore_ABAP_Program1>());
 }
 
 } // namespace kivo
