@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -120,6 +121,7 @@ TfrmSAPBackup_ABAP_Program1::TfrmSAPBackup_ABAP_Program1(Session &session, QWidg
     sg0 = named(new TextTableView(left), "sg0");
     sg0->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sg0->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sg0->setTabKeyNavigation(false); // Tab leaves the list for the next control
     sg0->tableModel()->reset([&session](TextTable &grid) {
         grid = TextTable(1, Columns);
         grid.setRow(0, QStringList{QStringLiteral("Pos"), QStringLiteral("ABAP Program Name"),
@@ -173,6 +175,9 @@ TfrmSAPBackup_ABAP_Program1::TfrmSAPBackup_ABAP_Program1(Session &session, QWidg
     connect(bRefresh, &QPushButton::clicked, this, [this] { bRefreshClick(); });
     connect(sg0, &QTableView::clicked, this,
             [this](const QModelIndex &index) { sg0Click(sg0->tableModel()->tableRow(index)); });
+    // Moving through the rows with the keyboard chooses them, too.
+    connect(sg0->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { sg0Click(sg0->tableModel()->tableRow(current)); });
     connect(sg0, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { sg0DblClick(sg0->tableModel()->tableRow(index)); });
     connect(bGetABAP, &QPushButton::clicked, this, [this] { bGetABAPClick(); });

@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -104,6 +105,7 @@ TfrmSAPRestore_ABAP_Program1::TfrmSAPRestore_ABAP_Program1(Session &session, QWi
     sg0 = named(new TextTableView(left), "sg0");
     sg0->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sg0->setSelectionBehavior(QAbstractItemView::SelectRows);
+    sg0->setTabKeyNavigation(false); // Tab leaves the list for the next control
     sg0->tableModel()->reset([&session](TextTable &grid) {
         grid = TextTable(1, backup::ProgramColumn::Count);
         grid.setRow(0, QStringList{QStringLiteral("Pos"), QStringLiteral("ABAP Program Name"),
@@ -153,6 +155,9 @@ TfrmSAPRestore_ABAP_Program1::TfrmSAPRestore_ABAP_Program1(Session &session, QWi
     connect(bRefresh, &QPushButton::clicked, this, [this] { bRefreshClick(); });
     connect(sg0, &QTableView::clicked, this,
             [this](const QModelIndex &index) { sg0Click(sg0->tableModel()->tableRow(index)); });
+    // Moving through the rows with the keyboard chooses them, too.
+    connect(sg0->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) { sg0Click(sg0->tableModel()->tableRow(current)); });
     connect(sg0, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { sg0DblClick(sg0->tableModel()->tableRow(index)); });
     connect(bGetABAP, &QPushButton::clicked, this, [this] { bGetABAPClick(); });
