@@ -20,6 +20,7 @@
 #include "tests/support/ScriptedPrompter.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -126,7 +127,8 @@ TEST(BackupGateway, BackUpBrowseDeepSearchAndRestoreUnderNewNames)
     backupScreen.tasks().waitForDone();
     const auto sourceLines = [](const QString &text) {
         QStringList lines;
-        for (const QString &record : format::TransferText::fromText(text).lines(TransferSection::SourceCode))
+        const format::TransferText transfer = format::TransferText::fromText(text);
+        for (const QString &record : transfer.lines(TransferSection::SourceCode))
             lines << format::transferField(format::transferFields(record), 1);
         return lines;
     };
