@@ -163,6 +163,7 @@ TfrmSAPBackup_ABAP_Program1::TfrmSAPBackup_ABAP_Program1(Session &session, QWidg
     splitter->addWidget(program);
     splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 3);
+    splitter->setSizes({460, 640}); // the list wide enough for its name and description
     layout->addWidget(splitter, 1);
 
     connect(bSelectConnection, &QPushButton::clicked, this, [this] { bSelectConnectionClick(); });

@@ -141,6 +141,7 @@ TfrmSAPRestore_ABAP_Program1::TfrmSAPRestore_ABAP_Program1(Session &session, QWi
     splitter->addWidget(program);
     splitter->setStretchFactor(0, 2);
     splitter->setStretchFactor(1, 3);
+    splitter->setSizes({460, 640}); // the list wide enough for its name and description
     layout->addWidget(splitter, 1);
 
     Timer1 = named(new QTimer(this), "Timer1");

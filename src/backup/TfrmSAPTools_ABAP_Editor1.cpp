@@ -157,6 +157,7 @@ TfrmSAPTools_ABAP_Editor1::TfrmSAPTools_ABAP_Editor1(Session &session, QWidget *
     horizontal->addWidget(pcObject);
     horizontal->setStretchFactor(0, 1);
     horizontal->setStretchFactor(1, 3);
+    horizontal->setSizes({180, 540}); // room for include and screen names in the tree
 
     pFindResult = named(new CollapsiblePanel(QStringLiteral("Find Result"), buildFindResult(), vertical),
                         "pFindResult");

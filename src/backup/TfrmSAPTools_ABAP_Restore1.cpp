@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,14 +92,17 @@ TfrmSAPTools_ABAP_Restore1::TfrmSAPTools_ABAP_Restore1(Session &session, QWidget
     layout->addWidget(names, 1);
 
     auto *parts = new QGroupBox(QStringLiteral("Upload"), this);
-    auto *partsLayout = new QHBoxLayout(parts);
+    auto *partsLayout = new QGridLayout(parts);
     cbSourceCode1 = checked(parts, "cbSourceCode1", QStringLiteral("Source Code"), true);
     cbScreen1 = checked(parts, "cbScreen1", QStringLiteral("Screen Dynpro"), true);
     cbPFStatus1 = checked(parts, "cbPFStatus1", QStringLiteral("PF-Status (Menu Bar)"), true);
     cbTextElement1 = checked(parts, "cbTextElement1", QStringLiteral("Text Element"), true);
     cbReplace = checked(parts, "cbReplace", QStringLiteral("Replace Object"), false);
-    for (QCheckBox *box : {cbSourceCode1, cbScreen1, cbPFStatus1, cbTextElement1, cbReplace})
-        partsLayout->addWidget(box);
+    partsLayout->addWidget(cbSourceCode1, 0, 0);
+    partsLayout->addWidget(cbScreen1, 0, 1);
+    partsLayout->addWidget(cbPFStatus1, 1, 0);
+    partsLayout->addWidget(cbTextElement1, 1, 1);
+    partsLayout->addWidget(cbReplace, 0, 2);
     layout->addWidget(parts);
 
     bUpload = button(this, "bUpload", QStringLiteral("Start Upload"));
