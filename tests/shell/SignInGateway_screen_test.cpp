@@ -7,11 +7,13 @@
 #include "tests/support/GatewayProcess.h"
 #include "tests/support/ScriptedPrompter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <gtest/gtest.h>
@@ -76,7 +78,14 @@ TEST(SignInGatewayScreen, SignInWithTheMailedCodeThenChangePassword)
     EXPECT_TRUE(number);
     EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join(QLatin1Char('\n')).toStdString();
 
-    // Every entry of the demo menu opens its tool or page, or says it is not there yet.
+    // Every entry of the demo menu opens its tool or page, or says it is not there yet. A tool
+    // that asks for a connection as it opens (the launcher list, modal) gets none.
+    QTimer closeModal;
+    QObject::connect(&closeModal, &QTimer::timeout, [] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    closeModal.start(20);
     auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("trMenu"));
     auto *tabs = window.findChild<QTabWidget *>(QStringLiteral("pcMain"));
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
@@ -90,6 +99,7 @@ TEST(SignInGatewayScreen, SignInWithTheMailedCodeThenChangePassword)
                             prompter.messages.last() == QStringLiteral("Under Developement");
         EXPECT_TRUE(opened || home || notYet) << (*it)->text(0).toStdString();
     }
+    closeModal.stop();
     EXPECT_GT(tabs->count(), 4);
     EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join(QLatin1Char('\n')).toStdString();
 
