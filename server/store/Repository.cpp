@@ -4,6 +4,7 @@
 #include "server/core/AtomicFile.h"
 #include "server/core/Framing.h"
 #include "src/format/Encoders.h"
+#include "src/format/StrictSplit.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,17 +51,6 @@ QString headOf(QByteArrayView document)
             break;
     }
     return QString::fromUtf8(document.first(end));
-}
-
-// A field of a "~" line that reads back as it is: quoted when it holds the separator or
-// begins with a double quote, a quote inside doubled.
-QString listField(const QString &value)
-{
-    if (!value.contains(QLatin1Char('~')) && !value.startsWith(QLatin1Char('"')))
-        return value;
-    QString quoted = value;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
 const QString kCreatorRecordPrefix = QStringLiteral(".creator-");
@@ -135,9 +125,8 @@ QString Repository::list(Location location, const QString &client, const QString
         QStringList fields = {QString::number(++row), name, QLatin1Char('[') + kind + QLatin1Char(']')};
         fields += summary.attributes;
         fields << QStringLiteral("[END-") + kind + QLatin1Char(']') << QString();
-        for (QString &field : fields)
-            field = listField(field);
-        reply += fields.join(QLatin1Char('~')) + QStringLiteral("\r\n");
+        // Quoted as the workbench's strict split reads it back, whatever the description holds.
+        reply += format::joinStrict(fields, u'~') + QStringLiteral("\r\n");
     }
     return reply;
 }
@@ -173,8 +162,7 @@ QString Repository::check(Location location, const QString &client, const QStrin
     const QString creator = creatorOf(target, &exists);
     if (!exists)
         return QStringLiteral("File not found~~~");
-    return QStringLiteral("File exist~") + fileName + QLatin1Char('~') + listField(creator) +
-           QLatin1Char('~');
+    return format::joinStrict({QStringLiteral("File exist"), fileName, creator, QString()}, u'~');
 }
 
 QByteArray Repository::downloadBytes(Location location, const QString &client, const QString &folderText,
