@@ -39,7 +39,8 @@ private:
     std::shared_ptr<detail::WorkerCount> m_count;
 };
 
-// What a task's work gets: its cancel token, and a way to report progress to its owner.
+// What a task's work gets: its cancel token, a way to report progress to its owner, and a way
+// to reach the owner's thread for what only that thread may do (ask the user, write the log).
 class TaskControl
 {
 public:
@@ -48,10 +49,20 @@ public:
     // Reports progress from the worker; the owner sees at most about a hundred steps.
     void progress(int position, int maximum) const;
 
+    // Runs `call` on the owner's thread and waits until it has run: a question the work puts to
+    // the user. False, and `call` never runs, once the task is cancelled or its owner is gone.
+    // Called on the owner's own thread, `call` runs at once.
+    bool askOwner(const std::function<void()> &call) const;
+    // Hands `call` to the owner's thread without waiting (a log line): calls run in the order
+    // they were handed over, each before any later question and before the task's result. They
+    // are dropped only when the owner is gone.
+    void tellOwner(std::function<void()> call) const;
+
 private:
     friend class BackgroundTasks;
     CancelToken m_cancel;
     std::function<void(int, int)> m_report;
+    std::shared_ptr<detail::TaskTarget> m_target;
 };
 
 // Runs a screen's slow work (gateway calls above all) off the user-interface thread and hands
@@ -113,18 +124,30 @@ public:
     void cancelAll();
     // A task of the purpose runs or waits.
     bool isBusy(const QString &purpose) const;
+    // Some task will still deliver a result: one runs and has been neither cancelled nor
+    // overtaken, or one waits. What a screen shows as busy (see busyChanged).
+    bool isBusy() const { return m_busy; }
 
-    // Blocks until no task runs or waits, handing each result over as it comes. For tests and
-    // for owners that must not go on before their results are in; a screen never calls it.
+    // Blocks until no task runs or waits, handing each result over as it comes and answering
+    // the questions the work asks meanwhile. For tests and for owners that must not go on
+    // before their results are in; a screen never calls it.
     void waitForDone();
+
+signals:
+    // isBusy() changed. It turns false before the last result is handed over, so that what
+    // the result shows (a message, the next request) finds the screen usable again.
+    void busyChanged(bool busy);
 
 private:
     struct Slot
     {
         quint64 generation = 0;        // of the newest request
         quint64 running = 0;           // the running task, 0 when none
+        quint64 runningGeneration = 0; // the request the running task answers
         CancelToken cancel;            // of the running task
         std::function<void()> waiting; // starts the waiting request
+
+        bool willDeliver() const { return waiting || (running && runningGeneration == generation); }
     };
     struct Pending
     {
@@ -141,6 +164,7 @@ private:
                std::function<void()> deliver, std::function<void(int, int)> progress);
     void finished(quint64 id);
     void reported(quint64 id, int position, int maximum);
+    void updateBusy();
 
     std::shared_ptr<detail::WorkerCount> m_programCount;
     std::shared_ptr<detail::WorkerCount> m_ownCount;
@@ -148,6 +172,7 @@ private:
     QHash<QString, Slot> m_slots;
     QHash<quint64, Pending> m_pending;
     quint64 m_nextId = 1;
+    bool m_busy = false;
 };
 
 } // namespace kivo

@@ -20,6 +20,8 @@ struct SignedInAccount
     QString gvClient;         // upper case
     QString gvEmail;
     QString gvPassword;
+
+    bool operator==(const SignedInAccount &) const = default;
 };
 
 // The values of the product web site's defaults file. Writer: applyDefaults (DefaultsFile).
@@ -42,6 +44,8 @@ struct DefaultsValues
     QString gvHomeURL;
     QString gvDefaultGateway; // "QOR-LOGON", read while the sign-in panel shows
     QString gvDefaultClient;
+
+    bool operator==(const DefaultsValues &) const = default;
 };
 
 // Facts about this machine, for the stamps of saved objects and uploads. Writer: start-up
@@ -50,6 +54,8 @@ struct MachineValues
 {
     QString gvIPAddress;
     QString gvHostName;
+
+    bool operator==(const MachineValues &) const = default;
 };
 
 // This installation and run: the application folder, the local settings (kivo.ini) and the
@@ -64,12 +70,16 @@ struct LocalValues
     QString gvSapGuiExecutable = QStringLiteral("sapshcut");
     double gvScaleFactor = 1.0; // main window's dots per inch / 96, for grid column widths
     QString gvCoreName = QStringLiteral("ZQOR_CORE");
+
+    bool operator==(const LocalValues &) const = default;
 };
 
 // The current SAP token. Writer: the SAP logon test (connections::requestSapToken).
 struct SapTokenValue
 {
     QString gvSAPToken;
+
+    bool operator==(const SapTokenValue &) const = default;
 };
 
 } // namespace kivo

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -183,6 +184,60 @@ TEST(BackgroundTasks, CancelDropsTheResultAndTheTrackerCancelsEverything)
     EXPECT_TRUE(held.sawCancel());
     EXPECT_FALSE(delivered);
     EXPECT_EQ(tracker.running(), 0);
+}
+
+// Busy means a result is still to come. It turns false before the result is handed over, so a
+// message the result shows finds the owner usable, and true again when the result asks anew.
+TEST(BackgroundTasks, BusyUntilTheResultAndAgainForTheNextRequest)
+{
+    TaskTracker tracker;
+    BackgroundTasks tasks(tracker);
+    QList<bool> changes;
+    QObject::connect(&tasks, &BackgroundTasks::busyChanged, [&changes](bool busy) { changes << busy; });
+    QList<bool> busyInResult;
+    const auto second = [&] {
+        tasks.run(
+            QStringLiteral("load"), [](const TaskControl &) { return 2; },
+            [&](int) { busyInResult << tasks.isBusy(); });
+    };
+    tasks.run(
+        QStringLiteral("save"), [](const TaskControl &) { return 1; },
+        [&](int) {
+            busyInResult << tasks.isBusy();
+            second(); // the save's result goes on with a load
+        });
+    EXPECT_TRUE(tasks.isBusy());
+    tasks.waitForDone();
+    EXPECT_EQ(busyInResult, (QList<bool>{false, false}));
+    EXPECT_EQ(changes, (QList<bool>{true, false, true, false}));
+}
+
+// Work that waits for an answer from an owner that goes away is let go unanswered: the question
+// never runs and nothing hangs.
+TEST(BackgroundTasks, QuestionsToAnOwnerThatIsGoneAreLetGo)
+{
+    TaskTracker tracker;
+    auto gates = std::make_shared<Gates>();
+    auto asked = std::make_shared<std::atomic_int>(0);
+    auto answered = std::make_shared<std::atomic_bool>(true);
+    {
+        BackgroundTasks tasks(tracker);
+        tasks.run(
+            QStringLiteral("ask"),
+            [gates, asked, answered](const TaskControl &control) {
+                gates->arrive(1);
+                *answered = control.askOwner([asked] { ++*asked; });
+                return 0;
+            },
+            [](int) {});
+        gates->waitForArrival(1);
+        gates->open(1);
+        // The owner goes while the question may be on its way or already waiting.
+    }
+    EXPECT_TRUE(tracker.waitForIdle(30000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(*asked, 0);
+    EXPECT_FALSE(*answered);
 }
 
 // A large grid is filled on a worker and handed to the model in one reset; the progress the
