@@ -15,6 +15,7 @@ namespace kivo {
 TfrmFTPConnection1::TfrmFTPConnection1(Session &session, QWidget *parent)
     : TfrmEditorBase(session, editorKind(repository::DocumentKindId::FtpConnection), parent)
 {
+    showWhenBusy();
     // Stored values of the object password and the protect flag stay as loaded.
     ePassword->hide();
     cbHide->hide();

@@ -29,6 +29,8 @@ public:
     void setConnection(const repository::FtpConnection &connection);
 
 protected:
+    // Loads, saves and deletes run off the user-interface thread.
+    BackgroundTasks *repositoryTasks() override { return &tasks(); }
     QString prepareFile() override;
     QList<repository::DescribedField> codePageValues() const override;
     DocumentReading readDocument(const QString &documentText, bool all) override;

@@ -3,6 +3,7 @@
 #include "src/connections/ConnectionActions.h"
 #include "src/connections/WebGuiWindow.h"
 #include "src/session/Session.h"
+#include "src/session/SessionFlow.h"
 #include "src/ui/Widgets.h"
 
 #include <QCheckBox>
@@ -23,6 +24,7 @@ TfrmSAPConnection1::TfrmSAPConnection1(Session &session, QWidget *parent)
     , processStarter(connections::detachedProcessStarter())
     , pageOpener(connections::webGuiPageOpener(session, this))
 {
+    showWhenBusy();
     buildConnectionTab();
     publishUiState();
 }
@@ -175,9 +177,16 @@ void TfrmSAPConnection1::cbViewPasswordClick()
 
 void TfrmSAPConnection1::bTestConClick()
 {
-    const QString token = connections::requestSapToken(session(), caption(), fileName(), connection());
-    if (!token.isEmpty())
-        lbToken->setText(token);
+    // The logon test's messages and log lines keep their order; the screen paints meanwhile.
+    runSessionFlow(
+        tasks(), session(), QStringLiteral("test"),
+        [caption = caption(), name = fileName(), c = connection()](Session &s, const TaskControl &) {
+            return connections::requestSapToken(s, caption, name, c);
+        },
+        [this](const QString &token) {
+            if (!token.isEmpty())
+                lbToken->setText(token);
+        });
 }
 
 void TfrmSAPConnection1::bSAPGUIClick()

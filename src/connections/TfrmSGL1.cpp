@@ -8,6 +8,7 @@
 #include "src/gateway/WebServicesQOR.h"
 #include "src/repository/ObjectList.h"
 #include "src/session/Session.h"
+#include "src/session/SessionFlow.h"
 #include "src/ui/TextTableView.h"
 #include "src/ui/Widgets.h"
 #include "src/util/Utilities.h"
@@ -68,6 +69,7 @@ TfrmSGL1::TfrmSGL1(Session &session, QWidget *parent)
     , pageOpener(connections::webGuiPageOpener(session, this))
     , runModal(runWindowModal)
 {
+    showWhenBusy();
     setCaption(QStringLiteral("SAP GUI Launcher"));
     auto *layout = new QVBoxLayout(pMain());
 
@@ -156,11 +158,19 @@ void TfrmSGL1::bRefreshClick()
         grid.setRowCount(1);
     });
 
-    const QString reply = gateway::fileList(session().transport(), session().gatewayEndpoint(), gvLocation,
-                                            connections::launcherKind(gvView).folder)
-                              .text;
-    const connections::LauncherListing listing =
-        connections::launcherEntries(reply, gvView, session().account().gvEmail);
+    tasks().runGateway(
+        session().transport(), QStringLiteral("list"),
+        [endpoint = session().gatewayEndpoint(), location = gvLocation,
+         folder = connections::launcherKind(gvView).folder](gateway::Transport &t) {
+            return gateway::fileList(t, endpoint, location, folder);
+        },
+        [this, view = gvView](const gateway::GatewayResult &result) {
+            showListing(connections::launcherEntries(result.text, view, session().account().gvEmail));
+        });
+}
+
+void TfrmSGL1::showListing(const connections::LauncherListing &listing)
+{
     if (listing.notFound) {
         repository::logNoObjects(session());
         return;
@@ -211,10 +221,10 @@ void TfrmSGL1::bOpen1Click()
         close();
         return;
     }
-    const repository::SapConnection c =
-        connections::loadSapConnection(session(), gvLocation, name).connection;
-    connections::startSapGui(session(), processStarter, connections::sapConnectionCaption(), c,
-                             c.tCodeParameter);
+    withStoredConnection(name, [this](const repository::SapConnection &c) {
+        connections::startSapGui(session(), processStarter, connections::sapConnectionCaption(), c,
+                                 c.tCodeParameter);
+    });
 }
 
 void TfrmSGL1::bOpen2Click()
@@ -222,13 +232,25 @@ void TfrmSGL1::bOpen2Click()
     const QString name = chosenName();
     if (name.isEmpty())
         return;
-    const repository::SapConnection c =
-        connections::loadSapConnection(session(), gvLocation, name).connection;
-    const QString url = connections::webGuiUrl(c);
-    // The address carries the SAP password: the log gets it masked.
-    log(QStringLiteral("Open WEB GUI\r\n") + connections::maskWebGuiUrl(url));
-    if (pageOpener)
-        pageOpener(c.internetExplorer, url);
+    withStoredConnection(name, [this](const repository::SapConnection &c) {
+        const QString url = connections::webGuiUrl(c);
+        // The address carries the SAP password: the log gets it masked.
+        log(QStringLiteral("Open WEB GUI\r\n") + connections::maskWebGuiUrl(url));
+        if (pageOpener)
+            pageOpener(c.internetExplorer, url);
+    });
+}
+
+void TfrmSGL1::withStoredConnection(const QString &name,
+                                    std::function<void(const repository::SapConnection &)> use)
+{
+    // The download runs off the user-interface thread; its messages keep their place.
+    runSessionFlow(
+        tasks(), session(), QStringLiteral("connection"),
+        [location = gvLocation, name](Session &s, const TaskControl &) {
+            return connections::loadSapConnection(s, location, name).connection;
+        },
+        std::move(use));
 }
 
 void TfrmSGL1::bInfoClick()
@@ -242,10 +264,12 @@ void TfrmSGL1::bInfoClick()
     else
         editor = std::make_unique<TfrmSQLConnection1>(session(), this);
     editor->setWindowFlag(Qt::Dialog);
-    if (!editor->loadObject(gvLocation, name))
-        return;
     editor->bClose->hide();
-    runModal(*editor);
+    // The object arrives while the window shows; a damaged one closes the window again.
+    connect(editor.get(), &ToolScreen::closeRequested, editor.get(), &QWidget::close);
+    editor->loadObject(gvLocation, name);
+    if (!editor->isClosed())
+        runModal(*editor);
 }
 
 void TfrmSGL1::bLiteClick()

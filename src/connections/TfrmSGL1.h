@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/connections/LauncherList.h"
 #include "src/connections/SapLogon.h"
 #include "src/ui/ToolScreen.h"
 
@@ -57,6 +58,10 @@ public:
 
 private:
     QString chosenName() const;
+    void showListing(const connections::LauncherListing &listing);
+    // Loads the SAP connection `name` on a worker, then hands it to `use` here.
+    void withStoredConnection(const QString &name,
+                              std::function<void(const repository::SapConnection &)> use);
 
     QString gvView = QStringLiteral("SAP"); // "SAP" lists SAP connections, anything else SQL ones
     QString gvMode;                         // "select": picker

@@ -2,6 +2,7 @@
 
 #include "src/gateway/WebServicesQOR.h"
 #include "src/repository/SqlConnectionDocument.h"
+#include "src/session/BackgroundTasks.h"
 #include "src/session/Session.h"
 #include "src/ui/Widgets.h"
 
@@ -17,6 +18,7 @@ namespace kivo {
 TfrmSQLConnection1::TfrmSQLConnection1(Session &session, QWidget *parent)
     : TfrmEditorBase(session, editorKind(repository::DocumentKindId::SqlConnection), parent)
 {
+    showWhenBusy();
     forceUpperCase(ePassword);
 
     auto *page = named(new QWidget(PageControl1), "tsConnection");
@@ -74,10 +76,15 @@ void TfrmSQLConnection1::showContent(bool shown)
 void TfrmSQLConnection1::bTestConClick()
 {
     log(QStringLiteral("Login to Database"));
-    const QString reply =
-        gateway::sqlLogon(session().transport(), session().sqlEndpoint(), memoText(mConString)).text;
-    // Driver diagnostics may quote the connection string: its password stays out of the log.
-    log(repository::SqlConnectionDocument::maskConnectionString(reply));
+    tasks().runGateway(
+        session().transport(), QStringLiteral("test"),
+        [sql = session().sqlEndpoint(), connection = memoText(mConString)](gateway::Transport &t) {
+            return gateway::sqlLogon(t, sql, connection);
+        },
+        [this](const gateway::GatewayResult &result) {
+            // Driver diagnostics may quote the connection string: its password stays out of the log.
+            log(repository::SqlConnectionDocument::maskConnectionString(result.text));
+        });
 }
 
 } // namespace kivo

@@ -22,6 +22,8 @@ public:
     void bTestConClick();
 
 protected:
+    // Loads, saves and deletes run off the user-interface thread.
+    BackgroundTasks *repositoryTasks() override { return &tasks(); }
     QString prepareFile() override;
     QList<repository::DescribedField> codePageValues() const override;
     DocumentReading readDocument(const QString &documentText, bool all) override;

@@ -10,10 +10,14 @@ class CurlTransport final : public Transport
 {
 public:
     // Limits for requests that set none of their own (gateway requests): a gateway that
-    // never answers must not hold the calling thread for good. 0 means no limit.
+    // never answers must not hold the calling thread for good. 0 means no limit. A reachable
+    // gateway takes a connection at once, so one that has not in 15 s is down and the user
+    // hears so soon. A whole request may take minutes (ABAP runs, SQL results, program
+    // lists): screens run it off the user-interface thread with a Cancel, so the cap stays
+    // at 5 minutes for work that is slow but going.
     struct Defaults
     {
-        int connectMs = 60000;
+        int connectMs = 15000;
         int totalMs = 300000;
     };
 

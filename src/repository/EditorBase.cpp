@@ -4,6 +4,7 @@
 #include "src/repository/AccessRules.h"
 #include "src/repository/RepositoryClient.h"
 #include "src/session/Session.h"
+#include "src/session/SessionFlow.h"
 
 namespace kivo {
 
@@ -128,26 +129,40 @@ void EditorBase::applyAccess(const DocumentAttributes &loaded)
         bringTabToFront(EditorTab::Attributes);
 }
 
+void EditorBase::loadData(const QString &objectName, bool all, std::function<void(bool)> then)
+{
+    resetForLoad(all);
+    if (objectName.isEmpty()) {
+        if (then)
+            then(true);
+        return;
+    }
+    fetchObject(location(), m_kind.folder, repository::repositoryFileName(objectName, m_kind.extension),
+                [this, all, then = std::move(then)](const QString &text) {
+                    const bool shown = showDocument(text, all);
+                    if (then)
+                        then(shown);
+                });
+}
+
 bool EditorBase::loadData(const QString &objectName, bool all)
 {
-    return loadWith(objectName, all, [&] {
-        return downloadObject(location(), m_kind.folder,
-                              repository::repositoryFileName(objectName, m_kind.extension));
-    });
+    // The answer of a load that ended at once; a load in the background answers through `then`.
+    auto shown = std::make_shared<bool>(true);
+    loadData(objectName, all, [shown](bool loaded) { *shown = loaded; });
+    return *shown;
 }
 
 bool EditorBase::loadDocumentText(const QString &objectName, const QString &documentText, bool all)
 {
-    return loadWith(objectName, all, [&] { return documentText; });
-}
-
-template <typename Fetch> bool EditorBase::loadWith(const QString &objectName, bool all, Fetch fetchText)
-{
     resetForLoad(all);
     if (objectName.isEmpty())
         return true;
+    return showDocument(documentText, all);
+}
 
-    const QString text = fetchText();
+bool EditorBase::showDocument(const QString &text, bool all)
+{
     // No answer, or an answer that is no document of this kind (the gateway's error text):
     // the screen stays locked and empty, and the user reads what the gateway said.
     if (!repository::isDocumentOfKind(text, m_kind.tag)) {
@@ -169,6 +184,13 @@ template <typename Fetch> bool EditorBase::loadWith(const QString &objectName, b
     return true;
 }
 
+void EditorBase::loadObject(const QString &location, const QString &name, std::function<void(bool)> then)
+{
+    setLocation(location);
+    setFileName(name);
+    loadData(name, true, std::move(then));
+}
+
 bool EditorBase::loadObject(const QString &location, const QString &name)
 {
     setLocation(location);
@@ -185,19 +207,22 @@ void EditorBase::bOpenClick()
     setLocation(choice.location);
     setFileName(choice.name);
     gvFilenameLast = choice.name;
-    if (!loadData(choice.name, true))
-        return;
-    if (!m_kind.reduced)
-        bringTabToFront(gvLock ? EditorTab::Attributes : EditorTab::Content);
-    setTabCaption(screenCaption() + QStringLiteral(" : ") + choice.name);
+    loadData(choice.name, true, [this, name = choice.name](bool loaded) {
+        if (!loaded)
+            return;
+        if (!m_kind.reduced)
+            bringTabToFront(gvLock ? EditorTab::Attributes : EditorTab::Content);
+        setTabCaption(screenCaption() + QStringLiteral(" : ") + name);
+    });
 }
 
 void EditorBase::bReloadClick()
 {
     const QString name = fileName();
-    if (!loadData(name, true))
-        return;
-    setTabCaption(screenCaption() + QStringLiteral(" : ") + name);
+    loadData(name, true, [this, name](bool loaded) {
+        if (loaded)
+            setTabCaption(screenCaption() + QStringLiteral(" : ") + name);
+    });
 }
 
 void EditorBase::bSaveClick()
@@ -207,7 +232,7 @@ void EditorBase::bSaveClick()
         if (m_kind.reduced) {
             // The repository flow refuses the empty name with its own message; reloading
             // nothing afterwards would only wipe what the user typed.
-            storeObject(location(), m_kind.folder, m_kind.extension, name, prepareFile());
+            saveObject(location(), name, prepareFile(), [](const repository::SaveOutcome &) {});
             return;
         }
         m_session.prompter().info(QStringLiteral("Please enter filename !!"));
@@ -219,16 +244,17 @@ void EditorBase::bSaveClick()
         m_session.prompter().error(refusal);
         return;
     }
-    const repository::SaveOutcome saved =
-        storeObject(location(), m_kind.folder, m_kind.extension, name, prepareFile());
-    setLocation(saved.location);
-    // Nothing stored (cancelled, refused by the gateway, no answer): reading the attributes
-    // back would only replace what the user typed with the stored values, or with nothing.
-    if (!saved.stored())
-        return;
-    if (!loadData(name, false))
-        return;
-    setTabCaption(screenCaption() + QStringLiteral(" : ") + name);
+    saveObject(location(), name, prepareFile(), [this, name](const repository::SaveOutcome &saved) {
+        setLocation(saved.location);
+        // Nothing stored (cancelled, refused by the gateway, no answer): reading the attributes
+        // back would only replace what the user typed with the stored values, or with nothing.
+        if (!saved.stored())
+            return;
+        loadData(name, false, [this, name](bool loaded) {
+            if (loaded)
+                setTabCaption(screenCaption() + QStringLiteral(" : ") + name);
+        });
+    });
 }
 
 void EditorBase::bDeleteClick()
@@ -284,11 +310,12 @@ void EditorBase::bOkClick()
         log(name + QStringLiteral(" (") + location() + QStringLiteral(")") + m_kind.viewLogEnding);
     } else if (gvCmdDesigner == QLatin1String("delete")) {
         publishUiState();
-        const QString reply = removeObject(location(), m_kind.folder, m_kind.extension, name);
-        if (reply == QLatin1String("succeed")) {
-            setFileName(QString());
-            loadData(QString(), true);
-        }
+        deleteObject(location(), name, [this](const QString &reply) {
+            if (reply == QLatin1String("succeed")) {
+                setFileName(QString());
+                loadData(QString(), true);
+            }
+        });
     } else {
         publishUiState();
     }
@@ -358,6 +385,66 @@ bool EditorBase::acceptsNameCharacter(QChar c, const QString &client)
     if (u == u'\b' || u == u'-' || u == u'.' || u == u'_')
         return true;
     return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+}
+
+void EditorBase::fetchObject(const QString &location, const QString &folder, const QString &fileName,
+                             std::function<void(const QString &)> done)
+{
+    BackgroundTasks *tasks = repositoryTasks();
+    if (!tasks)
+        return done(downloadObject(location, folder, fileName));
+    tasks->runGateway(
+        m_session.transport(), QStringLiteral("load"),
+        [endpoint = m_session.gatewayEndpoint(), location, folder, fileName](gateway::Transport &t) {
+            return gateway::fileDownload(t, endpoint, location, folder, fileName);
+        },
+        [done = std::move(done)](const gateway::GatewayResult &result) { done(result.text); });
+}
+
+// Runs `flow(session, dialogs)` (a repository flow) off the user-interface thread: its questions,
+// windows and log lines come to this thread in their order while its requests run on a worker.
+template <typename Flow, typename Done>
+void EditorBase::runRepositoryFlow(BackgroundTasks &tasks, const QString &purpose, Flow flow, Done done)
+{
+    runSessionFlow(
+        tasks, m_session, purpose,
+        [flow = std::move(flow), dialogs = m_dialogs](Session &s, const TaskControl &control) {
+            repository::OwnerThreadDialogs ownerDialogs(*dialogs, control);
+            return flow(s, ownerDialogs);
+        },
+        std::move(done));
+}
+
+void EditorBase::saveObject(const QString &location, const QString &objectName, const QString &documentText,
+                            std::function<void(const repository::SaveOutcome &)> done)
+{
+    BackgroundTasks *tasks = repositoryTasks();
+    if (!tasks || !m_dialogs)
+        return done(storeObject(location, m_kind.folder, m_kind.extension, objectName, documentText));
+    runRepositoryFlow(
+        *tasks, QStringLiteral("save"),
+        [location, folder = m_kind.folder, extension = m_kind.extension, objectName,
+         documentText](Session &s, repository::RepositoryDialogs &dialogs) {
+            return repository::RepositoryClient(s, dialogs)
+                .saveObject(location, folder, extension, objectName, documentText);
+        },
+        std::move(done));
+}
+
+void EditorBase::deleteObject(const QString &location, const QString &objectName,
+                              std::function<void(const QString &)> done)
+{
+    BackgroundTasks *tasks = repositoryTasks();
+    if (!tasks || !m_dialogs)
+        return done(removeObject(location, m_kind.folder, m_kind.extension, objectName));
+    runRepositoryFlow(
+        *tasks, QStringLiteral("delete"),
+        [location, folder = m_kind.folder, extension = m_kind.extension,
+         objectName](Session &s, repository::RepositoryDialogs &dialogs) {
+            return repository::RepositoryClient(s, dialogs)
+                .deleteObject(location, folder, extension, objectName);
+        },
+        std::move(done));
 }
 
 repository::ObjectChoice EditorBase::chooseObject(const QString &location, const QString &folder,

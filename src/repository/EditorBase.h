@@ -8,8 +8,11 @@
 #include <QString>
 #include <Qt>
 
+#include <functional>
+
 namespace kivo {
 
+class BackgroundTasks;
 class Session;
 
 using repository::DocumentAttributes;
@@ -85,12 +88,17 @@ public:
     // The caption the workspace gave the screen; log lines and tab captions start with it.
     virtual QString screenCaption() const { return m_kind.caption; }
 
-    // Fills the screen from the stored object. False when the document was damaged (the
-    // message has been shown and, unless the kind is reduced, the screen closed).
+    // Fills the screen from the stored object; `then(loaded)` runs once it is shown: false when
+    // the document was damaged (the message has been shown and, unless the kind is reduced, the
+    // screen closed). With repositoryTasks() the download runs off the user-interface thread.
+    void loadData(const QString &objectName, bool all, std::function<void(bool loaded)> then);
+    // The same, answering at once for a screen without repositoryTasks() (true while a load in
+    // the background is still on its way).
     bool loadData(const QString &objectName, bool all);
     // The same for a document text read from elsewhere (a local copy).
     bool loadDocumentText(const QString &objectName, const QString &documentText, bool all);
     // Shows object `name` of `location` whole, as another screen opens one it names.
+    void loadObject(const QString &location, const QString &name, std::function<void(bool loaded)> then);
     bool loadObject(const QString &location, const QString &name);
 
     void bOpenClick();
@@ -160,6 +168,11 @@ protected:
     virtual void closeScreen() = 0;
 
     // --- the repository -----------------------------------------------------------------
+    // Where the repository requests run. Without a helper (the default) they run here through
+    // the hooks below while the screen waits. A screen that returns its tasks() has the download
+    // and the save and delete flows run off the user-interface thread (the hooks below are then
+    // not asked), with their questions, windows and log lines here in their order.
+    virtual BackgroundTasks *repositoryTasks() { return nullptr; }
     virtual QString downloadObject(const QString &location, const QString &folder, const QString &fileName);
     // Lets the user pick an object and its location; no name when nothing was chosen.
     virtual repository::ObjectChoice chooseObject(const QString &location, const QString &folder,
@@ -177,8 +190,17 @@ protected:
     void publishUiState();
 
 private:
-    template <typename Fetch> bool loadWith(const QString &objectName, bool all, Fetch fetchText);
     void resetForLoad(bool all);
+    bool showDocument(const QString &text, bool all);
+    // The repository requests, on repositoryTasks() or through the hooks.
+    void fetchObject(const QString &location, const QString &folder, const QString &fileName,
+                     std::function<void(const QString &)> done);
+    void saveObject(const QString &location, const QString &objectName, const QString &documentText,
+                    std::function<void(const repository::SaveOutcome &)> done);
+    void deleteObject(const QString &location, const QString &objectName,
+                      std::function<void(const QString &)> done);
+    template <typename Flow, typename Done>
+    void runRepositoryFlow(BackgroundTasks &tasks, const QString &purpose, Flow flow, Done done);
     void applyAccess(const DocumentAttributes &loaded);
     void openPasswordPanel(const QString &command);
 

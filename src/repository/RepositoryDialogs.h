@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/session/BackgroundTasks.h"
+
 #include <QString>
 
 namespace kivo::repository {
@@ -35,6 +37,34 @@ public:
     // The save-location dialog with `preselected` checked: "private", "public", or empty
     // when the user cancelled.
     virtual QString chooseSaveLocation(const QString &preselected) = 0;
+};
+
+// The windows of a repository flow that runs on a worker: each opens on the owner's thread while
+// the worker waits. A cancelled task gets "nothing chosen".
+class OwnerThreadDialogs final : public RepositoryDialogs
+{
+public:
+    OwnerThreadDialogs(RepositoryDialogs &dialogs, const TaskControl &control)
+        : m_dialogs(dialogs)
+        , m_control(control)
+    {
+    }
+    ObjectChoice browseObject(const BrowseRequest &request) override
+    {
+        ObjectChoice choice;
+        m_control.askOwner([&] { choice = m_dialogs.browseObject(request); });
+        return choice;
+    }
+    QString chooseSaveLocation(const QString &preselected) override
+    {
+        QString chosen;
+        m_control.askOwner([&] { chosen = m_dialogs.chooseSaveLocation(preselected); });
+        return chosen;
+    }
+
+private:
+    RepositoryDialogs &m_dialogs;
+    const TaskControl &m_control;
 };
 
 } // namespace kivo::repository

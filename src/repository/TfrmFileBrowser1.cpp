@@ -1,7 +1,9 @@
 #include "src/repository/TfrmFileBrowser1.h"
 
 #include "src/repository/ObjectList.h"
+#include "src/session/BackgroundTasks.h"
 #include "src/session/Session.h"
+#include "src/ui/BusyIndicator.h"
 #include "src/ui/TextTableView.h"
 #include "src/ui/Widgets.h"
 #include "src/util/TextTableModel.h"
@@ -34,6 +36,7 @@ constexpr int columns = 9;
 TfrmFileBrowser1::TfrmFileBrowser1(Session &session, QWidget *parent)
     : QDialog(parent)
     , m_session(session)
+    , m_tasks(new BackgroundTasks(session.tasks(), this))
 {
     setObjectName(QStringLiteral("frmFileBrowser1"));
     setWindowTitle(QStringLiteral("Object Browser"));
@@ -121,6 +124,15 @@ TfrmFileBrowser1::TfrmFileBrowser1(Session &session, QWidget *parent)
     });
     connect(bSave, &QPushButton::clicked, this, &TfrmFileBrowser1::bSaveClick);
     connect(bCancel, &QPushButton::clicked, this, &TfrmFileBrowser1::bCancelClick);
+    // The list arrives while the window paints; its controls wait for it.
+    new BusyIndicator(this, *m_tasks, BusyIndicator::Controls::Disable);
+}
+
+void TfrmFileBrowser1::done(int result)
+{
+    // A closed window wants no list.
+    m_tasks->cancelAll();
+    QDialog::done(result);
 }
 
 void TfrmFileBrowser1::setView(const BrowseRequest &request, const QString &mode)
@@ -148,8 +160,16 @@ void TfrmFileBrowser1::bReloadClick()
 void TfrmFileBrowser1::getFileList(const QString &location, const QString &folder)
 {
     sg0->tableModel()->reset([](TextTable &table) { clearGrid(table); });
-    const QString reply =
-        gateway::fileList(m_session.transport(), m_session.gatewayEndpoint(), location, folder).text;
+    m_tasks->runGateway(
+        m_session.transport(), QStringLiteral("list"),
+        [endpoint = m_session.gatewayEndpoint(), location, folder](gateway::Transport &t) {
+            return gateway::fileList(t, endpoint, location, folder);
+        },
+        [this](const gateway::GatewayResult &result) { showList(result.text); });
+}
+
+void TfrmFileBrowser1::showList(const QString &reply)
+{
     const ObjectList list = parseObjectList(reply);
     if (list.noObjects) {
         logNoObjects(m_session);

@@ -13,6 +13,7 @@ class QPushButton;
 class QRadioButton;
 
 namespace kivo {
+class BackgroundTasks;
 class Session;
 class TextTableModel;
 class TextTableView;
@@ -38,6 +39,8 @@ public:
 
     void getFileList(const QString &location, const QString &folder);
     const TextTableModel &grid() const;
+    // The list request runs here; closing the window cancels it.
+    BackgroundTasks &tasks() const { return *m_tasks; }
 
     void bReloadClick();
     void sg0Click();
@@ -49,12 +52,15 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void done(int result) override;
 
 private:
     int selectedRow() const;
     void selectRow(int tableRow);
+    void showList(const QString &reply);
 
     Session &m_session;
+    BackgroundTasks *m_tasks;
     QString gvMode = QStringLiteral("Open");
     QString gvLocation = QStringLiteral("private");
     QString gvFolder;

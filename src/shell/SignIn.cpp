@@ -2,7 +2,6 @@
 
 #include "src/format/Encoders.h"
 #include "src/format/StrictSplit.h"
-#include "src/gateway/WebServicesQOR.h"
 #include "src/session/Session.h"
 
 namespace kivo {
@@ -20,22 +19,32 @@ SignInFlow::SignInFlow(Session &session, const QString &caption)
 {
 }
 
-bool SignInFlow::getCode(const SignInFields &f)
+gateway::Endpoint SignInFlow::startGetCode(const SignInFields &f)
 {
     m_session.log(m_caption, QStringLiteral("Get Verification Code"));
-    const gateway::Endpoint endpoint{gatewayAddress(f.gateway, 9900), f.client, f.email, f.password};
-    const QString reply = gateway::gatewayLogon(m_session.transport(), endpoint).text;
+    return {gatewayAddress(f.gateway, 9900), f.client, f.email, f.password};
+}
+
+bool SignInFlow::takeCodeReply(const QString &reply)
+{
     const QStringList fields = format::splitStrict(format::decodeSixBit(reply, 1), QLatin1Char('~'));
-    if (fields.size() < 3) {
-        m_session.prompter().pause(3000);
-        m_session.prompter().info(QStringLiteral("Failed !!"));
+    if (fields.size() < 3)
         return false;
-    }
     gvVerificationCode = fields.at(0);
     gvVerificationEmail = fields.at(1);
     gvCodeCountdown = 60;
-    m_session.prompter().info(QStringLiteral("Check your email !"));
     return true;
+}
+
+void SignInFlow::codeSent()
+{
+    m_session.prompter().info(QStringLiteral("Check your email !"));
+}
+
+void SignInFlow::codeFailed()
+{
+    m_session.prompter().pause(3000);
+    m_session.prompter().info(QStringLiteral("Failed !!"));
 }
 
 int SignInFlow::tick()

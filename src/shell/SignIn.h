@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/gateway/WebServicesQOR.h"
+
 #include <QString>
 
 namespace kivo {
@@ -24,10 +26,16 @@ class SignInFlow
 public:
     SignInFlow(Session &session, const QString &caption);
 
-    // Get Code. True when the gateway answered with a code: the countdown then starts at 60
-    // and "Check your email !" is shown.
-    // On a short or missing answer "Failed !!" is shown after a 3-second pause.
-    bool getCode(const SignInFields &fields);
+    // Get Code, in three steps around the request, which runs off the user-interface thread:
+    // startGetCode logs "Get Verification Code" and gives the address the request goes to;
+    // takeCodeReply reads the gateway's reply (true when it held a code: the countdown then
+    // stands at 60); then the panel shows codeSent() or codeFailed().
+    gateway::Endpoint startGetCode(const SignInFields &fields);
+    bool takeCodeReply(const QString &reply);
+    // "Check your email !"
+    void codeSent();
+    // "Failed !!" after a 3-second pause.
+    void codeFailed();
     // One countdown second; returns the seconds left. At 0 the code is forgotten.
     int tick();
     // Login. True when code and e-mail match what the gateway returned; the session's

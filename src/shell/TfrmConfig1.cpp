@@ -1,7 +1,9 @@
 #include "src/shell/TfrmConfig1.h"
 
 #include "src/gateway/WebServicesQOR.h"
+#include "src/session/BackgroundTasks.h"
 #include "src/session/Session.h"
+#include "src/ui/BusyIndicator.h"
 #include "src/ui/MaskedEdit.h"
 
 #include <QCheckBox>
@@ -18,6 +20,7 @@ namespace kivo {
 TfrmConfig1::TfrmConfig1(Session &session, QWidget *parent)
     : QDialog(parent)
     , m_session(session)
+    , m_tasks(new BackgroundTasks(session.tasks(), this))
 {
     setObjectName(QStringLiteral("frmConfig1"));
     setWindowTitle(QStringLiteral("Config"));
@@ -67,6 +70,9 @@ TfrmConfig1::TfrmConfig1(Session &session, QWidget *parent)
     buttons->addWidget(close);
     layout->addLayout(buttons);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    // While the gateway takes its time the window paints, its controls show as disabled
+    // (one change at a time) and the change can be stopped.
+    new BusyIndicator(this, *m_tasks, BusyIndicator::Controls::Disable);
 
     // Room for the longest password the fields take, shown as ">" or in clear.
     for (QLineEdit *e : {m_old, m_new})
@@ -79,8 +85,18 @@ void TfrmConfig1::bChangePassClick()
     // The change takes effect at the next sign-in: gvPassword stays as it is.
     gateway::Endpoint endpoint = m_session.gatewayEndpoint();
     endpoint.password = m_old->text();
-    m_session.prompter().info(
-        gateway::userChangePassword(m_session.transport(), endpoint, m_new->text()).text);
+    const QString fresh = m_new->text();
+    m_tasks->runGateway(
+        m_session.transport(), QStringLiteral("change-password"),
+        [endpoint, fresh](gateway::Transport &t) { return gateway::userChangePassword(t, endpoint, fresh); },
+        [this](const gateway::GatewayResult &result) { m_session.prompter().info(result.text); });
+}
+
+void TfrmConfig1::done(int result)
+{
+    // A closed window wants no answer.
+    m_tasks->cancelAll();
+    QDialog::done(result);
 }
 
 } // namespace kivo

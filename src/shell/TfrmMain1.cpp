@@ -1,9 +1,11 @@
 #include "src/shell/TfrmMain1.h"
 
+#include "src/session/BackgroundTasks.h"
 #include "src/session/Session.h"
 #include "src/shell/DefaultsFile.h"
 #include "src/shell/MachineFacts.h"
 #include "src/shell/UpdateCheck.h"
+#include "src/ui/BusyIndicator.h"
 #include "src/ui/MaskedEdit.h"
 #include "src/ui/UiUtilities.h"
 #include "src/ui/WebPageView.h"
@@ -148,9 +150,19 @@ void TfrmMain1::buildSignInPanel()
     addRow(QStringLiteral("Verification"), eCode);
     grid->addWidget(lbCounter, row, 1);
     grid->addWidget(bGetCode, row++, 2);
+    // While Get Code waits for the gateway: a moving bar and a way to stop waiting.
+    m_signInTasks = new BackgroundTasks(m_session.tasks(), this);
+    pSignInBusy = new BusyIndicator(pcLogin, *m_signInTasks, BusyIndicator::Controls::Keep,
+                                    BusyIndicator::Placement::InLayout);
+    grid->addWidget(pSignInBusy, row++, 1, 1, 2, Qt::AlignRight);
     grid->addWidget(bLogon, row, 1);
     grid->addWidget(bCancel, row, 2);
-    pcLogin->setFixedSize(380, 280);
+    pcLogin->setFixedSize(380, 310);
+    // A stopped request gives no answer: Get Code may be asked for again.
+    connect(m_signInTasks, &BackgroundTasks::busyChanged, this, [this](bool busy) {
+        if (!busy && !tCode->isActive())
+            bGetCode->setEnabled(true);
+    });
 
     tCode = new QTimer(this);
     tCode->setObjectName(QStringLiteral("tCode"));
@@ -332,19 +344,34 @@ void TfrmMain1::setSignInFieldsEnabled(bool enabled)
 void TfrmMain1::bGetCodeClick()
 {
     setSignInFieldsEnabled(true);
-    bGetCode->setEnabled(false);
     const SignInFields fields = signInFields();
-    if (!m_signIn.getCode(fields)) {
+    const gateway::Endpoint endpoint = m_signIn.startGetCode(fields);
+    bGetCode->setEnabled(false);
+    // The window keeps painting while the gateway takes its time: the log line and the
+    // disabled button show at once.
+    m_signInTasks->runGateway(
+        m_session.transport(), QStringLiteral("get-code"),
+        [endpoint](gateway::Transport &t) { return gateway::gatewayLogon(t, endpoint); },
+        [this, fields](const gateway::GatewayResult &result) { codeReplied(fields, result.text); });
+}
+
+void TfrmMain1::codeReplied(const SignInFields &fields, const QString &reply)
+{
+    if (!m_signIn.takeCodeReply(reply)) {
         bGetCode->setEnabled(true);
+        m_signIn.codeFailed();
         return;
     }
+    bGetCode->setEnabled(false);
     setLoginReady(true);
     lbCounter->setText(m_signIn.countdownText());
+    // The countdown runs while the message is open.
     tCode->start();
     const Settings &s = m_options.settings;
     if (s.hasDeveloperAccount() && fields.gateway == s.devGateway && fields.client == s.devClient &&
         fields.email == s.devEmail)
         eCode->setText(m_signIn.verificationCode());
+    m_signIn.codeSent();
     eCode->setFocus();
     setSignInFieldsEnabled(false);
 }

@@ -28,6 +28,8 @@ class QTreeWidget;
 
 namespace kivo {
 
+class BackgroundTasks;
+class BusyIndicator;
 class Session;
 class ToolScreen;
 class WebPageView;
@@ -56,6 +58,8 @@ public:
     Session &session() const { return m_session; }
     CommandTable &commands() { return m_commands; }
     HitCounter &hits() { return m_hits; }
+    // The sign-in panel's gateway request (Get Code) runs here.
+    BackgroundTasks &signInTasks() const { return *m_signInTasks; }
     const TabPool &tabPool() const { return m_pool; }
     const WebPageFiles &pageFiles() const { return m_pages; }
     // A newer version was found at start-up: the application must end.
@@ -105,6 +109,7 @@ private:
     void freeSheets();
     void setSignInFieldsEnabled(bool enabled);
     void setLoginReady(bool ready);
+    void codeReplied(const SignInFields &fields, const QString &reply);
     void focusFirstEmptySignInField();
     void signInEnterPressed();
     void openWebPage(const MenuAction &action);
@@ -158,6 +163,8 @@ private:
     QPushButton *bLogon;
     QPushButton *bCancel;
     QTimer *tCode;
+    BackgroundTasks *m_signInTasks;
+    BusyIndicator *pSignInBusy;
 };
 
 } // namespace kivo

@@ -1,6 +1,7 @@
 #include "src/ui/ToolScreen.h"
 
 #include "src/session/Session.h"
+#include "src/ui/BusyIndicator.h"
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
@@ -23,6 +24,14 @@ BackgroundTasks &ToolScreen::tasks()
     if (!m_tasks)
         m_tasks = new BackgroundTasks(m_session.tasks(), this);
     return *m_tasks;
+}
+
+void ToolScreen::showWhenBusy()
+{
+    // While a request runs the screen paints and shows its controls disabled (one request at a
+    // time), with a busy cursor and a Cancel in its corner.
+    if (!m_busy)
+        m_busy = new BusyIndicator(m_main, tasks(), BusyIndicator::Controls::Disable);
 }
 
 void ToolScreen::closeEvent(QCloseEvent *event)

@@ -25,7 +25,9 @@ class Session;
 //    parks the sheet, logs "<caption> Closed" and hides the screen (it is not freed: it
 //    lives until sign-out frees the sheets);
 //  - gateway calls run off the user-interface thread through `tasks()` (BackgroundTasks):
-//    closing the screen cancels them and drops their results;
+//    closing the screen cancels them and drops their results. After `showWhenBusy()`, pMain's
+//    controls are disabled while one runs, with a busy cursor and a "Cancel" button
+//    (`bCancelRequest`, BusyIndicator);
 //  - "Lite Display" calls `bLiteClick()` (or `requestLiteDisplay` with another size),
 //    which the workspace turns into the window-size switch;
 //  - `gvLocation` is set to "private" by the workspace before `afterOpen` runs.
@@ -62,11 +64,14 @@ protected:
     void requestLiteDisplay(const QSize &size) { emit liteDisplayRequested(size); }
     // Logs "[" + caption() + "] : " + text.
     void log(const QString &text) const;
+    // From now on the screen shows its tasks at work (see above).
+    void showWhenBusy();
 
 private:
     Session &m_session;
     QWidget *m_main;
     BackgroundTasks *m_tasks = nullptr;
+    QWidget *m_busy = nullptr;
 };
 
 } // namespace kivo

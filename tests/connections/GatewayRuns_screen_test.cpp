@@ -85,12 +85,14 @@ TEST_F(GatewayRuns, SapLogonGivesATokenOnlyForTheRightPassword)
     screen.setConnection(c);
 
     screen.bTestConClick();
+    screen.tasks().waitForDone();
     EXPECT_TRUE(screen.lbToken->text().isEmpty());
     EXPECT_TRUE(session.sapToken().gvSAPToken.isEmpty());
     EXPECT_EQ(logLines.first(), QStringLiteral("[SAP Connection] : Login to SAP"));
 
     screen.eSAPPassword->setText(logon.value(QStringLiteral("password")));
     screen.bTestConClick();
+    screen.tasks().waitForDone();
     const QString token = screen.lbToken->text();
     EXPECT_FALSE(token.isEmpty());
     EXPECT_EQ(session.sapToken().gvSAPToken, token);
@@ -103,23 +105,27 @@ TEST_F(GatewayRuns, StoredDemoSqlConnectionIsListedLoadedAndTested)
 {
     TfrmSGL1 launcher(session);
     launcher.showConnections(QStringLiteral("SQL"));
+    launcher.tasks().waitForDone();
     ASSERT_EQ(launcher.StringGrid1->table().rowCount(), 2);
     EXPECT_EQ(launcher.StringGrid1->table().text(1, 1), QStringLiteral("DEMO_DB"));
 
     TfrmSQLConnection1 screen(session);
     screen.eFileName->setText(QStringLiteral("DEMO_DB"));
-    ASSERT_TRUE(screen.loadData(QStringLiteral("DEMO_DB"), true));
+    screen.loadData(QStringLiteral("DEMO_DB"), true);
+    screen.tasks().waitForDone();
     EXPECT_TRUE(prompter.messages.isEmpty());
     EXPECT_FALSE(screen.mConString->toPlainText().isEmpty());
     EXPECT_EQ(screen.lbInfo->text(), QStringLiteral("Open"));
 
     screen.bTestConClick();
+    screen.tasks().waitForDone();
     EXPECT_TRUE(logLines.last().startsWith(QStringLiteral("[SQL Connection] : Logon successful")))
         << logLines.last().toStdString();
 
     // A driver outside the gateway's allow-list is refused with the gateway's words.
     screen.mConString->setPlainText(QStringLiteral("Driver={Evil};Database=x"));
     screen.bTestConClick();
+    screen.tasks().waitForDone();
     EXPECT_FALSE(logLines.last().contains(QStringLiteral("Logon successful")));
     EXPECT_NE(logLines.last(), QStringLiteral("[SQL Connection] : "));
 }

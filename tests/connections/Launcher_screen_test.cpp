@@ -65,6 +65,7 @@ TEST_F(Launcher, ListsOnlyTheUsersOwnSapConnections)
 {
     transport.replyWith(listReply(QStringLiteral("SAP-CONNECTION"), QStringLiteral(".sapc")));
     launcher.bRefreshClick();
+    launcher.tasks().waitForDone();
     EXPECT_TRUE(lastBody().contains(QStringLiteral("sap\\connection")));
     EXPECT_EQ(gridNames(), (QStringList{QStringLiteral("1 ERP ERP dev"), QStringLiteral("2 BW BW")}));
     EXPECT_EQ(launcher.StringGrid1->table().text(0, 1), QStringLiteral("Connection"));
@@ -72,7 +73,9 @@ TEST_F(Launcher, ListsOnlyTheUsersOwnSapConnections)
     EXPECT_TRUE(launcher.bOpen1->isVisibleTo(&launcher));
 
     launcher.bOpen1Click();
+    launcher.tasks().waitForDone();
     launcher.bOpen2Click();
+    launcher.tasks().waitForDone();
     launcher.bInfoClick();
     EXPECT_EQ(prompter.infos, QStringList(3, QStringLiteral("Select first !!")));
     EXPECT_TRUE(started.isEmpty());
@@ -82,6 +85,7 @@ TEST_F(Launcher, SqlViewHidesTheGuiButtons)
 {
     transport.replyWith(listReply(QStringLiteral("SQL-CONNECTION"), QStringLiteral(".odbc")));
     launcher.showConnections(QStringLiteral("SQL"));
+    launcher.tasks().waitForDone();
     EXPECT_TRUE(lastBody().contains(QStringLiteral("sql\\connection")));
     EXPECT_EQ(gridNames(), (QStringList{QStringLiteral("1 ERP ERP dev"), QStringLiteral("2 BW BW")}));
     EXPECT_FALSE(launcher.bOpen1->isVisibleTo(&launcher));
@@ -92,6 +96,7 @@ TEST_F(Launcher, HeaderOnlyReplyLogsFileNotFound)
 {
     transport.replyWith("Files~");
     launcher.bRefreshClick();
+    launcher.tasks().waitForDone();
     EXPECT_EQ(launcher.StringGrid1->table().rowCount(), 1);
     EXPECT_EQ(logLines, QStringList{QStringLiteral("[FILE - Get List] : File not found !")});
 }
@@ -100,8 +105,10 @@ TEST_F(Launcher, DoubleClickStartsSapGuiFromTheStoredConnection)
 {
     transport.replyWith(listReply(QStringLiteral("SAP-CONNECTION"), QStringLiteral(".sapc")));
     launcher.bRefreshClick();
+    launcher.tasks().waitForDone();
     replyWithConnection();
     launcher.StringGrid1DblClick(1);
+    launcher.tasks().waitForDone();
     EXPECT_EQ(launcher.lbConnection->text(), QStringLiteral("ERP"));
     EXPECT_TRUE(lastBody().contains(QStringLiteral("ERP.sapc")));
     // The program, its seven logon arguments and the stored parameter text.
@@ -116,9 +123,11 @@ TEST_F(Launcher, WebGuiLogsTheAddressOnItsSecondLineWithThePasswordMasked)
 {
     transport.replyWith(listReply(QStringLiteral("SAP-CONNECTION"), QStringLiteral(".sapc")));
     launcher.bRefreshClick();
+    launcher.tasks().waitForDone();
     launcher.StringGrid1Click(1);
     replyWithConnection();
     launcher.bOpen2Click();
+    launcher.tasks().waitForDone();
     EXPECT_EQ(opened,
               QStringList{QStringLiteral("Edge https://sap.example.org/sap/bc/gui/sap/its/webgui??"
                                          "&sap-client=100&sap-user=DEVELOPER&sap-password=pa~ss\"wörd")});
@@ -134,6 +143,7 @@ TEST_F(Launcher, PickerReturnsTheDoubleClickedNameOrNothing)
     QTimer::singleShot(0, [] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *picker = qobject_cast<TfrmSGL1 *>(w); picker && picker->isVisible()) {
+                picker->tasks().waitForDone();
                 EXPECT_FALSE(picker->pTop->isVisibleTo(picker));
                 picker->StringGrid1DblClick(2);
             }

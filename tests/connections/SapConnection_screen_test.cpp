@@ -42,6 +42,7 @@ protected:
                                 .toUtf8());
         screen.eFileName->setText(QStringLiteral("CON"));
         screen.loadData(QStringLiteral("CON"), true);
+        screen.tasks().waitForDone();
     }
 
     TfrmSAPConnection1 screen{session};
@@ -88,10 +89,12 @@ TEST_F(SapConnectionScreen, NewScreenKeysOnTheNameField)
     EXPECT_FALSE(!screen.pConnection->isHidden());
 
     QTest::keyClick(screen.eFileName, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    screen.tasks().waitForDone();
     EXPECT_TRUE(prompter.messages.isEmpty());
     EXPECT_TRUE(transport.requests.isEmpty());
 
     QTest::keyClick(screen.eFileName, Qt::Key_S, Qt::ControlModifier);
+    screen.tasks().waitForDone();
     EXPECT_EQ(prompter.infos, QStringList{QStringLiteral("Please enter filename !!")});
     EXPECT_TRUE(screen.eFileName->text().isEmpty());
 }
@@ -103,6 +106,7 @@ TEST_F(SapConnectionScreen, TypedNameAndCtrlSSaveANewObjectThatComesBackWhole)
     transport.replyWith("");        // check: no such object
     transport.replyWith("succeed"); // upload
     QTest::keyClick(screen.eSAPRouter, Qt::Key_S, Qt::ControlModifier);
+    screen.tasks().waitForDone();
     ASSERT_EQ(transport.requests.size(), 3);
     EXPECT_EQ(prompter.questions,
               QStringList{QStringLiteral("[DEMO-Cloud Private]\rSave a new File \"ERP.sapc\" ?")});
@@ -116,6 +120,7 @@ TEST_F(SapConnectionScreen, TypedNameAndCtrlSSaveANewObjectThatComesBackWhole)
     transport.replyWith(document.toUtf8());
     other.eFileName->setText(QStringLiteral("ERP"));
     other.loadData(QStringLiteral("ERP"), true);
+    other.tasks().waitForDone();
     EXPECT_EQ(other.connection(), sampleSapConnection());
     EXPECT_EQ(other.eCreatedBy->text(), kMe);
     EXPECT_EQ(other.lbInfo->text(), QStringLiteral("Open"));
@@ -152,6 +157,7 @@ TEST_F(SapConnectionScreen, OtherUsersProtectedObjectNeedsTheObjectPassword)
     EXPECT_TRUE(screen.pPassword->isVisibleTo(&screen));
     QTest::keyClicks(screen.ePassword2, QStringLiteral("open"));
     screen.bOk->click();
+    screen.tasks().waitForDone();
     EXPECT_FALSE(screen.pPassword->isVisibleTo(&screen));
     EXPECT_TRUE(!screen.pConnection->isHidden());
     EXPECT_TRUE(screen.bTestCon->isEnabled());
@@ -180,6 +186,7 @@ TEST_F(SapConnectionScreen, DamagedDocumentClosesTheScreen)
     screen.eFileName->setText(QStringLiteral("CON"));
     screen.bReload->setEnabled(true);
     screen.bReload->click();
+    screen.tasks().waitForDone();
     EXPECT_EQ(prompter.errors, QStringList{QStringLiteral("File Error !!\r\nPlease contact support.")});
     EXPECT_EQ(closed.count(), 1);
     EXPECT_TRUE(screen.gvLock);
@@ -226,6 +233,7 @@ TEST_F(SapConnectionScreen, TestConnectionKeepsTheTokenAndLogsItMasked)
     load(kMe);
     transport.replyWith("Logon successful~TOKEN-1234");
     QTest::keyClick(screen.eSAPApps, Qt::Key_F8);
+    screen.tasks().waitForDone();
     EXPECT_TRUE(lastBody().startsWith(QStringLiteral("qor_data/sap_logon/DEMO")));
     EXPECT_EQ(screen.lbToken->text(), QStringLiteral("TOKEN-1234"));
     EXPECT_EQ(session.sapToken().gvSAPToken, QStringLiteral("TOKEN-1234"));
@@ -235,6 +243,7 @@ TEST_F(SapConnectionScreen, TestConnectionKeepsTheTokenAndLogsItMasked)
     // A reply without a token leaves the token where it was.
     transport.replyWith("Logon failed: wrong password");
     screen.bTestCon->click();
+    screen.tasks().waitForDone();
     EXPECT_EQ(screen.lbToken->text(), QStringLiteral("TOKEN-1234"));
     EXPECT_EQ(session.sapToken().gvSAPToken, QStringLiteral("TOKEN-1234"));
 }

@@ -2,6 +2,7 @@
 
 #include "src/repository/Document.h"
 #include "src/repository/SapConnectionDocument.h"
+#include "src/session/BackgroundTasks.h"
 #include "tests/repository/SampleConnections.h"
 #include "tests/support/ScriptedRepositoryDialogs.h"
 #include "tests/support/SessionFixture.h"

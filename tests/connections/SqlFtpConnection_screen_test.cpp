@@ -34,12 +34,14 @@ TEST_F(SqlConnectionScreen, TwoLineConnectionStringComesBackWithClosingLineBreak
             .toUtf8());
     screen.eFileName->setText(QStringLiteral("DB"));
     screen.loadData(QStringLiteral("DB"), true);
+    screen.tasks().waitForDone();
     EXPECT_EQ(screen.mConString->toPlainText(), QStringLiteral("Driver={SQLite3};\nDatabase=demo.db\n"));
     EXPECT_TRUE(screen.bTestCon->isEnabled());
 
     // The test sends the string as the field holds it (CR LF line ends) and logs the reply.
     transport.replyWith("Connected");
     QTest::keyClick(screen.mConString, Qt::Key_F8);
+    screen.tasks().waitForDone();
     EXPECT_TRUE(lastBody().startsWith(QStringLiteral("qor_data/sql_logon/DEMO")));
     EXPECT_EQ(transport.requests.last().url, QStringLiteral("http://gateway.test:9020"));
     EXPECT_EQ(logLines.mid(logLines.size() - 2),
@@ -50,6 +52,7 @@ TEST_F(SqlConnectionScreen, TwoLineConnectionStringComesBackWithClosingLineBreak
 TEST_F(SqlConnectionScreen, EmptyConnectionStringStillWritesBothLogLines)
 {
     screen.bTestConClick();
+    screen.tasks().waitForDone();
     EXPECT_EQ(logLines, (QStringList{QStringLiteral("[SQL Connection] : Login to Database"),
                                      QStringLiteral("[SQL Connection] : ")}));
 }
@@ -59,6 +62,7 @@ TEST_F(SqlConnectionScreen, ReplyQuotingThePasswordIsLoggedMasked)
     screen.mConString->setPlainText(QStringLiteral("Driver={PostgreSQL Unicode};UID=me;PWD=topsecret"));
     transport.replyWith("Error: cannot connect with UID=me;PWD=topsecret");
     screen.bTestConClick();
+    screen.tasks().waitForDone();
     EXPECT_EQ(logLines.last(),
               QStringLiteral("[SQL Connection] : Error: cannot connect with UID=me;PWD=********"));
 }
@@ -71,6 +75,7 @@ TEST_F(SqlConnectionScreen, PublicConnectionOfAnotherUserIsHidden)
             .toUtf8());
     screen.eFileName->setText(QStringLiteral("DB"));
     screen.loadData(QStringLiteral("DB"), true);
+    screen.tasks().waitForDone();
     EXPECT_FALSE(!screen.pConnection->isHidden());
     EXPECT_FALSE(screen.bTestCon->isEnabled());
     EXPECT_EQ(screen.lbInfo->text(), QStringLiteral("Protected"));
@@ -96,6 +101,7 @@ protected:
                                 .toUtf8());
         screen.eFileName->setText(QStringLiteral("FTP"));
         screen.bReload->click();
+        screen.tasks().waitForDone();
     }
 
     TfrmFTPConnection1 screen{session};
@@ -155,6 +161,7 @@ TEST_F(FtpConnectionScreen, MissingObjectSaysFileIsEmpty)
 {
     screen.eFileName->setText(QStringLiteral("NONE"));
     screen.bReload->click();
+    screen.tasks().waitForDone();
     EXPECT_EQ(prompter.infos, QStringList{QStringLiteral("File is empty !!")});
 }
 

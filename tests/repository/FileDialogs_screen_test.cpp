@@ -1,6 +1,7 @@
 #include "src/repository/RepositoryDialogsQt.h"
 #include "src/repository/TfrmFileBrowser1.h"
 #include "src/repository/TfrmFileSaveDialog1.h"
+#include "src/session/BackgroundTasks.h"
 #include "src/util/TextTableModel.h"
 #include "tests/support/SessionFixture.h"
 
@@ -64,6 +65,7 @@ TEST_F(FileDialogs, BrowserFiltersOwnObjectsAndAllFileReloadsAtOnce)
     transport.replyWith(twoObjects);
     transport.replyWith(twoObjects);
     browser.setView(ownFirst);
+    browser.tasks().waitForDone();
 
     EXPECT_EQ(child<QPushButton>(browser, "bSave")->text(), QStringLiteral("Open"));
     EXPECT_FALSE(child<QCheckBox>(browser, "cbAllFile")->isChecked());
@@ -72,6 +74,7 @@ TEST_F(FileDialogs, BrowserFiltersOwnObjectsAndAllFileReloadsAtOnce)
     EXPECT_EQ(names(browser), QStringList{QStringLiteral("ABC1")});
 
     child<QCheckBox>(browser, "cbAllFile")->click();
+    browser.tasks().waitForDone();
     ASSERT_EQ(transport.requests.size(), 2);
     EXPECT_EQ(names(browser), (QStringList{QStringLiteral("ABC1"), QStringLiteral("XYZ")}));
     const kivo::TextTable &t = browser.grid().table();
@@ -84,12 +87,15 @@ TEST_F(FileDialogs, LocationSwitchReloadsAndLockKeepsTheOtherLocationOut)
 {
     TfrmFileBrowser1 browser(session);
     browser.setView({QStringLiteral("private"), QStringLiteral("sql\\connection")});
+    browser.tasks().waitForDone();
     child<QRadioButton>(browser, "rb2")->click();
+    browser.tasks().waitForDone();
     ASSERT_EQ(transport.requests.size(), 2);
     EXPECT_TRUE(body(1).startsWith(QStringLiteral("qor_data/qor_file_list-public/DEMO")));
 
     TfrmFileBrowser1 locked(session);
     locked.setView({QStringLiteral("public"), QStringLiteral("sql\\connection"), true});
+    locked.tasks().waitForDone();
     EXPECT_TRUE(child<QRadioButton>(locked, "rb2")->isChecked());
     EXPECT_FALSE(child<QRadioButton>(locked, "rb1")->isEnabled());
     EXPECT_TRUE(child<QRadioButton>(locked, "rb2")->isEnabled());
@@ -100,6 +106,7 @@ TEST_F(FileDialogs, OneLineReplyIsLoggedAsNotFound)
     TfrmFileBrowser1 browser(session);
     transport.replyWith("No file");
     browser.setView({QStringLiteral("private"), QStringLiteral("sap\\connection")});
+    browser.tasks().waitForDone();
     EXPECT_EQ(log, QStringList{QStringLiteral("[FILE - Get List] : File not found !")});
     EXPECT_EQ(names(browser), QStringList{QString()}); // the header and one empty row
 }
@@ -109,6 +116,7 @@ TEST_F(FileDialogs, SearchFindsCellsIgnoringCaseAndSelectsTheFirstRow)
     TfrmFileBrowser1 browser(session);
     transport.replyWith(twoObjects);
     browser.setView({QStringLiteral("private"), QStringLiteral("sap\\connection")});
+    browser.tasks().waitForDone();
     browser.show();
 
     child<QLineEdit>(browser, "eSearch")->setText(QStringLiteral("abc"));
@@ -128,6 +136,7 @@ TEST_F(FileDialogs, DoubleClickReturnsTheNameAndTheCheckedLocation)
     TfrmFileBrowser1 browser(session);
     transport.replyWith(twoObjects);
     browser.setView({QStringLiteral("public"), QStringLiteral("sap\\connection")});
+    browser.tasks().waitForDone();
     browser.show();
     auto *grid = child<QTableView>(browser, "sg0");
     const QRect cell = grid->visualRect(browser.grid().cellIndex(2, 3));
@@ -144,6 +153,7 @@ TEST_F(FileDialogs, CancelOrCloseBoxReturnsNoName)
 {
     TfrmFileBrowser1 browser(session);
     browser.setView({QStringLiteral("private"), QStringLiteral("sap\\connection")});
+    browser.tasks().waitForDone();
     browser.show();
     child<QLineEdit>(browser, "eProgramName")->setText(QStringLiteral("TYPED"));
     browser.close();
@@ -198,8 +208,12 @@ TEST_F(FileDialogs, ModalServiceReturnsTheAnswersOfBothDialogs)
     const BrowseRequest request{QStringLiteral("private"), QStringLiteral("sap\\connection"), false, true};
     transport.replyWith(twoObjects);
     transport.replyWith(twoObjects);
-    whenModal([](QWidget &d) {
+    // The browser takes clicks once its list is in.
+    const auto listed = [](QWidget &d) { static_cast<TfrmFileBrowser1 &>(d).tasks().waitForDone(); };
+    whenModal([listed](QWidget &d) {
+        listed(d);
         d.findChild<QRadioButton *>(QStringLiteral("rb2"))->click();
+        listed(d);
         d.close(); // the close box: no name, the location stays
     });
     const kivo::repository::ObjectChoice closed = dialogs.browseObject(request);
@@ -208,8 +222,10 @@ TEST_F(FileDialogs, ModalServiceReturnsTheAnswersOfBothDialogs)
 
     transport.replyWith(twoObjects);
     transport.replyWith(twoObjects);
-    whenModal([](QWidget &d) {
+    whenModal([listed](QWidget &d) {
+        listed(d);
         d.findChild<QRadioButton *>(QStringLiteral("rb2"))->click();
+        listed(d);
         d.findChild<QLineEdit *>(QStringLiteral("eProgramName"))->setText(QStringLiteral("XYZ"));
         d.findChild<QPushButton *>(QStringLiteral("bSave"))->click();
     });

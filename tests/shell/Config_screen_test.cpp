@@ -1,4 +1,5 @@
 #include "src/format/Encoders.h"
+#include "src/session/BackgroundTasks.h"
 #include "src/shell/TfrmConfig1.h"
 #include "tests/support/SessionFixture.h"
 
@@ -30,6 +31,7 @@ TEST(ConfigScreen, ChangeSendsTheTypedPasswordsAndShowsTheReply)
     old->setText(QStringLiteral("typed-old"));
     f.transport.replyWith("Password changed");
     dialog.bChangePassClick();
+    dialog.tasks().waitForDone();
     ASSERT_EQ(f.transport.requests.size(), 1);
     EXPECT_EQ(f.transport.header(0, "Authorization"), "Basic " + QByteArray("a@b:typed-old").toBase64());
     // An empty new password goes out as the double Base64 of empty text: an empty line.
@@ -39,6 +41,7 @@ TEST(ConfigScreen, ChangeSendsTheTypedPasswordsAndShowsTheReply)
         << "the new password counts from the next sign-in";
 
     dialog.bChangePassClick(); // no answer: an empty message
+    dialog.tasks().waitForDone();
     EXPECT_EQ(f.prompter.messages.last(), QString());
 }
 

@@ -69,6 +69,7 @@ TEST(SignInKeyboard, EnterInAnyFieldPressesGetCode)
         f.transport.replyWith(format::encodeSixBit(QStringLiteral("123456~a@b~DEMO~"), 1).toUtf8());
         const qsizetype before = f.transport.requests.size();
         QTest::keyClick(f.w<QWidget>(name), Qt::Key_Return);
+        f.window->signInTasks().waitForDone();
         ASSERT_EQ(f.transport.requests.size(), before + 1);
         EXPECT_TRUE(f.transport.requests.last().body.startsWith("qor_data/qor_logon/"));
         EXPECT_EQ(f.prompter.messages.last(), QStringLiteral("Check your email !"));

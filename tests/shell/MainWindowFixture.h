@@ -3,6 +3,7 @@
 // A main window over a fake gateway and web site: the defaults file with a small menu, a
 // scripted sign-in, and a do-nothing tool "NOTE" to open.
 #include "src/format/Encoders.h"
+#include "src/session/BackgroundTasks.h"
 #include "src/shell/TfrmMain1.h"
 #include "src/tools/ToolRegistry.h"
 #include "src/ui/ToolScreen.h"
@@ -81,6 +82,7 @@ struct MainFixture : SessionFixture
         type("ePassword", QStringLiteral("secret"));
         transport.replyWith(format::encodeSixBit(reply, 1).toUtf8());
         window->bGetCodeClick();
+        window->signInTasks().waitForDone();
     }
     void signIn()
     {

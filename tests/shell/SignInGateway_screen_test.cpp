@@ -1,5 +1,6 @@
 // Sign-in, menu, counters and password change against a real kivo-gateway on 127.0.0.4.
 #include "src/gateway/CurlTransport.h"
+#include "src/session/BackgroundTasks.h"
 #include "src/session/Session.h"
 #include "src/shell/TfrmConfig1.h"
 #include "src/shell/TfrmMain1.h"
@@ -53,10 +54,12 @@ TEST(SignInGatewayScreen, SignInWithTheMailedCodeThenChangePassword)
     // A wrong password gets no code.
     edit("ePassword")->setText(QStringLiteral("wrong-password"));
     window.bGetCodeClick();
+    window.signInTasks().waitForDone();
     EXPECT_EQ(prompter.messages.last(), QStringLiteral("Failed !!"));
 
     edit("ePassword")->setText(demo.password);
     window.bGetCodeClick();
+    window.signInTasks().waitForDone();
     ASSERT_EQ(prompter.messages.last(), QStringLiteral("Check your email !"));
     const QString code = gateway.latestCodeFor(demo.email);
     ASSERT_EQ(code.size(), 6);
@@ -109,12 +112,14 @@ TEST(SignInGatewayScreen, SignInWithTheMailedCodeThenChangePassword)
         config.findChild<QLineEdit *>(QStringLiteral("ePassOld"))->setText(demo.password);
         config.findChild<QLineEdit *>(QStringLiteral("ePassNew"))->setText(QStringLiteral("New-Pass-2026!"));
         config.bChangePassClick();
+        config.tasks().waitForDone();
         EXPECT_FALSE(prompter.messages.last().isEmpty());
         EXPECT_EQ(session.account().gvPassword, demo.password);
     }
     window.bLoginClick();
     edit("ePassword")->setText(QStringLiteral("New-Pass-2026!"));
     window.bGetCodeClick();
+    window.signInTasks().waitForDone();
     EXPECT_EQ(prompter.messages.last(), QStringLiteral("Check your email !")) << "the new password signs in";
     window.close();
 }
