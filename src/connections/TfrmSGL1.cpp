@@ -8,7 +8,6 @@
 #include "src/gateway/WebServicesQOR.h"
 #include "src/repository/ObjectList.h"
 #include "src/session/Session.h"
-#include "src/session/SessionFlow.h"
 #include "src/ui/TextTableView.h"
 #include "src/ui/Widgets.h"
 #include "src/util/Utilities.h"
@@ -245,12 +244,8 @@ void TfrmSGL1::withStoredConnection(const QString &name,
                                     std::function<void(const repository::SapConnection &)> use)
 {
     // The download runs off the user-interface thread; its messages keep their place.
-    runSessionFlow(
-        tasks(), session(), QStringLiteral("connection"),
-        [location = gvLocation, name](Session &s, const TaskControl &) {
-            return connections::loadSapConnection(s, location, name).connection;
-        },
-        std::move(use));
+    connections::fetchSapConnection(session(), tasks(), QStringLiteral("connection"), gvLocation, name,
+                                    [use = std::move(use)](const auto &stored) { use(stored.connection); });
 }
 
 void TfrmSGL1::bInfoClick()

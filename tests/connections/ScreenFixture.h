@@ -26,6 +26,9 @@ class ScreenFixture : public ::testing::Test, public SessionFixture
 {
 protected:
     ScreenFixture() { signIn(); }
+    // A worker still on its way (a window closed before its answer) must not outlive the fake
+    // transport it posts to.
+    ~ScreenFixture() override { session.tasks().waitForIdle(10000); }
 
     static repository::SaveStamp stampBy(const QString &email)
     {
