@@ -1,6 +1,7 @@
 #include "src/abap/TfrmSAPSource1.h"
 
 #include "src/abap/SourceEditing.h"
+#include "src/abap/generator/TfrmSAPCode_Generator1.h"
 #include "src/connections/TfrmSGL1.h"
 #include "src/format/Sections.h"
 #include "src/gateway/WebServicesQOR.h"
@@ -67,6 +68,9 @@ TfrmSAPSource1::TfrmSAPSource1(Session &session, QWidget *parent)
         return TfrmSGL1::selectConnection(this->session(), this, location, QStringLiteral("SAP"));
     })
     , processStarter(connections::detachedProcessStarter())
+    , codeGenerator([this](const QString &programType, const QString &sapGateway, const QString &token) {
+        return runCodeGenerator(this->session(), this, programType, sapGateway, token);
+    })
 {
     eFileName->setMaxLength(kNameLength);
     buildHeader();

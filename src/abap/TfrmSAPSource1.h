@@ -99,6 +99,10 @@ public:
     std::function<QString(const QString &location)> connectionPicker;
     // How SAP GUI is started for Open SE38.
     connections::ProcessStarter processStarter;
+    // The code generator, shown modally with the program type, the SAP gateway address and the
+    // token; the lines it hands back (empty when it generated nothing).
+    std::function<QStringList(const QString &programType, const QString &sapGateway, const QString &token)>
+        codeGenerator;
 
     // --- operations -------------------------------------------------------------------------
     // Fills the screen from a stored document (downloaded, or `localData` when `localPC`).

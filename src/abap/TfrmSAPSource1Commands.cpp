@@ -344,7 +344,10 @@ void TfrmSAPSource1::bGenerateSelectionClick()
 
 void TfrmSAPSource1::bTemplate1Click()
 {
-    session().prompter().info(QStringLiteral("Code Generator is not available yet !!"));
+    withToken([this] {
+        insertGeneratedCode(
+            codeGenerator(cbProgramType->currentText(), session().sapEndpoint().url, lbToken->text()));
+    });
 }
 
 void TfrmSAPSource1::insertGeneratedCode(const QStringList &lines)

@@ -481,6 +481,36 @@ TEST_F(SapSourceScreen, NoTokenForANamedConnectionSendsNothing)
     EXPECT_TRUE(abapRuns().isEmpty());
 }
 
+TEST_F(SapSourceScreen, StructureTableOpensTheGeneratorAndInsertsWhatItHandsBack)
+{
+    QStringList asked;
+    QStringList handBack;
+    screen->codeGenerator = [&](const QString &type, const QString &sapGateway, const QString &token) {
+        asked << type << sapGateway << token;
+        return handBack;
+    };
+    repository::AbapSource c = sample(QStringLiteral("SAP Report"));
+    c.connectionName = QStringLiteral("DEV100");
+    load(kMe, c);
+    transport.replyWith(""); // the connection object cannot be downloaded: no token
+    screen->bTemplate1Click();
+    EXPECT_EQ(prompter.messages.last(), QStringLiteral("Token not found !!"));
+    EXPECT_TRUE(asked.isEmpty());
+
+    screen->lbToken->setText(QStringLiteral("TOKEN-7"));
+    const QString before = screen->mEditor->sourceText();
+    screen->bTemplate1Click(); // closed without generating: nothing changes
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("SAP Report"), session.account().gvSAPURL,
+                                  QStringLiteral("TOKEN-7")}));
+    EXPECT_EQ(screen->mEditor->sourceText(), before);
+
+    handBack = {QStringLiteral("TABLES : VBAK."), QStringLiteral("")};
+    screen->mEditor->setCursorPosition(1, 3);
+    screen->bTemplate1Click();
+    EXPECT_EQ(screen->mEditor->text(1), QStringLiteral("TABLES : VBAK.\r\n"));
+    EXPECT_TRUE(screen->mEditor->isVisible());
+}
+
 TEST_F(SapSourceScreen, OpenSE38StartsSapGuiOnTheUploadedProgram)
 {
     load(kMe);
