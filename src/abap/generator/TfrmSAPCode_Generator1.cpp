@@ -1,6 +1,7 @@
 #include "src/abap/generator/TfrmSAPCode_Generator1.h"
 
 #include "src/abap/generator/FieldTable.h"
+#include "src/abap/generator/GatewayFetch.h"
 #include "src/gateway/UtilitiesQOR_Client.h"
 #include "src/gateway/WebServicesQOR.h"
 #include "src/session/Session.h"
@@ -52,7 +53,7 @@ struct CorePrograms
 
 struct StructureRun
 {
-    gateway::GatewayResult result;
+    generator::StructureReply reply;
     QStringList log;
 };
 
@@ -229,7 +230,7 @@ void TfrmSAPCode_Generator1::FormCreate()
         session().transport(), kCoreTask,
         [publisher](gateway::Transport &t) {
             return CorePrograms{
-                gateway::downloadPublicSource(t, publisher, QStringLiteral("CORE_GET_STRUCTURE.src")),
+                generator::downloadStructureProgram(t, publisher),
                 gateway::downloadPublicSource(t, publisher, QStringLiteral("CORE_GET_FUNCTION_MODULE.src"))};
         },
         [this](const CorePrograms &programs) {
@@ -281,23 +282,21 @@ void TfrmSAPCode_Generator1::runStructureProgram()
     }
     gateway::Endpoint sap = session().sapEndpoint();
     sap.url = gvSAPGateway;
-    const QString source = generator::structureProgram(gvSourceGet_Structure, eStructureName->text());
     tasks().runGateway(
         session().transport(), kFieldsTask,
-        [sap, source, caption = caption(), core = session().local().gvCoreName,
-         token = gvToken](gateway::Transport &t) {
+        [sap, source = gvSourceGet_Structure, structure = eStructureName->text(), caption = caption(),
+         core = session().local().gvCoreName, token = gvToken](gateway::Transport &t) {
             RecordedLog log;
-            gateway::GatewayResult result = gateway::runABAP(t, log, caption, sap, core, token,
-                                                             QStringLiteral("RUN"), {}, {}, {}, source);
-            return StructureRun{std::move(result), log.lines};
+            generator::StructureReply reply =
+                generator::runStructureProgram(t, log, caption, sap, core, token, source, structure);
+            return StructureRun{std::move(reply), log.lines};
         },
         [this](const StructureRun &run) {
             for (const QString &line : run.log)
                 session().setLog(line);
-            const generator::StructureReply reply = generator::readStructureReply(run.result.text);
-            if (reply.failed)
+            if (run.reply.failed)
                 return;
-            giABAPResult = reply.resultLines;
+            giABAPResult = run.reply.resultLines;
             showFields(giABAPResult);
         });
 }
@@ -407,13 +406,7 @@ void TfrmSAPCode_Generator1::generateProgram(ProgramKind kind)
     tasks().runGateway(
         session().transport(), kLibraryTask,
         [endpoint, files = generator::libraryFiles(kind)](gateway::Transport &t) {
-            generator::LibraryTexts texts;
-            for (const QString &file : files) {
-                const gateway::GatewayResult reply = gateway::libDownload(t, endpoint, file);
-                if (!reply.text.isEmpty())
-                    texts.insert(file, reply.text);
-            }
-            return texts;
+            return generator::downloadLibraries(t, endpoint, files);
         },
         [this, kind, values](const generator::LibraryTexts &texts) {
             handBack(generator::generateProgram(kind, values, texts));
