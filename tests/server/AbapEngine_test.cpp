@@ -134,6 +134,13 @@ TEST_F(AbapEngineTest, RunAnswersTheWrittenLinesInAResultBlock)
           QStringLiteral("  WRITE: / sy-subrc, lv_name."), QStringLiteral("  lv_kunnr = 'NONE'."),
           QStringLiteral("ENDDO.")},
          {QStringLiteral("          0 Sierra Systems S.A."), QStringLiteral("          1")}},
+        {"a parameter with a length as the row limit",
+         {QStringLiteral("REPORT zt."), QStringLiteral("PARAMETERS p_maxr TYPE n LENGTH 10 DEFAULT 2."),
+          QStringLiteral("PARAMETERS p_code TYPE c LENGTH 4 DEFAULT 'ab'."),
+          QStringLiteral("DATA lt TYPE STANDARD TABLE OF t001."),
+          QStringLiteral("SELECT * FROM t001 INTO TABLE lt UP TO p_maxr ROWS."),
+          QStringLiteral("WRITE: / p_maxr, p_code, lines( lt ).")},
+         {QStringLiteral("0000000002 AB             2")}},
         {"nothing written", {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i.")}, {}},
     };
     for (const auto &c : cases) {

@@ -11,6 +11,8 @@ import {HandleABAP} from "@abaplint/transpiler/build/src/handlers/handle_abap.js
 import {HandleFUGR} from "@abaplint/transpiler/build/src/handlers/handle_fugr.js";
 import {OutputLayout} from "@abaplint/transpiler/build/src/output_layout.js";
 import {WriteTranspiler} from "@abaplint/transpiler/build/src/statements/write.js";
+import {ParameterTranspiler} from "@abaplint/transpiler/build/src/statements/parameter.js";
+import {SelectionDefault} from "@abaplint/transpiler/build/src/statements/_selection.js";
 import {Chunk} from "@abaplint/transpiler/build/src/chunk.js";
 import runtime from "@abaplint/runtime";
 import {SQLiteDatabaseClient} from "@abaplint/database-sqlite";
@@ -94,6 +96,37 @@ WriteTranspiler.prototype.transpile = function (node, traversal) {
   if (extra.length === 0 || !code.startsWith("abap.statements.write(")) return chunk;
   return new Chunk(code.endsWith("});") ? code.slice(0, -3) + "," + extra.join(",") + "});"
     : code.slice(0, -2) + ",{" + extra.join(",") + "});");
+};
+
+// The transpiler refuses a parameter declared with LENGTH or DECIMALS (its type would lose them)
+// and the program then stops where the parameter is declared. Reports declare such parameters
+// ("PARAMETERS P_MAXR TYPE N LENGTH 10 DEFAULT 50."): build them from the statement's own words.
+const transpileParameter = ParameterTranspiler.prototype.transpile;
+const SIZED_PARAMETER_TYPES = {
+  C: (length) => `new abap.types.Character(${length}, {})`,
+  N: (length) => `new abap.types.Numc({length: ${length}})`,
+  P: (length, decimals) => `new abap.types.Packed({length: ${length}, decimals: ${decimals}})`,
+};
+ParameterTranspiler.prototype.transpile = function (node, traversal) {
+  const chunk = transpileParameter.call(this, node, traversal);
+  if (!chunk.getCode().includes("Parameter, not supported")) return chunk;
+  const variable = SelectionDefault.variable(node, traversal);
+  const sized = /\bTYPE\s+([CNP])\s+LENGTH\s+'?(\d+)'?(?:\s+DECIMALS\s+(\d+))?/i.exec(node.concatTokens());
+  if (variable === undefined || sized === null) return chunk;
+  let code = `let ${variable.name} = ` +
+    SIZED_PARAMETER_TYPES[sized[1].toUpperCase()](Number(sized[2]), Number(sized[3] ?? 0)) + ";";
+  const operand = SelectionDefault.after(node, "DEFAULT");
+  if (operand) code += SelectionDefault.set(node, variable.name, variable.type, operand, traversal);
+  return new Chunk(code);
+};
+
+// A row limit held in a numeric-text field reaches the database as "UP TO 0000000050 ROWS", and
+// the SQLite client's clean-up of "LIMIT 0" then cuts the number apart. The limit is a number:
+// its leading zeros go.
+const selectRows = SQLiteDatabaseClient.prototype.select;
+SQLiteDatabaseClient.prototype.select = function (options) {
+  options.select = options.select.replace(/ UP TO 0+(\d)/i, " UP TO $1");
+  return selectRows.call(this, options);
 };
 
 // Classic list layout over the runtime's WRITE: one blank between items unless NO-GAP,
