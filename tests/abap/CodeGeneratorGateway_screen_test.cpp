@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -62,14 +61,8 @@ protected:
     // A token for the demo SAP system, with the logon the gateway printed at start.
     QString sapToken()
     {
-        const QRegularExpression re(
-            QStringLiteral("application server (\\S+), system number (\\d+), system ID (\\w+), "
-                           "client (\\d+), user (\\w+), password (\\S+)"));
-        const auto m = re.match(s_gateway->output());
-        EXPECT_TRUE(m.hasMatch()) << s_gateway->output().toStdString();
-        const gateway::SapLogonValues values{m.captured(1), m.captured(2), m.captured(3), {},
-                                             m.captured(4), m.captured(5), m.captured(6)};
-        const gateway::GatewayResult reply = gateway::sapLogon(transport, session.sapEndpoint(), values);
+        const gateway::GatewayResult reply =
+            gateway::sapLogon(transport, session.sapEndpoint(), s_gateway->demoSapLogon());
         const QString found = gateway::readSapTokenReply(reply).token;
         EXPECT_FALSE(found.isEmpty()) << reply.text.toStdString();
         return found;

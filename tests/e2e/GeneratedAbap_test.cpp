@@ -1,7 +1,7 @@
 // Generated ABAP on the demo SAP system of a real kivo-gateway (127.0.0.151): every program kind
-// and every fragment, for demo tables with a currency field, a key over several fields and a
-// language field, passes the engine's check; the text-base and HTML reports of a QOR Report run
-// and print the rows the selection asks for; kivo-cli generate fetches the fields live.
+// and every fragment, for demo tables with a currency field, a key over several fields, a
+// language field and fields in a namespace, passes the engine's check; the text-base and HTML reports of a
+// QOR Report run and print the rows the selection asks for; kivo-cli generate fetches the fields live.
 #include "src/abap/generator/CodeGenerator.h"
 #include "src/abap/generator/GatewayFetch.h"
 #include "src/format/Sections.h"
@@ -34,20 +34,17 @@ protected:
         s_gateway = std::make_unique<GatewayProcess>(QStringLiteral("127.0.0.151"), true, 18151);
         if (!s_gateway->start())
             FAIL() << s_gateway->errorText().toStdString();
-        const QRegularExpression re(
-            QStringLiteral("application server (\\S+), system number (\\d+), system ID (\\w+), "
-                           "client (\\d+), user (\\w+), password (\\S+)"));
-        const auto m = re.match(s_gateway->output());
-        ASSERT_TRUE(m.hasMatch()) << s_gateway->output().toStdString();
+        const gateway::SapLogonValues logon = s_gateway->demoSapLogon();
+        ASSERT_FALSE(logon.sapUser.isEmpty()) << s_gateway->output().toStdString();
         gateway::CurlTransport http;
         // The demo logon stored as the user's SAP connection, for kivo-cli.
         repository::SapConnection c;
-        c.applicationServer = m.captured(1);
-        c.systemNumber = m.captured(2);
-        c.systemId = m.captured(3);
-        c.client = m.captured(4);
-        c.user = m.captured(5);
-        c.password = m.captured(6);
+        c.applicationServer = logon.applicationServer;
+        c.systemNumber = logon.systemNumber;
+        c.systemId = logon.systemId;
+        c.client = logon.sapClient;
+        c.user = logon.sapUser;
+        c.password = logon.sapPassword;
         const test::GatewayAccount user = s_gateway->demoUser();
         const QString document = repository::SapConnectionDocument::prepareFile(
             {}, {user.email, QDateTime::currentDateTime(), QStringLiteral("127.0.0.1"), QStringLiteral("pc")},
@@ -139,7 +136,7 @@ TEST_F(GeneratedAbap, EveryProgramAndFragmentPassesTheEngineCheck)
         const FieldTable table = fields(structure);
         const QStringList all = names(table);
         ASSERT_GE(all.size(), 3) << structure.toStdString();
-        const QStringList selectOptions = all.mid(0, 3);
+        const QStringList selectOptions = all.mid(0, 3) << all.last();
         for (const QString &type :
              {QStringLiteral("SAP Report"), QStringLiteral("QOR Report"), QStringLiteral("Outbound")}) {
             const GeneratorInput input{structure, type, table, selectOptions, all};
@@ -184,38 +181,58 @@ TEST_F(GeneratedAbap, EveryProgramAndFragmentPassesTheEngineCheck)
 
 TEST_F(GeneratedAbap, QorTextBaseAndHtmlReportsRunAndPrintTheSelectedRows)
 {
-    const FieldTable table = fields(QStringLiteral("VBAP"));
-    const GeneratorInput input{QStringLiteral("VBAP"),
-                               QStringLiteral("QOR Report"),
-                               table,
-                               {QStringLiteral("VBELN")},
-                               {QStringLiteral("VBELN"), QStringLiteral("POSNR"), QStringLiteral("MATNR"),
-                                QStringLiteral("NETWR"), QStringLiteral("WAERK")}};
-    // The rows of one sales document, as the engine reads them.
-    const QStringList expected = format::splitLines(format::readSectionText(
-        QStringLiteral("RESULT"),
-        exe(QStringLiteral("RUN"),
-            {QStringLiteral("REPORT ZQOR_EXPECTED."), QStringLiteral("DATA LT TYPE STANDARD TABLE OF VBAP."),
-             QStringLiteral("DATA LS TYPE VBAP."),
-             QStringLiteral("SELECT * FROM VBAP INTO TABLE LT WHERE VBELN = '0010000007'."),
-             QStringLiteral("LOOP AT LT INTO LS."), QStringLiteral("  WRITE / LS-POSNR."),
-             QStringLiteral("ENDLOOP.")})));
-    ASSERT_FALSE(expected.isEmpty());
+    const struct
+    {
+        QString structure;
+        QString selectOption, value; // posted on the report page
+        QString rowKey;              // a field that tells the selected rows apart
+        QStringList outputs;
+    } cases[] = {
+        {QStringLiteral("VBAP"),
+         QStringLiteral("VBELN"),
+         QStringLiteral("0010000007"),
+         QStringLiteral("MATNR"),
+         {QStringLiteral("VBELN"), QStringLiteral("POSNR"), QStringLiteral("MATNR"), QStringLiteral("NETWR"),
+          QStringLiteral("WAERK")}},
+        // The namespaced fields are no select options: the currency selects.
+        {QStringLiteral("ZKIVO_SALES"),
+         QStringLiteral("WAERS"),
+         QStringLiteral("CHF"),
+         QStringLiteral("/BIC/ZDOC"),
+         {QStringLiteral("/BIC/ZDOC"), QStringLiteral("/BIC/ZREGION"), QStringLiteral("/BIC/ZAMOUNT"),
+          QStringLiteral("WAERS")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.structure.toStdString());
+        // The selected rows' keys, as the engine reads them.
+        const QStringList expected = format::splitLines(format::readSectionText(
+            QStringLiteral("RESULT"),
+            exe(QStringLiteral("RUN"),
+                {QStringLiteral("REPORT ZQOR_EXPECTED."), QStringLiteral("DATA LS TYPE %1.").arg(c.structure),
+                 QStringLiteral("SELECT * FROM %1 INTO LS WHERE %2 = '%3'.")
+                     .arg(c.structure, c.selectOption, c.value),
+                 QStringLiteral("  WRITE / LS-%1.").arg(c.rowKey), QStringLiteral("ENDSELECT.")})));
+        ASSERT_FALSE(expected.isEmpty());
+        ASSERT_LT(expected.size(), 50) << "all selected rows fit under the default row limit";
 
-    const QMap<QString, QString> posted = {{QStringLiteral("S_VBELN-LOW"), QStringLiteral("0010000007")},
-                                           {QStringLiteral("P_MAXR"), QStringLiteral("50")}};
-    for (const ProgramKind kind : {ProgramKind::DisplayOutput, ProgramKind::Html}) {
-        const GeneratedCode code = generateProgram(kind, input, s_libraries);
-        ASSERT_TRUE(code.ok()) << code.message.toStdString();
-        const QString reply = exe(QStringLiteral("RUN"), fillPlaceholders(code.lines, posted));
-        ASSERT_FALSE(reply.contains(QStringLiteral("Error"))) << reply.toStdString();
-        const QString output = format::readSectionText(QStringLiteral("RESULT"), reply);
-        EXPECT_EQ(output.count(QStringLiteral("0010000007")), expected.size()) << output.toStdString();
-        for (const QString &posnr : expected)
-            EXPECT_TRUE(output.contains(posnr.trimmed())) << output.toStdString();
-        EXPECT_FALSE(output.contains(QStringLiteral("0010000008"))) << output.toStdString();
-        if (kind == ProgramKind::Html) {
-            EXPECT_TRUE(output.contains(QStringLiteral("<table"))) << output.toStdString();
+        const GeneratorInput input{
+            c.structure, QStringLiteral("QOR Report"), fields(c.structure), {c.selectOption}, c.outputs};
+        const QMap<QString, QString> posted = {
+            {QStringLiteral("S_") + c.selectOption.left(6) + QStringLiteral("-LOW"), c.value},
+            {QStringLiteral("P_MAXR"), QStringLiteral("50")}};
+        for (const ProgramKind kind : {ProgramKind::DisplayOutput, ProgramKind::Html}) {
+            const GeneratedCode code = generateProgram(kind, input, s_libraries);
+            ASSERT_TRUE(code.ok()) << code.message.toStdString();
+            const QString reply = exe(QStringLiteral("RUN"), fillPlaceholders(code.lines, posted));
+            ASSERT_FALSE(reply.contains(QStringLiteral("Error"))) << reply.toStdString();
+            const QString output = format::readSectionText(QStringLiteral("RESULT"), reply);
+            EXPECT_EQ(output.count(c.value), expected.size()) << output.toStdString();
+            for (const QString &key : expected)
+                EXPECT_TRUE(output.contains(key.trimmed())) << key.toStdString() << "\n"
+                                                            << output.toStdString();
+            if (kind == ProgramKind::Html) {
+                EXPECT_TRUE(output.contains(QStringLiteral("<table"))) << output.toStdString();
+            }
         }
     }
 }

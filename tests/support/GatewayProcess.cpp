@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -127,6 +128,18 @@ GatewayAccount GatewayProcess::account(const QString &role) const
 GatewayAccount GatewayProcess::demoUser() const
 {
     return account(QStringLiteral("user"));
+}
+
+gateway::SapLogonValues GatewayProcess::demoSapLogon() const
+{
+    static const QRegularExpression re(
+        QStringLiteral("application server (\\S+), system number (\\d+), system ID (\\w+), "
+                       "client (\\d+), user (\\w+), password (\\S+)"));
+    const QRegularExpressionMatch m = re.match(output());
+    if (!m.hasMatch())
+        return {};
+    return {m.captured(1), m.captured(2), m.captured(3), QString(),
+            m.captured(4), m.captured(5), m.captured(6)};
 }
 
 GatewayAccount GatewayProcess::publisher() const

@@ -50,6 +50,8 @@ public:
     GatewayAccount demoUser() const;
     GatewayAccount publisher() const;
     GatewayAccount publicReader() const;
+    // The demo SAP system's logon as the gateway printed it at start; empty values without it.
+    gateway::SapLogonValues demoSapLogon() const;
     // Ready-made endpoint for an account: main gateway address, its client, e-mail, password.
     gateway::Endpoint endpointFor(const GatewayAccount &account) const;
 

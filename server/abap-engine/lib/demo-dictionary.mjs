@@ -73,6 +73,11 @@ export const DATA_ELEMENTS = {
   SCRTEXT_S: ["CHAR", 10, 0, "TEXT10", "Short Field Label"],
   SCRTEXT_M: ["CHAR", 20, 0, "TEXT20", "Medium Field Label"],
   SCRTEXT_L: ["CHAR", 40, 0, "TEXT40", "Long Field Label"],
+  "/BIC/OIDOC": ["CHAR", 10, 0, "/BIC/OIDOC", "Sales Document (BW)"],
+  "/BIC/OIREGION": ["CHAR", 3, 0, "/BIC/OIREGION", "Sales Region"],
+  "/BIC/OIAMOUNT": ["CURR", 17, 2, "/BIC/OIAMOUNT", "Sales Amount"],
+  "/BIC/OIQTY": ["INT4", 10, 0, "INT4", "Sold Quantity"],
+  "/BIC/OICALDAY": ["DATS", 8, 0, "DATUM", "Calendar Day"],
 };
 
 // Field: "NAME ROLLNAME [K] [check=TABLE] [ref=TABLE-FIELD]"
@@ -102,6 +107,9 @@ export const TABLES = [
   T("EKPO", "Purchasing Document Item", ["MANDT MANDT K", "EBELN EBELN K check=EKKO", "EBELP EBELP K",
     "MATNR MATNR check=MARA", "TXZ01 TXZ01", "MENGE BSTMG ref=EKPO-MEINS", "MEINS BSTME check=T006",
     "NETPR BPREI ref=EKKO-WAERS", "NETWR BWERT ref=EKKO-WAERS", "WERKS WERKS_D"]),
+  T("ZKIVO_SALES", "Sales figures loaded from BW", ["MANDT MANDT K", "/BIC/ZDOC /BIC/OIDOC K",
+    "/BIC/ZREGION /BIC/OIREGION K", "/BIC/ZCALDAY /BIC/OICALDAY", "/BIC/ZQTY /BIC/OIQTY",
+    "/BIC/ZAMOUNT /BIC/OIAMOUNT ref=ZKIVO_SALES-WAERS", "WAERS WAERS check=TCURC"]),
   T("USR01", "User master record (runtime data)", ["MANDT MANDT K", "BNAME XUBNAME K", "DCPFM XUDCPFM",
     "DATFM XUDATFM"]),
   T("DD02L", "SAP Tables", ["TABNAME TABNAME K", "TABCLASS TABCLASS", "CONTFLAG CONTFLAG"]),

@@ -150,6 +150,14 @@ for (let i = 1; i <= 250; i++) {
   }
 }
 
+// Sales figures of a BW load, in a table whose fields carry the BW namespace.
+const regions = ["NOR", "SOU", "EAS", "WES", "CEN"];
+for (let i = 1; i <= 120; i++) {
+  const [, , , , waers] = pick(salesCompanies);
+  add("ZKIVO_SALES", [CLIENT, num(20000000 + i, 10), pick(regions), date(2024, between(0, 700)), between(1, 900),
+    (between(1000, 9000000) / 100).toFixed(2), waers]);
+}
+
 for (const t of tables) {
   const list = rows.get(t.name);
   const columns = t.fields.map((f) => `'${f.name.toLowerCase()}'`).join(", ");

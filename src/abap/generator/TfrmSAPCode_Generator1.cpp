@@ -81,6 +81,7 @@ void TfrmSAPCode_Generator1::buildControls()
         eStructureName->setCursorPosition(cursor);
     });
     bSelectConnection = button(page, "bSelectConnection", QStringLiteral("..."));
+    bSelectConnection->setMaximumWidth(40);
     bGetFields = button(page, "bGetFields", QStringLiteral("Get Fields"));
     auto *top = new QHBoxLayout;
     top->addWidget(new QLabel(QStringLiteral("Structure / Table / View :"), page));
@@ -206,15 +207,6 @@ QPushButton *TfrmSAPCode_Generator1::programButton(ProgramKind kind) const
         return bFDelimiterText;
     }
     return nullptr;
-}
-
-bool TfrmSAPCode_Generator1::isBusy() const
-{
-    auto &tasks = const_cast<TfrmSAPCode_Generator1 *>(this)->tasks();
-    for (const QString &purpose : {kCoreTask, kFieldsTask, kGridTask, kLibraryTask})
-        if (tasks.isBusy(purpose))
-            return true;
-    return false;
 }
 
 // --- creation and showing ------------------------------------------------------------------

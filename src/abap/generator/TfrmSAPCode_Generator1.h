@@ -93,9 +93,6 @@ public:
     // The "Full Source Code" button of a program kind.
     QPushButton *programButton(generator::ProgramKind kind) const;
 
-    // Gateway work of this screen runs or waits (core programs, fields, library texts).
-    bool isBusy() const;
-
 private:
     void buildControls();
     generator::GeneratorInput input() const;
