@@ -4,7 +4,6 @@
 #include "src/abap/generator/CodeGenerator.h"
 #include "src/abap/generator/GatewayFetch.h"
 #include "src/connections/ConnectionActions.h"
-#include "src/connections/SapLogon.h"
 #include "src/format/Sections.h"
 #include "src/gateway/CurlTransport.h"
 #include "src/session/Session.h"
@@ -169,8 +168,8 @@ std::optional<QStringList> readFieldLines(const Options &o, CliIo &io)
     return reply.resultLines;
 }
 
-// Messages of the connection and logon steps go to stderr, a token in them masked; nothing
-// asks a question.
+// Messages of the connection and logon steps go to stderr, never a token; nothing asks a
+// question.
 class StderrPrompter final : public Prompter
 {
 public:
@@ -178,7 +177,11 @@ public:
         : m_io(io)
     {
     }
-    void info(const QString &text) override { fail(m_io, connections::TokenMaskingLog::mask(text)); }
+    // The logon's success message ends with the token, which stays in this process.
+    void info(const QString &text) override
+    {
+        fail(m_io, text.section(QStringLiteral("\r\nToken : "), 0, 0));
+    }
     void error(const QString &text) override { info(text); }
     bool confirm(const QString &) override { return true; }
     bool askYesNo(const QString &) override { return false; }

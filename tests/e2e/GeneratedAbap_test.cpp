@@ -262,7 +262,7 @@ TEST_F(GeneratedAbap, CliGenerateFetchesTheFieldsLive)
     EXPECT_TRUE(out.startsWith(QStringLiteral("REPORT ALV_VBAK LINE-SIZE 256.\r\n")))
         << out.left(200).toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("FORM FM_ALV_SHOW"))) << "the ALV library from the gateway";
-    EXPECT_FALSE(err.contains(QStringLiteral("~"))) << "no token on stderr: " << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("Token"))) << "no token on stderr: " << err.toStdString();
 
     const auto [failed, nothing, why] =
         run(QStringList{QStringLiteral("generate"), QStringLiteral("types"), QStringLiteral("--structure"),

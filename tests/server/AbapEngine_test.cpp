@@ -141,6 +141,13 @@ TEST_F(AbapEngineTest, RunAnswersTheWrittenLinesInAResultBlock)
           QStringLiteral("SELECT * FROM t001 INTO TABLE lt UP TO p_maxr ROWS."),
           QStringLiteral("WRITE: / p_maxr, p_code, lines( lt ).")},
          {QStringLiteral("0000000002 AB             2")}},
+        {"FORM parameters written in upper case",
+         {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE c LENGTH 3 VALUE 'abc'."),
+          QStringLiteral("PERFORM fm_show USING lv CHANGING lv."), QStringLiteral("WRITE / lv."),
+          QStringLiteral("FORM FM_SHOW USING FU_TEXT TYPE C CHANGING Cv_Out TYPE C."),
+          QStringLiteral("  WRITE / FU_TEXT."), QStringLiteral("  Cv_Out = 'xyz'."),
+          QStringLiteral("ENDFORM.")},
+         {QStringLiteral("abc"), QStringLiteral("xyz")}},
         {"nothing written", {QStringLiteral("REPORT zt."), QStringLiteral("DATA lv TYPE i.")}, {}},
     };
     for (const auto &c : cases) {

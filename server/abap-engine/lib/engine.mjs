@@ -13,6 +13,7 @@ import {OutputLayout} from "@abaplint/transpiler/build/src/output_layout.js";
 import {WriteTranspiler} from "@abaplint/transpiler/build/src/statements/write.js";
 import {ParameterTranspiler} from "@abaplint/transpiler/build/src/statements/parameter.js";
 import {SelectionDefault} from "@abaplint/transpiler/build/src/statements/_selection.js";
+import {FormTranspiler} from "@abaplint/transpiler/build/src/statements/form.js";
 import {Chunk} from "@abaplint/transpiler/build/src/chunk.js";
 import runtime from "@abaplint/runtime";
 import {SQLiteDatabaseClient} from "@abaplint/database-sqlite";
@@ -118,6 +119,17 @@ ParameterTranspiler.prototype.transpile = function (node, traversal) {
   const operand = SelectionDefault.after(node, "DEFAULT");
   if (operand) code += SelectionDefault.set(node, variable.name, variable.type, operand, traversal);
   return new Chunk(code);
+};
+
+// A FORM declares its parameters as they are written ("USING FU_TEXT") while PERFORM hands them
+// over, and the body reads them, in lower case: a parameter written in upper case is then not
+// defined. Declare and read them in lower case.
+const transpileForm = FormTranspiler.prototype.transpile;
+FormTranspiler.prototype.transpile = function (node, traversal) {
+  const chunk = transpileForm.call(this, node, traversal);
+  const code = chunk.getCode().replace(/^let (\S+) = INPUT\.(\S+);$/gm,
+    (line, variable, key) => `let ${variable.toLowerCase()} = INPUT.${key.toLowerCase()};`);
+  return code === chunk.getCode() ? chunk : new Chunk(code);
 };
 
 // A row limit held in a numeric-text field reaches the database as "UP TO 0000000050 ROWS", and
