@@ -494,6 +494,8 @@ TEST_F(SapSourceScreen, StructureTableOpensTheGeneratorAndInsertsWhatItHandsBack
     load(kMe, c);
     transport.replyWith(""); // the connection object cannot be downloaded: no token
     screen->bTemplate1Click();
+    screen->tasks().waitForDone();
+    ASSERT_FALSE(prompter.messages.isEmpty());
     EXPECT_EQ(prompter.messages.last(), QStringLiteral("Token not found !!"));
     EXPECT_TRUE(asked.isEmpty());
 
