@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/util/EditorText.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -8,8 +10,13 @@
 // text and caret and apply what comes back.
 namespace kivo::abap {
 
-// "Line: %3d   Col: %3d", both 1-based.
-QString caretPositionText(int line, int column);
+// The source editors' shared text routines.
+using kivo::caretPositionText;
+using kivo::commentLines;
+using kivo::FindOutcome;
+using kivo::findInSource;
+using kivo::uncommentLines;
+
 
 // The span of the word at the caret within one line: from just after the last blank before
 // the caret up to the first blank at or after it. Only the blank delimits a word (periods,
@@ -24,12 +31,6 @@ struct WordSpan
 WordSpan wordSpanAt(const QString &lineText, qsizetype column);
 QString wordAt(const QString &lineText, qsizetype column);
 
-// Every selected line with a double quote in front, each followed by CR LF. An empty
-// selection gives nothing to replace.
-std::optional<QString> commentLines(const QString &selection);
-// Every selected line that starts with "*", a double quote or a blank loses that one
-// character; each line is followed by CR LF.
-std::optional<QString> uncommentLines(const QString &selection);
 
 // --- keyword completion -------------------------------------------------------------------
 
@@ -43,17 +44,6 @@ std::optional<QString> tabCompletion(const QStringList &candidates, const QStrin
 // A chosen entry as it is inserted: accelerator marks ("&") removed, one blank after it.
 QString completionInsertText(const QString &entry);
 
-// --- find -------------------------------------------------------------------------------
-
-// One step of the find dialog. `lastHit` is the 1-based position of the previous hit in the
-// whole text, 0 to start from the top: a search goes on just after the previous hit and
-// is always forward and case-insensitive.
-struct FindOutcome
-{
-    int hit = 0;         // 1-based position of the hit; 0 when there was none
-    QString missMessage; // what the user is told when there was none
-};
-FindOutcome findInSource(const QString &text, const QString &searchText, int lastHit);
 
 // --- gateway replies ----------------------------------------------------------------------
 

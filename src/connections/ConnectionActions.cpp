@@ -131,21 +131,41 @@ QString connectionToken(Session &session, const QString &location, const QString
     return requestSapToken(session, sapConnectionCaption(), name, stored.connection);
 }
 
-void fetchSapConnection(Session &session, BackgroundTasks &tasks, const QString &purpose,
-                        const QString &location, const QString &name,
-                        std::function<void(const StoredConnection<SapConnection> &stored)> done)
+namespace {
+
+template <typename Codec>
+void fetchStored(Session &session, BackgroundTasks &tasks, const QString &purpose,
+                 repository::DocumentKindId id, const QString &location, const QString &name,
+                 std::function<void(const StoredConnection<ContentOf<Codec>> &stored)> done)
 {
     if (name.isEmpty()) {
         done({});
         return;
     }
-    const StoredObject object =
-        storedObject(session, repository::DocumentKindId::SapConnection, location, name);
+    const StoredObject object = storedObject(session, id, location, name);
     tasks.runGateway(
         session.transport(), purpose, [object](gateway::Transport &t) { return object.download(t); },
         [&session, object, done](const gateway::GatewayResult &result) {
-            done(readStored<repository::SapConnectionDocument>(session, object, result.text));
+            done(readStored<Codec>(session, object, result.text));
         });
+}
+
+} // namespace
+
+void fetchSapConnection(Session &session, BackgroundTasks &tasks, const QString &purpose,
+                        const QString &location, const QString &name,
+                        std::function<void(const StoredConnection<SapConnection> &stored)> done)
+{
+    fetchStored<repository::SapConnectionDocument>(
+        session, tasks, purpose, repository::DocumentKindId::SapConnection, location, name, std::move(done));
+}
+
+void fetchSqlConnection(Session &session, BackgroundTasks &tasks, const QString &purpose,
+                        const QString &location, const QString &name,
+                        std::function<void(const StoredConnection<QString> &stored)> done)
+{
+    fetchStored<repository::SqlConnectionDocument>(
+        session, tasks, purpose, repository::DocumentKindId::SqlConnection, location, name, std::move(done));
 }
 
 void fetchConnectionToken(Session &session, BackgroundTasks &tasks, const QString &purpose,

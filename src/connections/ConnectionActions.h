@@ -51,6 +51,9 @@ QString connectionToken(Session &session, const QString &location, const QString
 void fetchSapConnection(Session &session, BackgroundTasks &tasks, const QString &purpose,
                         const QString &location, const QString &name,
                         std::function<void(const StoredConnection<SapConnection> &stored)> done);
+void fetchSqlConnection(Session &session, BackgroundTasks &tasks, const QString &purpose,
+                        const QString &location, const QString &name,
+                        std::function<void(const StoredConnection<QString> &stored)> done);
 void fetchConnectionToken(Session &session, BackgroundTasks &tasks, const QString &purpose,
                           const QString &location, const QString &name,
                           std::function<void(const QString &token)> done);

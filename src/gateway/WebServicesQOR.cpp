@@ -139,11 +139,11 @@ QByteArray formUrlEncode(const FormFields &fields)
     return body;
 }
 
-GatewayResult postGateway(Transport &transport, const Endpoint &endpoint, const QString &operation,
-                          const QString &payloadText)
+namespace {
+
+HttpReply sendGatewayRequest(Transport &transport, const Endpoint &endpoint, const QString &operation,
+                             const QString &payloadText)
 {
-    if (endpoint.url.isEmpty())
-        return {};
     const QString body =
         QStringLiteral("qor_data/") + operation + QLatin1Char('/') + endpoint.argument + kCrLf + payloadText;
     // Gateway requests set no limits of their own: the transport's defaults apply.
@@ -154,7 +154,17 @@ GatewayResult postGateway(Transport &transport, const Endpoint &endpoint, const 
                        {"Accept-Encoding", "UTF-8"},
                        {"Authorization", basicAuthorization(endpoint.user, endpoint.password)}};
     request.body = body.toUtf8();
-    const HttpReply reply = transport.post(request);
+    return transport.post(request);
+}
+
+} // namespace
+
+GatewayResult postGateway(Transport &transport, const Endpoint &endpoint, const QString &operation,
+                          const QString &payloadText)
+{
+    if (endpoint.url.isEmpty())
+        return {};
+    const HttpReply reply = sendGatewayRequest(transport, endpoint, operation, payloadText);
     if (!reply.ok())
         return GatewayResult::transportError(reply.error);
     return GatewayResult::reply(trimControls(decodeReplyBody(reply.body, reply.contentType)));
@@ -333,14 +343,43 @@ GatewayResult sqlLogon(Transport &t, const Endpoint &e, const QString &connectio
     return postGateway(t, e, QStringLiteral("sql_logon"), format::encodeSixBit(connectionString, 1));
 }
 
+namespace {
+
+QString sqlExePayload(const QString &connectionString, const QString &statement, const QString &columnSeparator)
+{
+    return payload({format::encodeSixBit(connectionString, 1), format::encodeSixBit(statement, 0), columnSeparator});
+}
+
+} // namespace
+
 GatewayResult sqlExe(Transport &t, const Endpoint &e, const QString &connectionString,
                      const QString &statement, const QString &columnSeparator)
 {
     if (missingAccount(e) || anyEmpty({&connectionString, &statement}))
         return {};
-    return postGateway(t, e, QStringLiteral("sql_exe"),
-                       payload({format::encodeSixBit(connectionString, 1), format::encodeSixBit(statement, 0),
-                                columnSeparator}));
+    return postGateway(t, e, QStringLiteral("sql_exe"), sqlExePayload(connectionString, statement, columnSeparator));
+}
+
+RawGatewayReply sqlExeRaw(Transport &t, const Endpoint &e, const QString &connectionString,
+                          const QString &statement, const QString &columnSeparator)
+{
+    RawGatewayReply raw;
+    if (missingAccount(e) || anyEmpty({&connectionString, &statement}))
+        return raw;
+    HttpReply reply =
+        sendGatewayRequest(t, e, QStringLiteral("sql_exe"), sqlExePayload(connectionString, statement, columnSeparator));
+    if (!reply.ok()) {
+        raw.status = ReplyStatus::TransportError;
+        raw.error = reply.error;
+        return raw;
+    }
+    raw.status = ReplyStatus::Replied;
+    const QByteArray charset = charsetOf(reply.contentType);
+    if (charset.isEmpty() || charset == "utf-8" || charset == "utf8")
+        raw.body = std::move(reply.body);
+    else
+        raw.body = decodeReplyBody(reply.body, reply.contentType).toUtf8();
+    return raw;
 }
 
 // --- report-page uploads -------------------------------------------------------------------

@@ -91,6 +91,19 @@ GatewayResult sapInbound(Transport &t, const Endpoint &e, const QString &token, 
 GatewayResult sqlLogon(Transport &t, const Endpoint &e, const QString &connectionString);
 GatewayResult sqlExe(Transport &t, const Endpoint &e, const QString &connectionString,
                      const QString &statement, const QString &columnSeparator);
+// A gateway reply kept as bytes: results of a million records are not held twice.
+struct RawGatewayReply
+{
+    ReplyStatus status = ReplyStatus::NotSent;
+    QByteArray body; // UTF-8, untrimmed; empty unless status is Replied
+    QString error;   // why no reply came back, when status is TransportError
+
+    bool replied() const { return status == ReplyStatus::Replied; }
+};
+// sql_exe as above, the reply's bytes as they came (converted to UTF-8 when its content type
+// names another character set).
+RawGatewayReply sqlExeRaw(Transport &t, const Endpoint &e, const QString &connectionString,
+                          const QString &statement, const QString &columnSeparator);
 
 // --- report-page uploads (form posts) --------------------------------------------------------
 

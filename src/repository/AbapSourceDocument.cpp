@@ -63,16 +63,8 @@ LoadedDocument<AbapSource> AbapSourceDocument::loadData(const QString &text, con
     auto loaded = loadDocument<AbapSource>(text, true, [&](const DocumentText &document, auto &result) {
         result.content = readContent(document, origin.location);
     });
-    if (origin.localCopy) {
-        // A local copy cannot make anybody the creator or lock the object.
-        DocumentAttributes &a = loaded.attributes;
-        a.objectPassword.clear();
-        a.protect = false;
-        a.createdBy.clear();
-        a.createdDate.clear();
-        a.changedBy.clear();
-        a.changedDate.clear();
-    }
+    if (origin.localCopy)
+        loaded.attributes = localCopyAttributes(loaded.attributes);
     return loaded;
 }
 

@@ -63,6 +63,17 @@ QString writeFlag(bool value)
     return value ? QStringLiteral("-1") : QStringLiteral("0");
 }
 
+DocumentAttributes localCopyAttributes(DocumentAttributes attributes)
+{
+    attributes.objectPassword.clear();
+    attributes.protect = false;
+    attributes.createdBy.clear();
+    attributes.createdDate.clear();
+    attributes.changedBy.clear();
+    attributes.changedDate.clear();
+    return attributes;
+}
+
 QString formatDocumentDate(const QDateTime &time)
 {
     return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));

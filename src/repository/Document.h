@@ -30,6 +30,10 @@ struct DocumentAttributes
     bool operator==(const DocumentAttributes &) const = default;
 };
 
+// The attributes as a local copy of the document gives them: a copy on disk cannot make
+// anybody the creator or lock the object, so the object password, protect flag and stamps go.
+DocumentAttributes localCopyAttributes(DocumentAttributes attributes);
+
 // Who is saving, when and from which machine: the stamp and machine lines come from here.
 struct SaveStamp
 {

@@ -5,6 +5,7 @@
 #include "src/repository/FtpConnectionDocument.h"
 #include "src/repository/SapConnectionDocument.h"
 #include "src/repository/SqlConnectionDocument.h"
+#include "src/repository/SqlSourceDocument.h"
 
 namespace kivo::repository {
 
@@ -15,8 +16,9 @@ const DocumentCodec *documentCodec(DocumentKindId id)
     static const SqlConnectionDocument sqlConnection;
     static const FtpConnectionDocument ftpConnection;
     static const AbapSourceDocument abapSource;
+    static const SqlSourceDocument sqlSource;
     static const QList<const DocumentCodec *> codecs = {&sapConnection, &sqlConnection, &ftpConnection,
-                                                        &abapSource};
+                                                        &abapSource, &sqlSource};
     for (const DocumentCodec *codec : codecs)
         if (codec->kind().id == id)
             return codec;

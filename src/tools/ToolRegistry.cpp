@@ -7,6 +7,7 @@
 #include "src/connections/TfrmSAPConnection1.h"
 #include "src/connections/TfrmSGL1.h"
 #include "src/connections/TfrmSQLConnection1.h"
+#include "src/sql/TfrmSQLSource1.h"
 
 namespace kivo {
 
@@ -28,6 +29,7 @@ void registerTools(CommandTable &table)
               toolEntry<TfrmSAPBackup_ABAP_Program1>(
                   [](TfrmSAPBackup_ABAP_Program1 &s) { s.bSelectConnectionClick(); }));
     table.add(QStringLiteral("SAP_RESTORE_ABAP_PROGRAM"), toolEntry<TfrmSAPRestore_ABAP_Program1>());
+    table.add(QStringLiteral("DB_EDITOR"), toolEntry<TfrmSQLSource1>());
 }
 
 } // namespace kivo

@@ -32,6 +32,32 @@ QFont gutterFont()
     return font;
 }
 
+// SQL colours: comments olive italic, numbers navy, strings green, operators red, keywords
+// blue bold, the second keyword set (statements) bold.
+QsciLexer *sqlLexer(QObject *parent)
+{
+    auto *lexer = new QsciLexerSQL(parent);
+    lexer->setFont(sourceFont(), -1);
+    QFont italic = sourceFont();
+    italic.setItalic(true);
+    QFont bold = sourceFont();
+    bold.setBold(true);
+    const QColor olive(0x80, 0x80, 0x00);
+    for (int style : {QsciLexerSQL::Comment, QsciLexerSQL::CommentLine, QsciLexerSQL::CommentDoc,
+                      QsciLexerSQL::CommentLineHash}) {
+        lexer->setColor(olive, style);
+        lexer->setFont(italic, style);
+    }
+    lexer->setColor(QColor(0x00, 0x00, 0x80), QsciLexerSQL::Number);
+    for (int style : {QsciLexerSQL::DoubleQuotedString, QsciLexerSQL::SingleQuotedString})
+        lexer->setColor(QColor(0x00, 0x80, 0x00), style);
+    lexer->setColor(Qt::red, QsciLexerSQL::Operator);
+    lexer->setColor(Qt::blue, QsciLexerSQL::Keyword);
+    lexer->setFont(bold, QsciLexerSQL::Keyword);
+    lexer->setFont(bold, QsciLexerSQL::KeywordSet5);
+    return lexer;
+}
+
 } // namespace
 
 QFont CodeEditor::sourceFont()
@@ -111,7 +137,7 @@ void CodeEditor::setLanguage(Language language)
         m_lexer = new AbapLexer(AbapLexer::Palette::Output, this);
         break;
     case Language::Sql:
-        m_lexer = new QsciLexerSQL(this);
+        m_lexer = sqlLexer(this);
         break;
     case Language::Html:
         m_lexer = new QsciLexerHTML(this);
@@ -120,11 +146,12 @@ void CodeEditor::setLanguage(Language language)
         m_lexer = nullptr;
         break;
     }
-    if (m_lexer && language != Language::Abap && language != Language::AbapOutput)
+    if (m_lexer && language != Language::Abap && language != Language::AbapOutput &&
+        language != Language::Sql)
         m_lexer->setFont(sourceFont(), -1);
     setLexer(m_lexer);
     delete old;
-    const bool margin = language == Language::Abap || language == Language::Html;
+    const bool margin = language == Language::Abap || language == Language::Html || language == Language::Sql;
     setEdgeMode(margin ? EdgeLine : EdgeNone);
     setEdgeColumn(rightMarginColumn);
     applyPaper();

@@ -25,25 +25,31 @@ void TextTableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     painter->restore();
 }
 
-TextTableView::TextTableView(QWidget *parent)
-    : QTableView(parent)
+void applyGridLook(QTableView &view)
 {
-    setItemDelegate(new TextTableDelegate(this));
-    setWordWrap(false);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view.setItemDelegate(new TextTableDelegate(&view));
+    view.setWordWrap(false);
+    view.setSelectionBehavior(QAbstractItemView::SelectItems);
+    view.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     // Tab leaves the grid for the next control; the arrow keys move between cells.
-    setTabKeyNavigation(false);
+    view.setTabKeyNavigation(false);
 
-    QHeaderView *rows = verticalHeader();
+    QHeaderView *rows = view.verticalHeader();
     rows->hide();
     rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(fontMetrics().height() + 8);
-    QHeaderView *columns = horizontalHeader();
+    rows->setDefaultSectionSize(view.fontMetrics().height() + 8);
+    QHeaderView *columns = view.horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Interactive);
     columns->setHighlightSections(false);
     columns->setDefaultSectionSize(TextTable::DefaultColumnWidth);
     columns->setMinimumSectionSize(0);
+}
+
+TextTableView::TextTableView(QWidget *parent)
+    : QTableView(parent)
+{
+    applyGridLook(*this);
+    QHeaderView *columns = horizontalHeader();
     connect(columns, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
         if (!m_applyingWidths)
             m_model->table().setColumnWidth(column, size);

@@ -22,6 +22,10 @@ public:
                const QModelIndex &index) const override;
 };
 
+// The look every grid shares, for a table view over another model: the hit-painting delegate,
+// one uniform row height, no row header, interactive column widths, Tab leaving the grid.
+void applyGridLook(QTableView &view);
+
 // The grid control of every screen. It shows a TextTableModel (its own unless another is set):
 // table row 0 as the column headers, one uniform row height, and the column widths the
 // table holds. Sized for large results: nothing is measured per row or per cell.

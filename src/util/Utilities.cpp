@@ -126,23 +126,33 @@ QString loadResultGrid(double scale, const QStringList &lines, TextTable &grid, 
         report(progress, i, rows);
     }
 
-    QString error;
-    grid.setColumnWidth(0, int(std::trunc(scale * 85)));
-    for (qsizetype k = 0; k < sizes.size(); ++k) {
-        const QString field = sizes[k].trimmed();
+    const ResultColumnWidths widths = resultColumnWidths(scale, sizes, charWidthA);
+    for (qsizetype c = 0; c < widths.widths.size(); ++c)
+        grid.setColumnWidth(int(c), widths.widths[c]);
+    report(progress, rows, rows);
+    return widths.error;
+}
+
+ResultColumnWidths resultColumnWidths(double scale, const QStringList &sizeFields, int charWidthA)
+{
+    ResultColumnWidths result;
+    result.widths.fill(TextTable::DefaultColumnWidth, std::max<qsizetype>(sizeFields.size(), 1));
+    result.widths[0] = int(std::trunc(scale * 85));
+    for (qsizetype k = 0; k < sizeFields.size(); ++k) {
+        const QString field = sizeFields[k].trimmed();
         if (field.isEmpty())
             continue;
         bool ok = false;
         const int size = field.toInt(&ok);
         if (!ok) {
-            error = QStringLiteral("'%1' is not a valid integer value").arg(sizes[k]);
+            result.error = QStringLiteral("'%1' is not a valid integer value").arg(sizeFields[k]);
             break;
         }
         const qint64 characters = std::min(qint64(size) + 1, qint64(61));
-        grid.setColumnWidth(int(k) + 1, int(std::trunc(double(characters) * charWidthA * scale)));
+        if (k + 1 < result.widths.size())
+            result.widths[k + 1] = int(std::trunc(double(characters) * charWidthA * scale));
     }
-    report(progress, rows, rows);
-    return error;
+    return result;
 }
 
 void loadFieldGridProgress(int firstLine, int lastLine, const QStringList &lines, TextTable &grid,

@@ -50,6 +50,16 @@ void loadGridFromList(int firstRowOffset, int firstFieldIndex, const QStringList
 QString loadResultGrid(double scale, const QStringList &lines, TextTable &grid, const QString &delimiter,
                        int charWidthA, const GridProgress &progress = {});
 
+// The result grid's column widths by the rule above, from the size line's fields: column 0
+// and one per field; `error` as loadResultGrid returns it (the widths up to the bad field
+// are set, the others keep TextTable::DefaultColumnWidth).
+struct ResultColumnWidths
+{
+    QList<int> widths;
+    QString error;
+};
+ResultColumnWidths resultColumnWidths(double scale, const QStringList &sizeFields, int charWidthA);
+
 // Loads a field list (fields closed by ";") into rows firstLine..lastLine: every row gets an
 // unticked check box in column 0 and field f in column f + 1, except the empty field after
 // the closing ";". The row count becomes lastLine - firstLine + 2; set the column count
