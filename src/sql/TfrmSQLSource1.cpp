@@ -68,7 +68,8 @@ QString runTimeText(qint64 milliseconds)
 TfrmSQLSource1::TfrmSQLSource1(Session &session, QWidget *parent)
     : TfrmEditorBase(session, editorKind(repository::DocumentKindId::SqlSource), parent)
     , connectionPicker([this](const QString &location) {
-        return chooseObject(location, editorKind(repository::DocumentKindId::SqlConnection).folder, true, false)
+        return chooseObject(location, editorKind(repository::DocumentKindId::SqlConnection).folder, true,
+                            false)
             .name;
     })
 {
@@ -80,9 +81,8 @@ TfrmSQLSource1::TfrmSQLSource1(Session &session, QWidget *parent)
     watchKeys(eTablename);
     mEditor->installEventFilter(this);
     publishUiState();
-    // A new screen takes a statement at once; Test Run waits for the first load or save.
+    // A new screen takes a statement and runs it at once, before it is ever saved.
     setActionsEnabled(true);
-    bTestRun->setEnabled(false);
     PageControl1->setCurrentIndex(1);
 }
 
@@ -206,7 +206,8 @@ void TfrmSQLSource1::buildOutputTab()
     });
     connect(bSearch, &QPushButton::clicked, this, [this] { bSearchClick(); });
     connect(eSearch, &QLineEdit::returnPressed, this, [this] { bSearchClick(); });
-    connect(lbFind, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { lbFindClick(lbFind->row(item)); });
+    connect(lbFind, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem *item) { lbFindClick(lbFind->row(item)); });
     connect(bExportCsv, &QPushButton::clicked, this, [this] { bExportCsvClick(); });
     connect(bCopy, &QPushButton::clicked, this, [this] { bCopyClick(false); });
     connect(bCopyWithHeader, &QPushButton::clicked, this, [this] { bCopyClick(true); });
@@ -308,7 +309,8 @@ QString TfrmSQLSource1::prepareFile()
 bool TfrmSQLSource1::loadData(const QString &filename, const QString &localData, bool all, bool localPC)
 {
     m_loadingLocal = localPC;
-    const bool read = localPC ? loadDocumentText(filename, localData, all) : EditorBase::loadData(filename, all);
+    const bool read =
+        localPC ? loadDocumentText(filename, localData, all) : EditorBase::loadData(filename, all);
     m_loadingLocal = false;
     return read;
 }
@@ -423,10 +425,11 @@ void TfrmSQLSource1::sendStatement()
     const QString separator = eSeparator->text();
     tasks().run(
         runPurpose,
-        [&transport = session().transport(), sql = session().sqlEndpoint(), connection = gvConString, statement,
-         separator](const TaskControl &control) {
+        [&transport = session().transport(), sql = session().sqlEndpoint(), connection = gvConString,
+         statement, separator](const TaskControl &control) {
             gateway::CancellableTransport cancellable(transport, control.cancel());
-            gateway::RawGatewayReply raw = gateway::sqlExeRaw(cancellable, sql, connection, statement, separator);
+            gateway::RawGatewayReply raw =
+                gateway::sqlExeRaw(cancellable, sql, connection, statement, separator);
             struct Outcome
             {
                 gateway::ReplyStatus status;
@@ -444,8 +447,9 @@ void TfrmSQLSource1::sendStatement()
         [this](const auto &outcome) {
             if (!outcome.reply) {
                 endRun(QString());
-                session().prompter().error(outcome.error.isEmpty() ? QStringLiteral("No answer from the gateway !!")
-                                                                   : outcome.error);
+                session().prompter().error(outcome.error.isEmpty()
+                                               ? QStringLiteral("No answer from the gateway !!")
+                                               : outcome.error);
                 return;
             }
             showRunResult(outcome.reply);
@@ -474,7 +478,9 @@ void TfrmSQLSource1::showRunResult(const std::shared_ptr<const sql::SqlReply> &r
         const QString cuts = sql::describeCuts(reply->cuts());
         lbCut->setText(cuts);
         lbCut->setVisible(!cuts.isEmpty());
-        state = QStringLiteral("%1 record(s) in %2").arg(reply->recordCount()).arg(runTimeText(m_runClock.elapsed()));
+        state = QStringLiteral("%1 record(s) in %2")
+                    .arg(reply->recordCount())
+                    .arg(runTimeText(m_runClock.elapsed()));
         if (!cuts.isEmpty())
             state += QStringLiteral(" - ") + cuts;
         if (!widths.error.isEmpty())
@@ -529,8 +535,9 @@ void TfrmSQLSource1::bSearchClick()
     tasks().run(
         searchPurpose,
         [reply, text = eSearch->text()](const TaskControl &control) {
-            return sql::searchResult(*reply, text, MaxListedHits, control.cancel(),
-                                     [&control](int position, int maximum) { control.progress(position, maximum); });
+            return sql::searchResult(
+                *reply, text, MaxListedHits, control.cancel(),
+                [&control](int position, int maximum) { control.progress(position, maximum); });
         },
         [this](const sql::GridSearch &search) {
             bSearch->setEnabled(true);
@@ -575,9 +582,9 @@ void TfrmSQLSource1::bExportCsvClick()
         session().prompter().info(QStringLiteral("There is no result to export !!"));
         return;
     }
-    QString path = session().prompter().chooseSaveFile(QStringLiteral("Export CSV"),
-                                                       fileName().isEmpty() ? QStringLiteral("result") : fileName(),
-                                                       QStringLiteral("CSV (*.csv)"));
+    QString path = session().prompter().chooseSaveFile(
+        QStringLiteral("Export CSV"), fileName().isEmpty() ? QStringLiteral("result") : fileName(),
+        QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
@@ -588,8 +595,9 @@ void TfrmSQLSource1::bExportCsvClick()
         [reply, path](const TaskControl &control) {
             QSaveFile file(path);
             return file.open(QIODevice::WriteOnly) &&
-                   sql::writeCsv(*reply, file, control.cancel(),
-                                 [&control](int position, int maximum) { control.progress(position, maximum); }) &&
+                   sql::writeCsv(
+                       *reply, file, control.cancel(),
+                       [&control](int position, int maximum) { control.progress(position, maximum); }) &&
                    file.commit();
         },
         [this, path, records = reply->recordCount()](bool written) {
@@ -622,8 +630,8 @@ QString TfrmSQLSource1::selectionText(bool header) const
     }
     if (rows.empty())
         return {};
-    return sql::tabSeparated(*reply, QList<int>(rows.begin(), rows.end()), QList<int>(columns.begin(), columns.end()),
-                             header);
+    return sql::tabSeparated(*reply, QList<int>(rows.begin(), rows.end()),
+                             QList<int>(columns.begin(), columns.end()), header);
 }
 
 void TfrmSQLSource1::bCopyClick(bool header)
@@ -637,14 +645,15 @@ void TfrmSQLSource1::bCopyClick(bool header)
 
 void TfrmSQLSource1::bSaveToLocalClick()
 {
-    QString path =
-        session().prompter().chooseSaveFile(QStringLiteral("SAP ABAP"), fileName(), QStringLiteral("SQL (*.sql)"));
+    QString path = session().prompter().chooseSaveFile(QStringLiteral("SAP ABAP"), fileName(),
+                                                       QStringLiteral("SQL (*.sql)"));
     if (path.isEmpty())
         return;
     if (!path.contains(QStringLiteral(".sql")))
         path += QStringLiteral(".sql");
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(encodeLocalText(prepareFile())) < 0) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        file.write(encodeLocalText(prepareFile())) < 0) {
         session().prompter().error(QStringLiteral("File could not be written: ") + path);
         return;
     }
@@ -653,8 +662,8 @@ void TfrmSQLSource1::bSaveToLocalClick()
 
 void TfrmSQLSource1::bLoadFromLocalClick()
 {
-    const QString path =
-        session().prompter().chooseOpenFile(QStringLiteral("SAP ABAP"), QString(), QStringLiteral("SQL (*.sql)"));
+    const QString path = session().prompter().chooseOpenFile(QStringLiteral("SAP ABAP"), QString(),
+                                                             QStringLiteral("SQL (*.sql)"));
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -731,9 +740,9 @@ bool TfrmSQLSource1::eventFilter(QObject *watched, QEvent *event)
             // Our keys win over the editor's own bindings (Ctrl+D duplicates a line there).
             auto *key = static_cast<QKeyEvent *>(event);
             const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
-            if (held == Qt::ControlModifier && (key->key() == Qt::Key_S || key->key() == Qt::Key_D ||
-                                                key->key() == Qt::Key_F || key->key() == Qt::Key_Comma ||
-                                                key->key() == Qt::Key_Period))
+            if (held == Qt::ControlModifier &&
+                (key->key() == Qt::Key_S || key->key() == Qt::Key_D || key->key() == Qt::Key_F ||
+                 key->key() == Qt::Key_Comma || key->key() == Qt::Key_Period))
                 event->accept();
             return false;
         }
