@@ -13,10 +13,9 @@ namespace kivo::abap {
 // The source editors' shared text routines.
 using kivo::caretPositionText;
 using kivo::commentLines;
-using kivo::FindOutcome;
 using kivo::findInSource;
+using kivo::FindOutcome;
 using kivo::uncommentLines;
-
 
 // The span of the word at the caret within one line: from just after the last blank before
 // the caret up to the first blank at or after it. Only the blank delimits a word (periods,
@@ -31,7 +30,6 @@ struct WordSpan
 WordSpan wordSpanAt(const QString &lineText, qsizetype column);
 QString wordAt(const QString &lineText, qsizetype column);
 
-
 // --- keyword completion -------------------------------------------------------------------
 
 // The entries whose first characters equal the word, ignoring case, in list order. A word
@@ -43,7 +41,6 @@ QStringList keywordCandidates(const QStringList &keywords, const QString &word);
 std::optional<QString> tabCompletion(const QStringList &candidates, const QString &word);
 // A chosen entry as it is inserted: accelerator marks ("&") removed, one blank after it.
 QString completionInsertText(const QString &entry);
-
 
 // --- gateway replies ----------------------------------------------------------------------
 

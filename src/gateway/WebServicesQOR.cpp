@@ -345,9 +345,11 @@ GatewayResult sqlLogon(Transport &t, const Endpoint &e, const QString &connectio
 
 namespace {
 
-QString sqlExePayload(const QString &connectionString, const QString &statement, const QString &columnSeparator)
+QString sqlExePayload(const QString &connectionString, const QString &statement,
+                      const QString &columnSeparator)
 {
-    return payload({format::encodeSixBit(connectionString, 1), format::encodeSixBit(statement, 0), columnSeparator});
+    return payload(
+        {format::encodeSixBit(connectionString, 1), format::encodeSixBit(statement, 0), columnSeparator});
 }
 
 } // namespace
@@ -357,7 +359,8 @@ GatewayResult sqlExe(Transport &t, const Endpoint &e, const QString &connectionS
 {
     if (missingAccount(e) || anyEmpty({&connectionString, &statement}))
         return {};
-    return postGateway(t, e, QStringLiteral("sql_exe"), sqlExePayload(connectionString, statement, columnSeparator));
+    return postGateway(t, e, QStringLiteral("sql_exe"),
+                       sqlExePayload(connectionString, statement, columnSeparator));
 }
 
 RawGatewayReply sqlExeRaw(Transport &t, const Endpoint &e, const QString &connectionString,
@@ -366,8 +369,8 @@ RawGatewayReply sqlExeRaw(Transport &t, const Endpoint &e, const QString &connec
     RawGatewayReply raw;
     if (missingAccount(e) || anyEmpty({&connectionString, &statement}))
         return raw;
-    HttpReply reply =
-        sendGatewayRequest(t, e, QStringLiteral("sql_exe"), sqlExePayload(connectionString, statement, columnSeparator));
+    HttpReply reply = sendGatewayRequest(t, e, QStringLiteral("sql_exe"),
+                                         sqlExePayload(connectionString, statement, columnSeparator));
     if (!reply.ok()) {
         raw.status = ReplyStatus::TransportError;
         raw.error = reply.error;

@@ -45,8 +45,9 @@ QString SqlSourceDocument::prepareFile(const DocumentAttributes &attributes, con
 
 LoadedDocument<SqlSource> SqlSourceDocument::loadData(const QString &text, bool localCopy)
 {
-    auto loaded = loadDocument<SqlSource>(
-        text, true, [](const DocumentText &document, auto &result) { result.content = readContent(document); });
+    auto loaded = loadDocument<SqlSource>(text, true, [](const DocumentText &document, auto &result) {
+        result.content = readContent(document);
+    });
     if (localCopy)
         loaded.attributes = localCopyAttributes(loaded.attributes);
     return loaded;

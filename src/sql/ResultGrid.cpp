@@ -43,7 +43,8 @@ void ResultGridModel::setHits(const QList<QPair<int, int>> &cells)
     for (const auto &[row, column] : cells)
         m_hits.insert(key(row, column));
     if (repaint && rowCount() > 0 && columnCount() > 0)
-        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {TextTableModel::SearchHitRole});
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1),
+                         {TextTableModel::SearchHitRole});
 }
 
 bool ResultGridModel::isHit(int tableRow, int column) const

@@ -8,8 +8,8 @@ namespace {
 
 QString quoted(const QString &field, QChar separator)
 {
-    const bool needsQuotes = field.contains(separator) || field.contains(u'"') || field.contains(u'\r') ||
-                             field.contains(u'\n');
+    const bool needsQuotes =
+        field.contains(separator) || field.contains(u'"') || field.contains(u'\r') || field.contains(u'\n');
     if (!needsQuotes)
         return field;
     QString text = field;
@@ -84,7 +84,8 @@ QString cappedHitsNote(const GridSearch &search)
         .arg(search.lines.size());
 }
 
-bool writeCsv(const SqlReply &reply, QIODevice &out, const CancelToken &cancel, const SqlReply::Progress &progress)
+bool writeCsv(const SqlReply &reply, QIODevice &out, const CancelToken &cancel,
+              const SqlReply::Progress &progress)
 {
     if (reply.lineCount() == 0)
         return out.write(QByteArray()) == 0;

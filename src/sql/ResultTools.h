@@ -21,8 +21,8 @@ struct GridSearch
     qint64 total = 0;
     bool capped() const { return total > lines.size(); }
 };
-GridSearch searchResult(const SqlReply &reply, const QString &text, int maxHits, const CancelToken &cancel = {},
-                        const SqlReply::Progress &progress = {});
+GridSearch searchResult(const SqlReply &reply, const QString &text, int maxHits,
+                        const CancelToken &cancel = {}, const SqlReply::Progress &progress = {});
 // What the hit list adds below a capped list.
 QString cappedHitsNote(const GridSearch &search);
 

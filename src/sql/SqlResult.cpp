@@ -93,7 +93,8 @@ QString describeCuts(const QList<ResultCut> &cuts)
             sentences << QStringLiteral("Values longer than %1 bytes were cut.").arg(cut.limit);
             break;
         case ResultCut::Kind::Error:
-            sentences << QStringLiteral("Partial result: the statement failed after %1 records.").arg(cut.limit);
+            sentences
+                << QStringLiteral("Partial result: the statement failed after %1 records.").arg(cut.limit);
             break;
         case ResultCut::Kind::Other:
             sentences << QStringLiteral("Partial result (%1).").arg(cut.line);

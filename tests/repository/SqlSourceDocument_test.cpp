@@ -10,8 +10,8 @@ namespace {
 
 SaveStamp stamp()
 {
-    return {QStringLiteral("me@example.com"), QDateTime(QDate(2026, 3, 7), QTime(9, 30)), QStringLiteral("10.0.0.7"),
-            QStringLiteral("pc7")};
+    return {QStringLiteral("me@example.com"), QDateTime(QDate(2026, 3, 7), QTime(9, 30)),
+            QStringLiteral("10.0.0.7"), QStringLiteral("pc7")};
 }
 
 SqlSource sample()
@@ -38,8 +38,8 @@ TEST(SqlSourceDocument, WritesTheLinesInOrderAndReadsThemBack)
     EXPECT_EQ(lines.at(2), QStringLiteral(";"));
     EXPECT_EQ(lines.at(3), QStringLiteral("[ATTRIBUTES]"));
     EXPECT_EQ(lines.at(15), QStringLiteral("[END-ATTRIBUTES]"));
-    EXPECT_EQ(lines.mid(16, 4), (QStringList{QStringLiteral("[CONNECTION]"), QStringLiteral("DEMO_DB"), QString(),
-                                             QStringLiteral("[END-CONNECTION]")}));
+    EXPECT_EQ(lines.mid(16, 4), (QStringList{QStringLiteral("[CONNECTION]"), QStringLiteral("DEMO_DB"),
+                                             QString(), QStringLiteral("[END-CONNECTION]")}));
     EXPECT_EQ(lines.at(20), QStringLiteral("[SOURCE]"));
     EXPECT_EQ(format::decodeSixBit(lines.at(21), 0), sample().statement);
     EXPECT_EQ(lines.at(22), QStringLiteral("[END-SOURCE]"));

@@ -21,8 +21,9 @@ QByteArray reply(const QByteArray &first, const QByteArray &records, const QByte
 
 TEST(SqlReply, ReadsTheResultSectionByOffsetAsTheGridLaysItOut)
 {
-    const SqlReply r = SqlReply::read(reply("Success : 3 record(s)", "1;Pump;\r\n2;\"Valve; 2\"\" brass\";\r\n3;Über 🔩;\r\n"),
-                                      QStringLiteral(";"));
+    const SqlReply r = SqlReply::read(
+        reply("Success : 3 record(s)", "1;Pump;\r\n2;\"Valve; 2\"\" brass\";\r\n3;Über 🔩;\r\n"),
+        QStringLiteral(";"));
     EXPECT_EQ(r.firstLine(), QStringLiteral("Success : 3 record(s)"));
     EXPECT_EQ(r.status(), r.firstLine());
     EXPECT_FALSE(r.isError());
@@ -60,7 +61,8 @@ TEST(SqlReply, TheSectionFollowsTheTaggedRules)
     for (const Case &c : cases) {
         const SqlReply r = SqlReply::read(c.body, QStringLiteral(";"));
         EXPECT_EQ(r.lineCount(), c.lines) << c.name;
-        EXPECT_TRUE(r.firstLine().startsWith(QStringLiteral("Success")) || r.firstLine() == QStringLiteral("x"))
+        EXPECT_TRUE(r.firstLine().startsWith(QStringLiteral("Success")) ||
+                    r.firstLine() == QStringLiteral("x"))
             << c.name;
     }
 }
@@ -68,9 +70,10 @@ TEST(SqlReply, TheSectionFollowsTheTaggedRules)
 TEST(SqlReply, ALongReplyCarriesItsStatusAndCutsAfterTheResult)
 {
     const SqlReply cut = SqlReply::read(
-        reply("Success : at least 2 record(s), the count follows the result", "1;a;\r\n2;b;\r\n",
-              "[RESULT-CUT]\r\nROWS~2~\r\nCELLS~100~\r\n[END-RESULT-CUT]\r\nSuccess : 2 record(s), cut at the "
-              "gateway's limit of 2 records\r\n"),
+        reply(
+            "Success : at least 2 record(s), the count follows the result", "1;a;\r\n2;b;\r\n",
+            "[RESULT-CUT]\r\nROWS~2~\r\nCELLS~100~\r\n[END-RESULT-CUT]\r\nSuccess : 2 record(s), cut at the "
+            "gateway's limit of 2 records\r\n"),
         QStringLiteral(";"));
     EXPECT_EQ(cut.status(), QStringLiteral("Success : 2 record(s), cut at the gateway's limit of 2 records"));
     ASSERT_EQ(cut.cuts().size(), 2);
@@ -78,22 +81,26 @@ TEST(SqlReply, ALongReplyCarriesItsStatusAndCutsAfterTheResult)
     EXPECT_EQ(cut.cuts().at(0).limit, 2);
     EXPECT_EQ(cut.cuts().at(1).kind, ResultCut::Kind::Cells);
     EXPECT_EQ(describeCuts(cut.cuts()),
-              QStringLiteral("Partial result: the gateway stops at 2 records. Values longer than 100 bytes were cut."));
+              QStringLiteral(
+                  "Partial result: the gateway stops at 2 records. Values longer than 100 bytes were cut."));
 
-    const SqlReply failed = SqlReply::read(
-        reply("Success : at least 1 record(s), the count follows the result", "1;a;\r\n",
-              "[RESULT-CUT]\r\nERROR~1~\r\n[END-RESULT-CUT]\r\nError : [22012] ERROR: division by zero;\r\nError "
-              "while fetching the next result\r\n"),
-        QStringLiteral(";"));
+    const SqlReply failed =
+        SqlReply::read(reply("Success : at least 1 record(s), the count follows the result", "1;a;\r\n",
+                             "[RESULT-CUT]\r\nERROR~1~\r\n[END-RESULT-CUT]\r\nError : [22012] ERROR: "
+                             "division by zero;\r\nError "
+                             "while fetching the next result\r\n"),
+                       QStringLiteral(";"));
     EXPECT_TRUE(failed.isError());
-    EXPECT_EQ(failed.status(),
-              QStringLiteral("Error : [22012] ERROR: division by zero;\r\nError while fetching the next result"));
+    EXPECT_EQ(
+        failed.status(),
+        QStringLiteral("Error : [22012] ERROR: division by zero;\r\nError while fetching the next result"));
     EXPECT_EQ(failed.recordCount(), 1);
 
     // Without a cut section the status follows the result directly.
-    const SqlReply whole = SqlReply::read(
-        reply("Success : at least 1 record(s), the count follows the result", "1;a;\r\n", "Success : 1 record(s)\r\n"),
-        QStringLiteral(";"));
+    const SqlReply whole =
+        SqlReply::read(reply("Success : at least 1 record(s), the count follows the result", "1;a;\r\n",
+                             "Success : 1 record(s)\r\n"),
+                       QStringLiteral(";"));
     EXPECT_EQ(whole.status(), QStringLiteral("Success : 1 record(s)"));
     EXPECT_TRUE(whole.cuts().isEmpty());
 }
@@ -103,15 +110,17 @@ TEST(SqlReply, TheRawOutputKeepsHeadAndTailOfALongReply)
     QByteArray records;
     for (int i = 0; i < 2000; ++i)
         records += QByteArray::number(i) + ";some text to fill the reply;\r\n";
-    const SqlReply r = SqlReply::read(reply("Success : 2000 record(s)", records, "[RESULT-CUT]\r\nROWS~2000~\r\n"
-                                                                                 "[END-RESULT-CUT]\r\n"),
+    const SqlReply r = SqlReply::read(reply("Success : 2000 record(s)", records,
+                                            "[RESULT-CUT]\r\nROWS~2000~\r\n"
+                                            "[END-RESULT-CUT]\r\n"),
                                       QStringLiteral(";"));
     EXPECT_EQ(r.outputText(1 << 20), QString::fromUtf8(r.bytes()).trimmed());
     const QString shown = r.outputText(4000);
     EXPECT_LT(shown.size(), 4200);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Success : 2000 record(s)\r\n[RESULT]")));
     EXPECT_TRUE(shown.contains(QStringLiteral("bytes of the reply are not shown here")));
-    EXPECT_TRUE(shown.endsWith(QStringLiteral("[END-RESULT]\r\n[RESULT-CUT]\r\nROWS~2000~\r\n[END-RESULT-CUT]")));
+    EXPECT_TRUE(
+        shown.endsWith(QStringLiteral("[END-RESULT]\r\n[RESULT-CUT]\r\nROWS~2000~\r\n[END-RESULT-CUT]")));
 }
 
 TEST(ResultTools, SearchListsHitsInRowOrderUpToTheCap)
@@ -123,7 +132,8 @@ TEST(ResultTools, SearchListsHitsInRowOrderUpToTheCap)
                                       QStringLiteral("8;2;PUMP;")}));
     EXPECT_FALSE(all.capped());
     // Header rows 1-4 are searched as well; a text across a separator is no hit.
-    EXPECT_EQ(searchResult(r, QStringLiteral("INTEGER"), 10).lines, QStringList{QStringLiteral("3;1;INTEGER;")});
+    EXPECT_EQ(searchResult(r, QStringLiteral("INTEGER"), 10).lines,
+              QStringList{QStringLiteral("3;1;INTEGER;")});
     EXPECT_TRUE(searchResult(r, QStringLiteral("1;P"), 10).lines.isEmpty());
     EXPECT_TRUE(searchResult(r, QString(), 10).lines.isEmpty());
 
@@ -138,15 +148,18 @@ TEST(ResultTools, SearchListsHitsInRowOrderUpToTheCap)
 
 TEST(ResultTools, CsvQuotesTheRfcWayAndTsvCopiesTheSelection)
 {
-    const SqlReply r = SqlReply::read(
-        reply("Success", "1;\"a, \"\"b\"\"\";\r\n2;plain;\r\n3;\"tab\there\";\r\n4;Ü;\r\n"), QStringLiteral(";"));
+    const SqlReply r =
+        SqlReply::read(reply("Success", "1;\"a, \"\"b\"\"\";\r\n2;plain;\r\n3;\"tab\there\";\r\n4;Ü;\r\n"),
+                       QStringLiteral(";"));
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     ASSERT_TRUE(writeCsv(r, out));
-    EXPECT_EQ(out.data(), QByteArray("ID,NAME\r\n1,\"a, \"\"b\"\"\"\r\n2,plain\r\n3,tab\there\r\n4,\xC3\x9C\r\n"));
+    EXPECT_EQ(out.data(),
+              QByteArray("ID,NAME\r\n1,\"a, \"\"b\"\"\"\r\n2,plain\r\n3,tab\there\r\n4,\xC3\x9C\r\n"));
 
     EXPECT_EQ(tabSeparated(r, {6, 7}, {1, 2}, false), QStringLiteral("2\tplain\r\n3\t\"tab\there\"\r\n"));
-    EXPECT_EQ(tabSeparated(r, {5}, {0, 2}, true), QStringLiteral("Fieldname\tNAME\r\n1\t\"a, \"\"b\"\"\"\r\n"));
+    EXPECT_EQ(tabSeparated(r, {5}, {0, 2}, true),
+              QStringLiteral("Fieldname\tNAME\r\n1\t\"a, \"\"b\"\"\"\r\n"));
 }
 
 TEST(ResultGridModel, ShowsTheReplyLazilyWithRowZeroAsHeader)

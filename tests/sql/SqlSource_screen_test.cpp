@@ -32,8 +32,9 @@ const QString connectionString = QStringLiteral("Driver=SQLite3;Database=demo.db
 
 QByteArray resultReply(int records, const QByteArray &after = {})
 {
-    QByteArray body = "Success : " + QByteArray::number(records) +
-                      " record(s)\r\n[RESULT]\r\nMATNR;MAKTX;\r\nX;;\r\nMaterial;Text;\r\nVARCHAR;VARCHAR;\r\n18;40;\r\n";
+    QByteArray body =
+        "Success : " + QByteArray::number(records) +
+        " record(s)\r\n[RESULT]\r\nMATNR;MAKTX;\r\nX;;\r\nMaterial;Text;\r\nVARCHAR;VARCHAR;\r\n18;40;\r\n";
     for (int i = 1; i <= records; ++i)
         body += "M-" + QByteArray::number(i) + ";Pump " + QByteArray::number(i) + ";\r\n";
     return body + "[END-RESULT]\r\n" + after;
@@ -69,8 +70,8 @@ protected:
     QString document(const QString &creator, const repository::SqlSource &content, bool protect = false,
                      const QString &objectPassword = {}) const
     {
-        return repository::SqlSourceDocument::prepareFile(attributes(protect, objectPassword), stampBy(creator),
-                                                          content);
+        return repository::SqlSourceDocument::prepareFile(attributes(protect, objectPassword),
+                                                          stampBy(creator), content);
     }
     static repository::SqlSource sample()
     {
@@ -92,7 +93,8 @@ protected:
     void run(const QByteArray &reply)
     {
         transport.replyWith(
-            repository::SqlConnectionDocument::prepareFile(attributes(), stampBy(kMe), connectionString).toUtf8());
+            repository::SqlConnectionDocument::prepareFile(attributes(), stampBy(kMe), connectionString)
+                .toUtf8());
         transport.replyWith(reply);
         screen->bTestRunClick();
         screen->tasks().waitForDone();
@@ -157,7 +159,8 @@ TEST_F(SqlSourceScreen, AProtectedStatementIsHiddenUntilViewedAndStaysReadOnly)
     EXPECT_TRUE(screen->mEditor->isReadOnly());
     EXPECT_TRUE(screen->bTestRun->isEnabled());
     EXPECT_FALSE(screen->bSave->isEnabled());
-    EXPECT_EQ(logLines.last(), QStringLiteral("[SQL Source] : MATERIALS (private) - View Locked SQL Statement"));
+    EXPECT_EQ(logLines.last(),
+              QStringLiteral("[SQL Source] : MATERIALS (private) - View Locked SQL Statement"));
 }
 
 TEST_F(SqlSourceScreen, CommentAndUncommentChangeTheSelectedLines)
@@ -180,8 +183,9 @@ TEST_F(SqlSourceScreen, FindGoesOnAfterAHitAndSaysSoAtTheEnd)
     EXPECT_EQ(screen->FSelPos, 23);
     screen->FindDialog1Find(QStringLiteral("SELECT"));
     screen->FindDialog1Find(QStringLiteral("nothing"));
-    EXPECT_EQ(prompter.errors, (QStringList{QStringLiteral("There are no further occurences of \"SELECT\" in Memo1."),
-                                            QStringLiteral("Could not find \"nothing\" in Text.")}));
+    EXPECT_EQ(prompter.errors,
+              (QStringList{QStringLiteral("There are no further occurences of \"SELECT\" in Memo1."),
+                           QStringLiteral("Could not find \"nothing\" in Text.")}));
 }
 
 TEST_F(SqlSourceScreen, TestRunFetchesTheConnectionRunsTheStatementAndFillsTheGrid)
@@ -206,7 +210,8 @@ TEST_F(SqlSourceScreen, TestRunFetchesTheConnectionRunsTheStatementAndFillsTheGr
                                      QStringLiteral("[SQL Source] : Success : 3 record(s)"),
                                      QStringLiteral("[SQL Source] : Loading data"),
                                      QStringLiteral("[SQL Source] : Finished")}));
-    EXPECT_TRUE(screen->mOutput->sourceText().startsWith(QStringLiteral("Success : 3 record(s)\r\n[RESULT]")));
+    EXPECT_TRUE(
+        screen->mOutput->sourceText().startsWith(QStringLiteral("Success : 3 record(s)\r\n[RESULT]")));
     EXPECT_EQ(screen->PageControl1->currentWidget(), screen->pcOutput);
     EXPECT_EQ(screen->pcOutput->currentIndex(), 1);
     const QAbstractItemModel *grid = screen->StringGrid1->model();
@@ -229,7 +234,8 @@ TEST_F(SqlSourceScreen, ACutResultTellsTheUserTheGridIsPartial)
     run(resultReply(2, "[RESULT-CUT]\r\nROWS~2~\r\n[END-RESULT-CUT]\r\n"));
     EXPECT_FALSE(screen->lbCut->isHidden());
     EXPECT_EQ(screen->lbCut->text(), QStringLiteral("Partial result: the gateway stops at 2 records."));
-    EXPECT_TRUE(screen->StatusPanel1->text().endsWith(QStringLiteral("Partial result: the gateway stops at 2 records.")));
+    EXPECT_TRUE(screen->StatusPanel1->text().endsWith(
+        QStringLiteral("Partial result: the gateway stops at 2 records.")));
 }
 
 TEST_F(SqlSourceScreen, AFailingStatementShowsTheDatabaseMessageAndKeepsTheGrid)
@@ -238,10 +244,12 @@ TEST_F(SqlSourceScreen, AFailingStatementShowsTheDatabaseMessageAndKeepsTheGrid)
     run(resultReply(2));
     logLines.clear();
     run("Error : [42P01] ERROR: relation \"nope\" does not exist;");
-    EXPECT_EQ(screen->mOutput->sourceText(), QStringLiteral("Error : [42P01] ERROR: relation \"nope\" does not exist;"));
+    EXPECT_EQ(screen->mOutput->sourceText(),
+              QStringLiteral("Error : [42P01] ERROR: relation \"nope\" does not exist;"));
     EXPECT_EQ(screen->pcOutput->currentIndex(), 0);
     EXPECT_EQ(screen->StringGrid1->model()->rowCount(), 6); // the earlier result stays
-    EXPECT_EQ(logLines.at(1), QStringLiteral("[SQL Source] : Error : [42P01] ERROR: relation \"nope\" does not exist;"));
+    EXPECT_EQ(logLines.at(1),
+              QStringLiteral("[SQL Source] : Error : [42P01] ERROR: relation \"nope\" does not exist;"));
     EXPECT_EQ(logLines.last(), QStringLiteral("[SQL Source] : Finished"));
 }
 
@@ -313,7 +321,8 @@ TEST_F(SqlSourceScreen, SearchListsHitsAndMovesTheGridCapsTheListAndExportsAndCo
     EXPECT_EQ(screen->lbFind->count(), TfrmSQLSource1::MaxListedHits);
     EXPECT_FALSE(screen->lbFindNote->isHidden());
     EXPECT_EQ(screen->lbFindNote->text(),
-              QStringLiteral("10005 hits, the first 10000 are listed: search for a longer text to see the others."));
+              QStringLiteral(
+                  "10005 hits, the first 10000 are listed: search for a longer text to see the others."));
 
     QTemporaryDir dir;
     prompter.fileChoices.enqueue(dir.filePath(QStringLiteral("materials")));
@@ -331,7 +340,8 @@ TEST_F(SqlSourceScreen, SearchListsHitsAndMovesTheGridCapsTheListAndExportsAndCo
     screen->StringGrid1->selectionModel()->select(QItemSelection(grid->index(4, 1), grid->index(5, 2)),
                                                   QItemSelectionModel::Select);
     screen->bCopyClick(true);
-    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("MATNR\tMAKTX\r\nM-1\tPump 1\r\nM-2\tPump 2\r\n"));
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("MATNR\tMAKTX\r\nM-1\tPump 1\r\nM-2\tPump 2\r\n"));
     QTest::keyClick(screen->StringGrid1, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("M-1\tPump 1\r\nM-2\tPump 2\r\n"));
 }
