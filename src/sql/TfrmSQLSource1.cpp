@@ -103,6 +103,8 @@ void TfrmSQLSource1::buildStatementTab()
     eConnection->setReadOnly(true);
     forceUpperCase(eConnection);
     bSelectConnection = button(page, "bSelectConnection", QStringLiteral("..."));
+    bSelectConnection->setFixedWidth(
+        bSelectConnection->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 24);
     bClearConnection = button(page, "bClearConnection", QStringLiteral("Clear"));
     bTestRun = button(page, "bTestRun", QStringLiteral("Test Run"));
     bTestRun->setToolTip(QStringLiteral("Test Run (F8)"));
@@ -270,11 +272,6 @@ void TfrmSQLSource1::showContent(bool shown)
     setActionsEnabled(shown);
     if (m_running)
         bTestRun->setEnabled(false);
-}
-
-void TfrmSQLSource1::bringTabToFront(EditorTab tab)
-{
-    TfrmEditorBase::bringTabToFront(tab);
 }
 
 void TfrmSQLSource1::runMainAction()

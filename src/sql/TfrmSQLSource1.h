@@ -127,7 +127,6 @@ protected:
     void prepareLoad(bool all) override;
     void runMainAction() override;
     void showContent(bool shown) override;
-    void bringTabToFront(EditorTab tab) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
