@@ -37,10 +37,10 @@ QFont gutterFont()
 QsciLexer *sqlLexer(QObject *parent)
 {
     auto *lexer = new QsciLexerSQL(parent);
-    lexer->setFont(sourceFont(), -1);
-    QFont italic = sourceFont();
+    lexer->setFont(CodeEditor::sourceFont(), -1);
+    QFont italic = CodeEditor::sourceFont();
     italic.setItalic(true);
-    QFont bold = sourceFont();
+    QFont bold = CodeEditor::sourceFont();
     bold.setBold(true);
     const QColor olive(0x80, 0x80, 0x00);
     for (int style : {QsciLexerSQL::Comment, QsciLexerSQL::CommentLine, QsciLexerSQL::CommentDoc,

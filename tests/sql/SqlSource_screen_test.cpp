@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <thread>
 
 using namespace kivo;
 using namespace kivo::test;
@@ -39,22 +38,6 @@ QByteArray resultReply(int records, const QByteArray &after = {})
         body += "M-" + QByteArray::number(i) + ";Pump " + QByteArray::number(i) + ";\r\n";
     return body + "[END-RESULT]\r\n" + after;
 }
-
-// A gateway that does not answer until the request is cancelled.
-class SilentTransport final : public gateway::Transport
-{
-public:
-    gateway::HttpReply post(const gateway::HttpRequest &request) override
-    {
-        ++calls;
-        while (!request.cancel.isCancelled())
-            std::this_thread::yield();
-        gateway::HttpReply reply;
-        reply.error = QStringLiteral("cancelled");
-        return reply;
-    }
-    std::atomic_int calls = 0;
-};
 
 class SqlSourceScreen : public ScreenFixture
 {
@@ -276,27 +259,27 @@ TEST_F(SqlSourceScreen, WithoutAConnectionNothingIsSent)
 
 TEST_F(SqlSourceScreen, F8InTheTableNameRunsAndCancelStopsWaiting)
 {
-    SilentTransport silent;
-    Session quiet{silent, prompter, clock};
-    quiet.setAccount(session.account());
-    TfrmSQLSource1 waiting(quiet);
-    waiting.show();
-    waiting.loadData(QStringLiteral("MATERIALS"), document(kMe, sample()), true, true);
-    QTest::keyClick(waiting.eTablename, Qt::Key_F8);
-    EXPECT_TRUE(waiting.isRunning());
-    EXPECT_FALSE(waiting.bCancelRun->isHidden());
-    EXPECT_EQ(waiting.lbRunning->text(), QStringLiteral("Running…"));
-    EXPECT_FALSE(waiting.bTestRun->isEnabled());
+    screen->loadData(QStringLiteral("MATERIALS"), document(kMe, sample()), true, true);
+    transport.hold(); // the gateway says nothing for now
+    QTest::keyClick(screen->eTablename, Qt::Key_F8);
+    transport.waitUntilHeld();
+    EXPECT_TRUE(screen->isRunning());
+    EXPECT_FALSE(screen->bCancelRun->isHidden());
+    EXPECT_EQ(screen->lbRunning->text(), QStringLiteral("Running…"));
+    EXPECT_FALSE(screen->bTestRun->isEnabled());
     // The window goes on answering while the gateway says nothing.
     QApplication::processEvents();
-    QTest::mouseClick(waiting.bCancelRun, Qt::LeftButton);
-    EXPECT_FALSE(waiting.isRunning());
-    EXPECT_TRUE(waiting.bCancelRun->isHidden());
-    EXPECT_TRUE(waiting.bTestRun->isEnabled());
-    EXPECT_TRUE(waiting.StatusPanel1->text().startsWith(QStringLiteral("Cancelled after")));
-    waiting.tasks().waitForDone();
-    EXPECT_EQ(silent.calls.load(), 1);
-    EXPECT_TRUE(prompter.messages.isEmpty()); // the dropped request says nothing
+    QTest::mouseClick(screen->bCancelRun, Qt::LeftButton);
+    EXPECT_FALSE(screen->isRunning());
+    EXPECT_TRUE(screen->bCancelRun->isHidden());
+    EXPECT_TRUE(screen->bTestRun->isEnabled());
+    EXPECT_TRUE(screen->StatusPanel1->text().startsWith(QStringLiteral("Cancelled after")));
+    EXPECT_EQ(logLines.last(), QStringLiteral("[SQL Source] : Cancelled"));
+    transport.release();
+    screen->tasks().waitForDone();
+    EXPECT_EQ(transport.requests.size(), 1); // the connection look-up only
+    EXPECT_TRUE(prompter.messages.isEmpty()); // the dropped answer says nothing
+    EXPECT_TRUE(screen->gvConString.isEmpty());
 }
 
 TEST_F(SqlSourceScreen, SearchListsHitsAndMovesTheGridCapsTheListAndExportsAndCopies)
