@@ -53,6 +53,11 @@ LoadedDocument<SqlSource> SqlSourceDocument::loadData(const QString &text, bool 
     return loaded;
 }
 
+QList<DescribedField> SqlSourceDocument::codePageValues(const SqlSource &content)
+{
+    return {{QStringLiteral("SQL Statement"), content.statement}};
+}
+
 void SqlSourceDocument::describeContent(const DocumentText &document, DocumentDescription &description) const
 {
     const SqlSource content = readContent(document);

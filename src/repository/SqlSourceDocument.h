@@ -25,6 +25,8 @@ public:
     // The content is read on every load (the editor decides whether to show the statement). A
     // local copy (`localCopy`) never brings an object password, protect flag or stamps along.
     static LoadedDocument<SqlSource> loadData(const QString &text, bool localCopy);
+    // The texts the six-bit encoder keeps through the Windows-1252 code page.
+    static QList<DescribedField> codePageValues(const SqlSource &content);
 
     const DocumentKind &kind() const override { return documentKind(); }
     void describeContent(const DocumentText &document, DocumentDescription &description) const override;

@@ -293,6 +293,11 @@ repository::SqlSource TfrmSQLSource1::content() const
     return c;
 }
 
+QList<repository::DescribedField> TfrmSQLSource1::codePageValues() const
+{
+    return repository::SqlSourceDocument::codePageValues(content());
+}
+
 QString TfrmSQLSource1::prepareFile()
 {
     if (eTablename->text().isEmpty()) {

@@ -126,6 +126,7 @@ protected:
     void clearContent() override;
     void prepareLoad(bool all) override;
     void runMainAction() override;
+    QList<repository::DescribedField> codePageValues() const override;
     void showContent(bool shown) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 using namespace kivo;
 using namespace kivo::test;
 
@@ -119,6 +118,15 @@ TEST_F(SqlSourceScreen, TheTableNameFollowsTheStatementAndFillsAnEmptyOneOnSave)
     const auto loaded = repository::SqlSourceDocument::loadData(screen->prepareFile(), false);
     EXPECT_EQ(loaded.content->tableName, QStringLiteral("kna1"));
     EXPECT_EQ(screen->eTablename->text(), QStringLiteral("kna1"));
+}
+
+TEST_F(SqlSourceScreen, AStatementTheCodePageCannotKeepIsNotSaved)
+{
+    screen->eFileName->setText(QStringLiteral("EMOJI"));
+    screen->mEditor->setSourceText(QStringLiteral("select * from t where name = 'Nut 🔩'"));
+    screen->bSaveClick();
+    EXPECT_EQ(prompter.errors.size(), 1);
+    EXPECT_TRUE(transport.requests.isEmpty());
 }
 
 TEST_F(SqlSourceScreen, AProtectedStatementIsHiddenUntilViewedAndStaysReadOnly)
@@ -277,7 +285,7 @@ TEST_F(SqlSourceScreen, F8InTheTableNameRunsAndCancelStopsWaiting)
     EXPECT_EQ(logLines.last(), QStringLiteral("[SQL Source] : Cancelled"));
     transport.release();
     screen->tasks().waitForDone();
-    EXPECT_EQ(transport.requests.size(), 1); // the connection look-up only
+    EXPECT_EQ(transport.requests.size(), 1);  // the connection look-up only
     EXPECT_TRUE(prompter.messages.isEmpty()); // the dropped answer says nothing
     EXPECT_TRUE(screen->gvConString.isEmpty());
 }
