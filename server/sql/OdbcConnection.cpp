@@ -621,4 +621,144 @@ SqlExecution OdbcConnection::execute(const QString &statement, int queryTimeoutS
     return result;
 }
 
+namespace {
+
+// What a value is bound as: the parameter's own type where the driver can describe it (so that
+// the database converts the text to a number or date), character data otherwise.
+struct ParameterType
+{
+    SQLSMALLINT sqlType = SQL_VARCHAR;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+};
+
+ParameterType describeParameter(SQLHSTMT stmt, SQLUSMALLINT number, bool narrow)
+{
+    ParameterType t;
+    SQLSMALLINT nullable = 0;
+    if (!SQL_SUCCEEDED(SQLDescribeParam(stmt, number, &t.sqlType, &t.size, &t.digits, &nullable)) ||
+        t.sqlType == SQL_UNKNOWN_TYPE)
+        t = {};
+    if (!narrow && (t.sqlType == SQL_VARCHAR || t.sqlType == SQL_CHAR || t.sqlType == SQL_LONGVARCHAR))
+        t.sqlType = SQL_WVARCHAR;
+    return t;
+}
+
+} // namespace
+
+SqlBatchExecution OdbcConnection::executeBatch(const QString &statement, const QList<QStringList> &rows,
+                                               int queryTimeoutSeconds)
+{
+    SqlBatchExecution result;
+    struct StatementGuard
+    {
+        SQLHSTMT h = SQL_NULL_HSTMT;
+        ~StatementGuard()
+        {
+            if (h != SQL_NULL_HSTMT)
+                SQLFreeHandle(SQL_HANDLE_STMT, h);
+        }
+    } guard;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, m_h->dbc, &guard.h))) {
+        result.error = diagnostics(SQL_HANDLE_DBC, m_h->dbc);
+        return result;
+    }
+    const SQLHSTMT stmt = guard.h;
+    const bool narrow = m_h->calls == TextCalls::Utf8;
+    SQLSetStmtAttrW(stmt, SQL_ATTR_QUERY_TIMEOUT,
+                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(queryTimeoutSeconds)), 0);
+
+    QByteArray narrowText = statement.toUtf8();
+    std::vector<SQLWCHAR> wideText = narrow ? std::vector<SQLWCHAR>() : wide(statement);
+    const SQLRETURN prepared = narrow
+                                   ? SQLPrepare(stmt, reinterpret_cast<SQLCHAR *>(narrowText.data()), SQL_NTS)
+                                   : SQLPrepareW(stmt, wideText.data(), SQL_NTS);
+    if (!SQL_SUCCEEDED(prepared)) {
+        result.error = diagnostics(SQL_HANDLE_STMT, stmt, m_h->calls);
+        return result;
+    }
+    SQLSMALLINT parameterCount = 0;
+    if (!SQL_SUCCEEDED(SQLNumParams(stmt, &parameterCount)) || parameterCount <= 0) {
+        result.error = QStringLiteral("the statement has no parameter markers (?) for the values");
+        return result;
+    }
+    std::vector<ParameterType> types;
+    for (SQLSMALLINT p = 1; p <= parameterCount; ++p)
+        types.push_back(describeParameter(stmt, SQLUSMALLINT(p), narrow));
+
+    // One transaction: a batch is written whole or not at all.
+    SQLSetConnectAttrW(m_h->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0);
+    CancelWatchdog watchdog([stmt] { SQLCancel(stmt); }, queryTimeoutSeconds, true);
+    const auto finish = [&](bool commit) {
+        watchdog.finish();
+        const bool ended =
+            SQL_SUCCEEDED(SQLEndTran(SQL_HANDLE_DBC, m_h->dbc, commit ? SQL_COMMIT : SQL_ROLLBACK));
+        if (commit && !ended && result.error.isEmpty())
+            result.error = diagnostics(SQL_HANDLE_DBC, m_h->dbc, m_h->calls);
+        SQLSetConnectAttrW(m_h->dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        if (!result.error.isEmpty())
+            result.affectedRows = 0;
+        return result;
+    };
+
+    std::vector<QByteArray> narrowValues(static_cast<size_t>(parameterCount));
+    std::vector<std::vector<SQLWCHAR>> wideValues(static_cast<size_t>(parameterCount));
+    std::vector<SQLLEN> lengths(static_cast<size_t>(parameterCount));
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QStringList &row = rows.at(r);
+        if (watchdog.expired()) {
+            result.failedRow = r + 1;
+            result.error = QStringLiteral("the statement ran longer than %1 seconds and was cancelled")
+                               .arg(queryTimeoutSeconds);
+            return finish(false);
+        }
+        if (row.size() < parameterCount) {
+            result.failedRow = r + 1;
+            result.error =
+                QStringLiteral("%1 value(s) for %2 parameter marker(s)").arg(row.size()).arg(parameterCount);
+            return finish(false);
+        }
+        for (SQLSMALLINT p = 0; p < parameterCount; ++p) {
+            const size_t i = size_t(p);
+            SQLPOINTER buffer = nullptr;
+            SQLLEN bytes = 0;
+            if (narrow) {
+                narrowValues[i] = row.at(p).toUtf8();
+                buffer = narrowValues[i].data();
+                bytes = SQLLEN(narrowValues[i].size());
+            } else {
+                wideValues[i] = wide(row.at(p));
+                buffer = wideValues[i].data();
+                bytes = SQLLEN((wideValues[i].size() - 1) * sizeof(SQLWCHAR)); // without the closing NUL
+            }
+            lengths[i] = bytes;
+            const ParameterType &t = types[i];
+            const SQLULEN size = t.size > 0 ? t.size : SQLULEN(qMax<SQLLEN>(bytes, 1));
+            const SQLRETURN bound = SQLBindParameter(stmt, SQLUSMALLINT(p + 1), SQL_PARAM_INPUT,
+                                                     narrow ? SQL_C_CHAR : SQL_C_WCHAR, t.sqlType, size,
+                                                     t.digits, buffer, bytes, &lengths[i]);
+            if (!SQL_SUCCEEDED(bound)) {
+                result.failedRow = r + 1;
+                result.error = diagnostics(SQL_HANDLE_STMT, stmt, m_h->calls);
+                return finish(false);
+            }
+        }
+        const SQLRETURN rc = SQLExecute(stmt);
+        if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+            result.failedRow = r + 1;
+            result.error = watchdog.expired()
+                               ? QStringLiteral("the statement ran longer than %1 seconds and was "
+                                                "cancelled")
+                                     .arg(queryTimeoutSeconds)
+                               : diagnostics(SQL_HANDLE_STMT, stmt, m_h->calls);
+            return finish(false);
+        }
+        SQLLEN affected = -1;
+        if (SQL_SUCCEEDED(SQLRowCount(stmt, &affected)) && affected > 0)
+            result.affectedRows += affected;
+        SQLFreeStmt(stmt, SQL_CLOSE);
+    }
+    return finish(true);
+}
+
 } // namespace kivo::server

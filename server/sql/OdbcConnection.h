@@ -29,6 +29,14 @@ struct SqlExecution
     bool cellsCut = false;    // a value longer than the cell limit was cut
 };
 
+// A statement run once per row of values, as one transaction.
+struct SqlBatchExecution
+{
+    QString error;            // non-empty: nothing of the batch was kept; the reason
+    qsizetype failedRow = -1; // the row (from 1) the statement failed on, -1 when no row did
+    qint64 affectedRows = 0;  // summed over the rows; drivers that do not know count none
+};
+
 // One ODBC connection through unixODBC (wide-character calls, so text keeps its letters).
 // Not shared between threads: every request opens its own and closes it when done.
 class OdbcConnection final
@@ -51,6 +59,13 @@ public:
     using HeaderSink = std::function<void(const QList<SqlColumn> &columns)>;
     SqlExecution execute(const QString &statement, int queryTimeoutSeconds, qsizetype maxCellBytes,
                          const HeaderSink &onHeader, const RowSink &onRow);
+
+    // Prepares the statement once and runs it for every row, each row's values bound to its
+    // parameter markers in order (a row may hold more values than the statement takes; the
+    // rest are not used). Everything is committed at the end, or rolled back when a row fails.
+    // Result sets the statement produces are not read.
+    SqlBatchExecution executeBatch(const QString &statement, const QList<QStringList> &rows,
+                                   int queryTimeoutSeconds);
 
 private:
     struct Handles;

@@ -30,6 +30,44 @@ QString fetchingAsItGoes(const CheckedConnection &checked)
            (given("FETCH") ? QString() : QStringLiteral("Fetch=10000;"));
 }
 
+// Rows of parameter values from the payload lines after the separator. Empty lines carry no row.
+struct ParameterRows
+{
+    QList<QStringList> rows;
+    QString error;
+};
+
+ParameterRows parameterRows(const QStringList &lines)
+{
+    ParameterRows result;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (line.isEmpty())
+            continue;
+        QStringList fields = line.split(u'~');
+        if (fields.size() < 2 || !fields.last().isEmpty()) {
+            result.error =
+                QStringLiteral("parameter row %1 does not end with \"~\"").arg(result.rows.size() + 1);
+            return result;
+        }
+        fields.removeLast();
+        QStringList values;
+        values.reserve(fields.size());
+        for (const QString &field : std::as_const(fields)) {
+            const auto decoded =
+                QByteArray::fromBase64Encoding(field.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded) {
+                result.error = QStringLiteral("parameter row %1 holds a value that is not Base64")
+                                   .arg(result.rows.size() + 1);
+                return result;
+            }
+            values << QString::fromUtf8(*decoded);
+        }
+        result.rows << values;
+    }
+    return result;
+}
+
 } // namespace
 
 SqlHandler::SqlHandler(QString sqlFolder, RequestCounter count, SqlLimits limits)
@@ -61,6 +99,14 @@ OperationReply SqlHandler::reply(const OperationRequest &request)
     const QString connectionString = format::decodeSixBit(request.payloadLines.value(0), 1);
     if (request.operation == u"sql_logon")
         return {logon(connectionString)};
+    if (request.operation == u"sql_exe" && request.payloadLines.size() > 3) {
+        const ParameterRows values = parameterRows(request.payloadLines.mid(3));
+        if (!values.error.isEmpty())
+            return {failure(values.error)};
+        if (!values.rows.isEmpty())
+            return {executeRows(connectionString, format::decodeSixBit(request.payloadLines.value(1), 0),
+                                values.rows)};
+    }
     if (request.operation == u"sql_exe")
         return {QString(),
                 [this, connectionString, statement = format::decodeSixBit(request.payloadLines.value(1), 0),
@@ -90,6 +136,34 @@ QString SqlHandler::execute(const QString &connectionString, const QString &stat
     ReplyBuffer whole;
     execute(connectionString, statement, separator, whole);
     return QString::fromUtf8(whole.bytes());
+}
+
+QString SqlHandler::executeRows(const QString &connectionString, const QString &statement,
+                                const QList<QStringList> &rows)
+{
+    if (connectionString.trimmed().isEmpty())
+        return failure(QStringLiteral("the connection string is empty"));
+    if (statement.trimmed().isEmpty())
+        return failure(QStringLiteral("the SQL statement is empty"));
+    const CheckedConnection checked = m_policy.check(connectionString);
+    if (!checked.ok())
+        return checked.error + kCrLf;
+    if (checked.sqlite)
+        if (const QString refused = checkSqliteStatement(statement); !refused.isEmpty())
+            return refused + kCrLf;
+    OdbcConnection connection;
+    if (const QString problem = connection.open(checked.connectionString, m_limits.loginTimeoutSeconds);
+        !problem.isEmpty())
+        return failure(problem);
+    const SqlBatchExecution run = connection.executeBatch(statement, rows, m_limits.queryTimeoutSeconds);
+    if (!run.error.isEmpty())
+        return failure(run.failedRow > 0
+                           ? QStringLiteral("row %1 of %2: %3 (no row of this request was written)")
+                                 .arg(run.failedRow)
+                                 .arg(rows.size())
+                                 .arg(run.error)
+                           : run.error);
+    return QStringLiteral("Success : %1 row(s) affected").arg(run.affectedRows) + kCrLf;
 }
 
 void SqlHandler::execute(const QString &connectionString, const QString &statement, const QString &separator,

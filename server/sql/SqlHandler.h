@@ -22,6 +22,9 @@ struct SqlLimits
 };
 
 // The SQL port: "sql_logon" and "sql_exe" through unixODBC, within the connection policy.
+// sql_exe's payload is the connection string, the statement and the column separator; lines
+// after these are rows of values for the statement's parameter markers: each value Base64 of
+// its UTF-8 bytes followed by "~" ("QQ==~Qg==~"). Values are bound, never put into the text.
 class SqlHandler final : public OperationHandler
 {
 public:
@@ -37,6 +40,9 @@ public:
     void execute(const QString &connectionString, const QString &statement, const QString &separator,
                  ReplyStream &out);
     QString execute(const QString &connectionString, const QString &statement, const QString &separator);
+    // The statement once per row of values, bound to its parameter markers, as one transaction.
+    QString executeRows(const QString &connectionString, const QString &statement,
+                        const QList<QStringList> &rows);
 
 private:
     ConnectionPolicy m_policy;

@@ -385,6 +385,27 @@ RawGatewayReply sqlExeRaw(Transport &t, const Endpoint &e, const QString &connec
     return raw;
 }
 
+QString parameterRowLine(const QStringList &values)
+{
+    QString line;
+    for (const QString &value : values)
+        line += QString::fromLatin1(value.toUtf8().toBase64()) + QLatin1Char('~');
+    return line;
+}
+
+GatewayResult sqlExeRows(Transport &t, const Endpoint &e, const QString &connectionString,
+                         const QString &statement, const QList<QStringList> &rows)
+{
+    if (missingAccount(e) || anyEmpty({&connectionString, &statement}) || rows.isEmpty())
+        return {};
+    QStringList lines = {format::encodeSixBit(connectionString, 1), format::encodeSixBit(statement, 0),
+                         QStringLiteral(";")};
+    lines.reserve(lines.size() + rows.size());
+    for (const QStringList &row : rows)
+        lines << parameterRowLine(row);
+    return postGateway(t, e, QStringLiteral("sql_exe"), payload(lines));
+}
+
 // --- report-page uploads -------------------------------------------------------------------
 
 namespace {

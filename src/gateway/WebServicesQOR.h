@@ -104,6 +104,13 @@ struct RawGatewayReply
 // names another character set).
 RawGatewayReply sqlExeRaw(Transport &t, const Endpoint &e, const QString &connectionString,
                           const QString &statement, const QString &columnSeparator);
+// The statement once per row, each row's values bound to its parameter markers ("?") in
+// order, as one transaction on the gateway: "Success : N row(s) affected" or an error for the
+// whole request. Values never become part of the statement text. No rows: nothing is sent.
+GatewayResult sqlExeRows(Transport &t, const Endpoint &e, const QString &connectionString,
+                         const QString &statement, const QList<QStringList> &rows);
+// A row as sqlExeRows sends it: each value Base64 of its UTF-8 bytes followed by "~".
+QString parameterRowLine(const QStringList &values);
 
 // --- report-page uploads (form posts) --------------------------------------------------------
 

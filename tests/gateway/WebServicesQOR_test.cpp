@@ -123,6 +123,18 @@ QList<BodyCase> bodyCases()
          kSql.url,
          "qor_data/sql_exe/DEMO\r\n" + encodeSixBit(kConn, 1).toLatin1() + "\r\n" +
              encodeSixBit(QStringLiteral("select 1"), 0).toLatin1() + "\r\n|"},
+        // Values travel as Base64 beside the statement, one row per line: "~" or a line
+        // break in a value cannot split it, and nothing of a value reaches the statement text.
+        {"sqlExeRows",
+         [](Transport &t) {
+             return sqlExeRows(
+                 t, kSql, kConn, QStringLiteral("insert into t values (?, ?)"),
+                 {{QStringLiteral("a~b"), QString()}, {QStringLiteral("ü\r\n'x"), QStringLiteral("2")}});
+         },
+         kSql.url,
+         "qor_data/sql_exe/DEMO\r\n" + encodeSixBit(kConn, 1).toLatin1() + "\r\n" +
+             encodeSixBit(QStringLiteral("insert into t values (?, ?)"), 0).toLatin1() +
+             "\r\n;\r\nYX5i~~\r\nw7wNCid4~Mg==~"},
     };
 }
 
@@ -215,6 +227,7 @@ TEST(Operations, MissingRequiredValueSendsNothing)
         {"sql logon string", [](Transport &t) { return sqlLogon(t, kSql, {}); }},
         {"sql logon password", [&](Transport &t) { return sqlLogon(t, noPassword, kConn); }},
         {"sql statement", [](Transport &t) { return sqlExe(t, kSql, kConn, {}, QStringLiteral("|")); }},
+        {"sql rows", [](Transport &t) { return sqlExeRows(t, kSql, kConn, QStringLiteral("insert"), {}); }},
     };
     for (const MissingCase &c : cases) {
         FakeTransport transport;

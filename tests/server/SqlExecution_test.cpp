@@ -357,4 +357,70 @@ TEST_F(SqlRun, GatewayRequestsAreDecodedCountedAndAnswered)
     EXPECT_FALSE(m_handler.handles(QStringLiteral("sap_logon")));
 }
 
+TEST_F(SqlRun, ParameterRowsAreBoundAndWrittenAsOneTransaction)
+{
+    using kivo::format::encodeSixBit;
+    const auto row = [](const QStringList &values) {
+        QString line;
+        for (const QString &v : values)
+            line += QString::fromLatin1(v.toUtf8().toBase64()) + u'~';
+        return line;
+    };
+    OperationRequest request;
+    request.operation = QStringLiteral("sql_exe");
+    request.payloadLines = {
+        encodeSixBit(m_connection, 1),
+        encodeSixBit(QStringLiteral("insert into items (order_id, pos, name) values (?, ?, ?)"), 0),
+        QStringLiteral(";"),
+        // A value that looks like SQL stays a value; extra values are not used.
+        row({QStringLiteral("7"), QStringLiteral("10"), QStringLiteral("x'); drop table items; --"),
+             QStringLiteral("unused")}),
+        QString(), row({QStringLiteral("7"), QStringLiteral("20"), QStringLiteral("Ümlaut ~ tilde")})};
+    EXPECT_EQ(m_handler.handle(request), QStringLiteral("Success : 2 row(s) affected\r\n"));
+    EXPECT_EQ(resultSection(
+                  m_handler.execute(m_connection,
+                                    QStringLiteral("select name from items where order_id = 7 order by pos"),
+                                    QStringLiteral("|")))
+                  .mid(5),
+              (QStringList{QStringLiteral("x'); drop table items; --|"), QStringLiteral("Ümlaut ~ tilde|")}));
+
+    // A failing row (a duplicate key here) keeps nothing of the request.
+    const struct
+    {
+        QString statement;
+        QStringList rows;
+        QString expected;
+    } failures[] = {
+        {QStringLiteral("insert into items (order_id, pos) values (?, ?)"),
+         {row({QStringLiteral("8"), QStringLiteral("10")}), row({QStringLiteral("1"), QStringLiteral("10")})},
+         QStringLiteral("Error : row 2 of 2: ")},
+        {QStringLiteral("insert into items (order_id, pos) values (?, ?)"),
+         {row({QStringLiteral("8"), QStringLiteral("10")}), row({QStringLiteral("9")})},
+         QStringLiteral("Error : row 2 of 2: 1 value(s) for 2 parameter marker(s)")},
+        {QStringLiteral("delete from items"),
+         {row({QStringLiteral("1")})},
+         QStringLiteral("Error : the statement has no parameter markers")},
+        {QStringLiteral("insert into items (order_id, pos) values (?, ?)"),
+         {QStringLiteral("OA==~MTA=")},
+         QStringLiteral("Error : parameter row 1 does not end with \"~\"")},
+        {QStringLiteral("insert into items (order_id, pos) values (?, ?)"),
+         {QStringLiteral("OA==~*~")},
+         QStringLiteral("Error : parameter row 1 holds a value that is not Base64")},
+        {QStringLiteral("attach ? as x"),
+         {row({QStringLiteral("x.db")})},
+         QStringLiteral("Error : ATTACH is not allowed")},
+    };
+    for (const auto &f : failures) {
+        request.payloadLines =
+            QStringList{encodeSixBit(m_connection, 1), encodeSixBit(f.statement, 0), QStringLiteral(";")} +
+            f.rows;
+        const QString reply = m_handler.handle(request);
+        EXPECT_TRUE(reply.startsWith(f.expected)) << reply.toStdString();
+    }
+    EXPECT_EQ(resultSection(m_handler.execute(m_connection, QStringLiteral("select count(*) from items"),
+                                              QStringLiteral(";")))
+                  .value(5),
+              QStringLiteral("7;"));
+}
+
 } // namespace
