@@ -3,6 +3,7 @@
 #include "src/format/Codepage1252.h"
 #include "src/repository/AbapSourceDocument.h"
 #include "src/repository/FtpConnectionDocument.h"
+#include "src/repository/OutboundDocument.h"
 #include "src/repository/SapConnectionDocument.h"
 #include "src/repository/SqlConnectionDocument.h"
 #include "src/repository/SqlSourceDocument.h"
@@ -17,8 +18,9 @@ const DocumentCodec *documentCodec(DocumentKindId id)
     static const FtpConnectionDocument ftpConnection;
     static const AbapSourceDocument abapSource;
     static const SqlSourceDocument sqlSource;
+    static const OutboundDocument outbound;
     static const QList<const DocumentCodec *> codecs = {&sapConnection, &sqlConnection, &ftpConnection,
-                                                        &abapSource, &sqlSource};
+                                                        &abapSource,    &sqlSource,     &outbound};
     for (const DocumentCodec *codec : codecs)
         if (codec->kind().id == id)
             return codec;
