@@ -8,6 +8,8 @@
 #include "src/connections/TfrmSGL1.h"
 #include "src/connections/TfrmSQLConnection1.h"
 #include "src/sql/TfrmSQLSource1.h"
+#include "src/outbound/TfrmSAPOutbound1.h"
+#include "src/session/Session.h"
 
 namespace kivo {
 
@@ -30,6 +32,10 @@ void registerTools(CommandTable &table)
                   [](TfrmSAPBackup_ABAP_Program1 &s) { s.bSelectConnectionClick(); }));
     table.add(QStringLiteral("SAP_RESTORE_ABAP_PROGRAM"), toolEntry<TfrmSAPRestore_ABAP_Program1>());
     table.add(QStringLiteral("DB_EDITOR"), toolEntry<TfrmSQLSource1>());
+    // Opens, and says it is not finished yet: the screen keeps definitions but does not run them.
+    table.add(QStringLiteral("ETL_SAP_TO_DB"), toolEntry<TfrmSAPOutbound1>([](TfrmSAPOutbound1 &s) {
+                  s.session().prompter().info(QStringLiteral("Under Developement"));
+              }));
 }
 
 } // namespace kivo

@@ -5,7 +5,9 @@
 #include "src/repository/AbapSourceDocument.h"
 #include "src/repository/OutboundDocument.h"
 #include "src/repository/SapConnectionDocument.h"
+#include "src/repository/SqlConnectionDocument.h"
 #include "tests/support/GatewayProcess.h"
+#include "tests/support/PostgresServer.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,6 +20,7 @@ namespace {
 using namespace kivo;
 using namespace kivo::gateway;
 using kivo::test::GatewayProcess;
+using kivo::test::PostgresServer;
 
 const repository::SaveStamp kStamp{
     {}, QDateTime::currentDateTime(), QStringLiteral("127.0.0.1"), QStringLiteral("test")};
@@ -69,7 +72,9 @@ protected:
 
     // The objects of one definition: the demo SAP system as a connection, the extract program,
     // the insert statement and the definition mapping the one to the other.
-    void storeDefinition()
+    void storeDefinition(const QString &definitionName = QStringLiteral("ORDERS_TO_DB"),
+                         const QString &sqlConnection = QStringLiteral("DEMO_DB"),
+                         const QString &insertName = QStringLiteral("INSERT_ORDERS"))
     {
         const QRegularExpression re(
             QStringLiteral("application server (\\S+), system number (\\d+), system ID (\\w+), "
@@ -103,7 +108,7 @@ protected:
               repository::composeDocument(
                   QStringLiteral("SQL-SOURCE"), {QStringLiteral("etl_orders"), QStringLiteral(";")},
                   repository::writeAttributeLines({}, stamp()),
-                  {{QStringLiteral("CONNECTION"), {QStringLiteral("DEMO_DB"), QString()}},
+                  {{QStringLiteral("CONNECTION"), {sqlConnection, QString()}},
                    {QStringLiteral("SOURCE"),
                     {format::encodeSixBit(
                         QStringLiteral("insert into etl_orders (vbeln, kunnr, netwr) values (?, ?, ?)"),
@@ -111,9 +116,10 @@ protected:
 
         repository::OutboundDefinition d;
         d.source = {QStringLiteral("DEMO_SAP~ZETL_ORDERS~")};
-        d.target = {QStringLiteral("DEMO_DB~INSERT_ORDERS~")};
-        d.mapping = {QStringLiteral("\"DEMO_SAP~ZETL_ORDERS~\"~\"DEMO_DB~INSERT_ORDERS~\"~")};
-        store(repository::OutboundDocument::documentKind(), QStringLiteral("ORDERS_TO_DB"),
+        const QString target = sqlConnection + u'~' + insertName + u'~';
+        d.target = {target};
+        d.mapping = {QStringLiteral("\"DEMO_SAP~ZETL_ORDERS~\"~\"%1\"~").arg(target)};
+        store(repository::OutboundDocument::documentKind(), definitionName,
               repository::OutboundDocument::prepareFile({}, stamp(), d));
     }
 
@@ -123,14 +129,15 @@ protected:
         QStringList lines;
         QString errors;
     };
-    CliRun runCli(const QStringList &extra = {}) const
+    CliRun runCli(const QStringList &extra = {},
+                  const QString &definitionName = QStringLiteral("orders_to_db")) const
     {
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KIVO_PASSWORD"), s_gateway->demoUser().password);
         p.setProcessEnvironment(env);
         p.start(QStringLiteral(KIVO_CLI_BIN),
-                QStringList{QStringLiteral("outbound"), QStringLiteral("run"), QStringLiteral("orders_to_db"),
+                QStringList{QStringLiteral("outbound"), QStringLiteral("run"), definitionName,
                             QStringLiteral("--gateway"), s_gateway->host(), QStringLiteral("--client"),
                             s_gateway->demoUser().client, QStringLiteral("--email"),
                             s_gateway->demoUser().email} +
@@ -203,6 +210,38 @@ TEST_F(OutboundRun, MissingDefinitionPasswordOrOptionsAreTrouble)
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_TRUE(missing.errors.contains(QStringLiteral("no outbound definition NOT_THERE in private")))
         << missing.errors.toStdString();
+}
+
+// The same rows into typed PostgreSQL columns: the values travel as text and the driver
+// converts them to the columns' types.
+TEST_F(OutboundRun, DemoSalesOrdersLandInTypedPostgreSqlColumns)
+{
+    if (const QString reason = PostgresServer::unavailableReason(); !reason.isEmpty())
+        GTEST_SKIP() << reason.toStdString();
+    PostgresServer pg(QStringLiteral("127.0.0.101"));
+    ASSERT_TRUE(pg.start()) << pg.errorText().toStdString();
+    ASSERT_TRUE(pg.createDatabase(QStringLiteral("dwh"))) << pg.errorText().toStdString();
+    ASSERT_TRUE(
+        pg.run(QStringLiteral("dwh"), QStringLiteral("create table etl_orders (vbeln bigint primary key, "
+                                                     "kunnr varchar(10) not null, netwr numeric(15,2))")))
+        << pg.errorText().toStdString();
+    store(repository::documentKind(repository::DocumentKindId::SqlConnection), QStringLiteral("PG_DWH"),
+          repository::SqlConnectionDocument::prepareFile({}, stamp(),
+                                                         pg.odbcConnectionString(QStringLiteral("dwh"))));
+    storeDefinition(QStringLiteral("ORDERS_TO_PG"), QStringLiteral("PG_DWH"),
+                    QStringLiteral("INSERT_ORDERS_PG"));
+
+    const CliRun run = runCli({}, QStringLiteral("ORDERS_TO_PG"));
+    ASSERT_EQ(run.exitCode, 0) << run.lines.join(u'\n').toStdString() << run.errors.toStdString();
+    const QRegularExpression summary(QStringLiteral("^Rows read: (\\d+), rows written: (\\d+), errors: 0$"));
+    const auto m = summary.match(run.lines.value(2));
+    ASSERT_TRUE(m.hasMatch()) << run.lines.join(u'\n').toStdString();
+    EXPECT_EQ(m.captured(1), m.captured(2));
+    QString output;
+    ASSERT_TRUE(pg.run(QStringLiteral("dwh"),
+                       QStringLiteral("select count(*), bool_and(netwr > 0) from etl_orders"), &output))
+        << pg.errorText().toStdString();
+    EXPECT_EQ(output.trimmed(), m.captured(1) + QStringLiteral("|t"));
 }
 
 } // namespace
