@@ -55,7 +55,8 @@ protected:
             fileUpload(m_transport, endpoint(s_gateway->gatewayUrl()), QStringLiteral("private"), kind.folder,
                        name + kind.extension, document)
                 .text;
-        ASSERT_FALSE(reply.startsWith(QStringLiteral("Error"))) << reply.toStdString();
+        ASSERT_TRUE(reply.startsWith(QStringLiteral("File saved")))
+            << name.toStdString() << ": " << reply.toStdString();
     }
     repository::SaveStamp stamp() const
     {
@@ -103,8 +104,7 @@ protected:
         store(repository::documentKind(repository::DocumentKindId::SapSource), QStringLiteral("ZETL_ORDERS"),
               repository::AbapSourceDocument::prepareFile({}, stamp(), extract));
 
-        store(repository::documentKind(repository::DocumentKindId::SqlSource),
-              QStringLiteral("INSERT_ORDERS"),
+        store(repository::documentKind(repository::DocumentKindId::SqlSource), insertName,
               repository::composeDocument(
                   QStringLiteral("SQL-SOURCE"), {QStringLiteral("etl_orders"), QStringLiteral(";")},
                   repository::writeAttributeLines({}, stamp()),
