@@ -81,12 +81,20 @@ void drawServices(QPainter &p, const QPalette &palette)
 {
     // A cloud.
     p.setBrush(palette.color(QPalette::Base));
-    QPainterPath cloud;
-    cloud.addEllipse(QRectF(8, 26, 22, 22));
-    cloud.addEllipse(QRectF(20, 14, 28, 28));
-    cloud.addEllipse(QRectF(36, 26, 22, 22));
-    cloud.addRect(QRectF(19, 34, 28, 14));
-    p.drawPath(cloud.simplified());
+    // One outline: the puffs and the base united, no inner lines.
+    const auto shape = [](const QRectF &r, bool ellipse) {
+        QPainterPath part;
+        if (ellipse)
+            part.addEllipse(r);
+        else
+            part.addRect(r);
+        return part;
+    };
+    const QPainterPath cloud = shape(QRectF(8, 26, 22, 22), true)
+                                   .united(shape(QRectF(20, 14, 28, 28), true))
+                                   .united(shape(QRectF(36, 26, 22, 22), true))
+                                   .united(shape(QRectF(19, 34, 28, 14), false));
+    p.drawPath(cloud);
 }
 
 } // namespace

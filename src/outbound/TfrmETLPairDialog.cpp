@@ -87,6 +87,9 @@ TfrmETLPairDialog::TfrmETLPairDialog(Session &session, const PairDialogLayout &l
     m_sideBox->setMinimumWidth(260);
     top->addWidget(m_sideBox);
 
+    // Wide enough for the grid's columns beside the side box.
+    resize(int((kLeadingColumnWidth + layout.firstWidth + layout.secondWidth) * scale) + 360, 420);
+
     connect(bAdd, &QPushButton::clicked, this, [this] { bAddClick(); });
     connect(bDelete, &QPushButton::clicked, this, [this] { bDeleteClick(); });
     connect(bSetData, &QPushButton::clicked, this, [this] { bSetDataClick(); });
