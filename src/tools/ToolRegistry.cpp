@@ -7,9 +7,9 @@
 #include "src/connections/TfrmSAPConnection1.h"
 #include "src/connections/TfrmSGL1.h"
 #include "src/connections/TfrmSQLConnection1.h"
-#include "src/sql/TfrmSQLSource1.h"
 #include "src/outbound/TfrmSAPOutbound1.h"
 #include "src/session/Session.h"
+#include "src/sql/TfrmSQLSource1.h"
 
 namespace kivo {
 

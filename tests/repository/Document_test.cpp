@@ -406,12 +406,12 @@ TEST(DocumentDescription, KindsWithoutCodecShowAttributesAndHeaderLines)
 {
     const QString text =
         QChar(0xFEFF) +
-        composeDocument(QStringLiteral("SQL-SOURCE"), {QStringLiteral("REPORT")},
+        composeDocument(QStringLiteral("SWF-DESIGNER"), {QStringLiteral("REPORT")},
                         writeAttributeLines({}, stampOf(QStringLiteral("a@x.org"), firstSave)),
                         {{QStringLiteral("STEPS"), {QStringLiteral("xyz")}}});
     const DocumentDescription d = describeDocument(text);
     ASSERT_TRUE(d.damage.isEmpty()) << d.damage.toStdString();
-    EXPECT_EQ(d.kind->id, DocumentKindId::SqlSource);
+    EXPECT_EQ(d.kind->id, DocumentKindId::SwfDesigner);
     EXPECT_EQ(fieldValue(d, QStringLiteral("ATTRIBUTES"), QStringLiteral("Created by")),
               QStringLiteral("a@x.org"));
     EXPECT_EQ(fieldValue(d, QStringLiteral("HEADER"), QStringLiteral("Line 1")), QStringLiteral("REPORT"));
