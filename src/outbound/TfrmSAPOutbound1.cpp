@@ -29,6 +29,7 @@ TfrmSAPOutbound1::TfrmSAPOutbound1(Session &session, QWidget *parent)
     : TfrmEditorBase(session, editorKind(repository::DocumentKindId::Outbound), parent)
     , runModal([](QDialog &dialog) { dialog.exec(); })
 {
+    showWhenBusy();
     // The name field has no keys of its own on this screen (the screen's keys still work).
     eFileName->removeEventFilter(this);
     buildConfigurationTab();

@@ -59,6 +59,7 @@ protected:
     void prepareLoad(bool all) override;
     void showContent(bool shown) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    BackgroundTasks *repositoryTasks() override { return &tasks(); }
 
 private:
     void buildConfigurationTab();

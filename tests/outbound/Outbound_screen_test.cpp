@@ -118,6 +118,7 @@ TEST_F(OutboundScreen, ANewScreenDefinesAFlowThatSaveStores)
     transport.replyWith("File saved"); // upload
     EXPECT_FALSE(screen.bSave->isEnabled());
     QTest::keyClick(screen.eFileName, Qt::Key_S, Qt::ControlModifier); // a new object: the key saves
+    screen.tasks().waitForDone();
     ASSERT_GE(transport.requests.size(), 2);
     const QString upload = QString::fromUtf8(transport.requests.at(1).body);
     EXPECT_TRUE(upload.startsWith(
@@ -133,7 +134,11 @@ TEST_F(OutboundScreen, LoadFillsTheListsResetKeepsTheMappingsAndTheDetailIsWritt
     replyWithDefinition(kMe);
     screen.eFileName->setText(QStringLiteral("ORDERS_TO_DB"));
     screen.gvFilenameLast = QStringLiteral("ORDERS_TO_DB");
-    ASSERT_TRUE(screen.loadData(QStringLiteral("ORDERS_TO_DB"), false)); // the flag is ignored
+    screen.loadData(QStringLiteral("ORDERS_TO_DB"), false); // the flag is ignored
+    // The download runs off the user-interface thread; the screen shows it is waiting.
+    EXPECT_TRUE(screen.findChild<QWidget *>(QStringLiteral("pBusy"))->isVisible());
+    EXPECT_FALSE(screen.pFLow->isEnabled());
+    screen.tasks().waitForDone();
     EXPECT_EQ(screen.definition(), sampleDefinition());
     EXPECT_TRUE(screen.pFLow->isEnabled());
     EXPECT_FALSE(screen.bTestRun->isEnabled());
@@ -149,6 +154,7 @@ TEST_F(OutboundScreen, LoadFillsTheListsResetKeepsTheMappingsAndTheDetailIsWritt
     transport.replyWith("File exist~x~" + kMe.toUtf8());
     transport.replyWith("File saved");
     screen.bSave->click();
+    screen.tasks().waitForDone();
     EXPECT_TRUE(
         QString::fromUtf8(transport.requests.at(2).body)
             .contains(QStringLiteral("[ETL-MAPPING-DETAIL]\r\nkept\r\n[END-ETL-MAPPING-DETAIL]\r\n"
@@ -162,6 +168,7 @@ TEST_F(OutboundScreen, LocksEmptyAndDamagedDocuments)
     replyWithDefinition(kOther);
     screen.eFileName->setText(QStringLiteral("THEIRS"));
     screen.loadData(QStringLiteral("THEIRS"), true);
+    screen.tasks().waitForDone();
     EXPECT_EQ(screen.lbInfo->text(), QStringLiteral("Protected"));
     EXPECT_FALSE(screen.pFLow->isEnabled());
     EXPECT_FALSE(screen.bTestRun->isEnabled());
@@ -173,6 +180,7 @@ TEST_F(OutboundScreen, LocksEmptyAndDamagedDocuments)
     screen.gvLocation = QStringLiteral("private");
     transport.replyWith("");
     screen.loadData(QStringLiteral("GONE"), true);
+    screen.tasks().waitForDone();
     EXPECT_EQ(prompter.messages.last(), QStringLiteral("File is emty !!"));
     EXPECT_EQ(screen.giSource, sampleDefinition().source);
     EXPECT_FALSE(screen.pFLow->isEnabled());
@@ -181,6 +189,7 @@ TEST_F(OutboundScreen, LocksEmptyAndDamagedDocuments)
         QByteArray("[OUTBOUND]\r\nSAP-DB\r\n[ATTRIBUTES]\r\nOthers\r\n\r\n\r\nmaybe\r\n\r\n\r\n\r\n\r\n"
                    "\r\n\r\n\r\n[END-ATTRIBUTES]\r\n[END-OUTBOUND]\r\n"));
     screen.loadData(QStringLiteral("BROKEN"), true);
+    screen.tasks().waitForDone();
     EXPECT_EQ(prompter.errors.last(), QStringLiteral("File Error !!\r\nPlease contact support."));
     EXPECT_TRUE(screen.isClosed());
 }
