@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -55,6 +56,13 @@ QCheckBox *readOnlyFlag(QWidget *parent, const char *name, const QString &captio
     box->setFocusPolicy(Qt::NoFocus);
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
     return box;
+}
+
+QGroupBox *hiddenPanel(QWidget *parent, const char *name, const QString &title)
+{
+    auto *panel = named(new QGroupBox(title, parent), name);
+    panel->hide();
+    return panel;
 }
 
 TextTableView *gridView(QWidget *parent, const char *name)
@@ -277,6 +285,11 @@ QWidget *TfrmSAPTools_ABAP_Editor1::buildScreenPage()
     form->addRow(QStringLiteral("Screen group"), ScrScreenGroup);
     form->addRow(QStringLiteral("Lines/Columns occupied"), ScrLinesColumns);
     form->addRow(QStringLiteral("Lines/Columns maintenance"), ScrMaintenance);
+    // The screen's type and settings are not in the transfer text's screen header; the panel
+    // waits hidden until they are.
+    pScreenTypeSetting =
+        hiddenPanel(attributes, "pScreenTypeSetting", QStringLiteral("Screen Type and Setting"));
+    form->addRow(pScreenTypeSetting);
     pcScreen->addTab(attributes, QStringLiteral("Attributes"));
 
     auto *elements = new QWidget;
@@ -284,6 +297,8 @@ QWidget *TfrmSAPTools_ABAP_Editor1::buildScreenPage()
     elementsLayout->addWidget(new QLabel(QStringLiteral("Original Element"), elements));
     StringGrid1 = gridView(elements, "StringGrid1");
     elementsLayout->addWidget(StringGrid1, 1);
+    pScreenElement = hiddenPanel(elements, "pScreenElement", QStringLiteral("Screen Element"));
+    elementsLayout->addWidget(pScreenElement);
     pcScreen->addTab(elements, QStringLiteral("Element List"));
 
     mFlowLogic = named(new CodeEditor(CodeEditor::Language::Abap), "mFlowLogic");
@@ -321,9 +336,25 @@ QWidget *TfrmSAPTools_ABAP_Editor1::buildDictionaryPage()
         grid.setColumnWidth(0, int(120 * scale()));
         grid.setColumnWidth(1, int(200 * scale()));
     });
-    sgTablesDetail = gridView(page, "sgTablesDetail");
+    auto *detail = new QWidget(page);
+    auto *detailLayout = new QVBoxLayout(detail);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    sgTablesDetail = gridView(detail, "sgTablesDetail");
+    detailLayout->addWidget(sgTablesDetail, 1);
+    // The view is read-only: nothing to copy from or paste into yet.
+    auto *buttons = new QHBoxLayout;
+    cbMultiSelect = named(new QCheckBox(QStringLiteral("Multi Select"), detail), "cbMultiSelect");
+    bCopy = button(detail, "bCopy", QStringLiteral("Copy"));
+    bPaste = button(detail, "bPaste", QStringLiteral("Paste"));
+    for (QWidget *inactive : std::initializer_list<QWidget *>{cbMultiSelect, bCopy, bPaste})
+        inactive->setEnabled(false);
+    buttons->addWidget(cbMultiSelect);
+    buttons->addStretch(1);
+    buttons->addWidget(bCopy);
+    buttons->addWidget(bPaste);
+    detailLayout->addLayout(buttons);
     page->addWidget(sgTables);
-    page->addWidget(sgTablesDetail);
+    page->addWidget(detail);
     page->setStretchFactor(1, 2);
     return page;
 }

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -80,7 +81,9 @@ public:
     QLineEdit *ScrScreenGroup = nullptr;
     QLineEdit *ScrLinesColumns = nullptr;
     QLineEdit *ScrMaintenance = nullptr;
+    QGroupBox *pScreenTypeSetting = nullptr; // hidden
     TextTableView *StringGrid1 = nullptr;
+    QGroupBox *pScreenElement = nullptr; // hidden
     CodeEditor *mFlowLogic = nullptr;
     QLineEdit *AttSTATUS = nullptr;
     TextTableView *StringGrid2 = nullptr;
@@ -88,6 +91,9 @@ public:
     TextTableView *StringGrid3 = nullptr;
     TextTableView *sgTables = nullptr;
     TextTableView *sgTablesDetail = nullptr;
+    QCheckBox *cbMultiSelect = nullptr; // inactive, as are Copy and Paste
+    QPushButton *bCopy = nullptr;
+    QPushButton *bPaste = nullptr;
     CollapsiblePanel *pFindResult = nullptr;
     TextTableView *sgFindResult = nullptr;
     QLineEdit *eFind = nullptr;

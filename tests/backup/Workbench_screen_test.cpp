@@ -53,6 +53,11 @@ TEST_F(Workbench, LoadShowsTreeMainSourceTitleAndAttributes)
     EXPECT_EQ(bench.AttSUBC->currentText(), QStringLiteral("Executable Programs"));
     EXPECT_EQ(bench.sgTables->table().rowCount(), 3);
     EXPECT_EQ(bench.sgTables->table().text(2, 1), QStringLiteral("One-field table"));
+    // Parts that have nothing to show or do in a read-only view stay hidden or inactive.
+    for (const char *hidden : {"pScreenTypeSetting", "pScreenElement"})
+        EXPECT_TRUE(bench.findChild<QWidget *>(QLatin1String(hidden))->isHidden()) << hidden;
+    for (const char *inactive : {"cbMultiSelect", "bCopy", "bPaste"})
+        EXPECT_FALSE(bench.findChild<QWidget *>(QLatin1String(inactive))->isEnabled()) << inactive;
 }
 
 TEST_F(Workbench, ASecondTextLeavesNothingOfTheFirst)
