@@ -1,5 +1,7 @@
 #include "src/backup/BackupScreenParts.h"
 
+#include "src/backup/BackupFolders.h"
+#include "src/backup/TfrmSAPTools_ABAP_Editor1.h"
 #include "src/connections/ConnectionActions.h"
 #include "src/connections/TfrmSGL1.h"
 #include "src/session/Session.h"
@@ -8,6 +10,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -15,6 +19,10 @@
 #include <QMap>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kivo {
 
@@ -125,6 +133,136 @@ void installGridCopy(TextTableView *grid)
     copy->setContext(Qt::WidgetShortcut);
     QObject::connect(copy, &QShortcut::activated, grid,
                      [grid] { QApplication::clipboard()->setText(selectedCellsText(*grid)); });
+}
+
+double screenScale(const Session &session)
+{
+    const double factor = session.local().gvScaleFactor;
+    return factor > 0 ? factor : 1.0;
+}
+
+void showGridRows(TextTableView *view, double scale, const GridShape &shape, const QList<QStringList> &rows,
+                  int firstColumn)
+{
+    view->tableModel()->reset([&](TextTable &grid) {
+        grid = TextTable(int(rows.size()) + 1, shape.columns);
+        grid.setRow(0, shape.headers);
+        for (int c = 0; c < std::min(shape.columns, int(shape.units.size())); ++c)
+            grid.setColumnWidth(c, int(shape.units.at(c) * scale));
+        for (int r = 0; r < rows.size(); ++r)
+            grid.setRow(r + 1, rows.at(r), firstColumn);
+    });
+}
+
+TextTableView *programGrid(QWidget *parent, double scale, int columns, const QList<int> &units)
+{
+    auto *grid = named(new TextTableView(parent), "sg0");
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setTabKeyNavigation(false);
+    const QStringList headers = {QStringLiteral("Pos"),
+                                 QStringLiteral("ABAP Program Name"),
+                                 QStringLiteral("Description"),
+                                 QStringLiteral("Backup Folder"),
+                                 QStringLiteral("Author"),
+                                 QStringLiteral("Created on"),
+                                 QStringLiteral("Last changed by"),
+                                 QStringLiteral("Changed On"),
+                                 QStringLiteral("Location")};
+    showGridRows(grid, scale, {columns, units, headers}, {});
+    installGridCopy(grid);
+    return grid;
+}
+
+void connectRowChoice(TextTableView *grid, QObject *context, std::function<void(int row)> choose,
+                      std::function<void(int row)> open)
+{
+    QObject::connect(grid, &QTableView::clicked, context, [grid, choose](const QModelIndex &index) {
+        choose(grid->tableModel()->tableRow(index));
+    });
+    QObject::connect(
+        grid->selectionModel(), &QItemSelectionModel::currentRowChanged, context,
+        [grid, choose](const QModelIndex &current) { choose(grid->tableModel()->tableRow(current)); });
+    QObject::connect(grid, &QTableView::doubleClicked, context,
+                     [grid, open = std::move(open)](const QModelIndex &index) {
+                         open(grid->tableModel()->tableRow(index));
+                     });
+}
+
+void keepUpperCase(QLineEdit *field)
+{
+    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString &text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int cursor = field->cursorPosition();
+        field->setText(upper);
+        field->setCursorPosition(cursor);
+    });
+}
+
+SearchBar searchBar(QWidget *parent, const QString &findCaption)
+{
+    SearchBar bar;
+    bar.layout = new QHBoxLayout;
+    bar.eFind = lineEdit(parent, "eFind");
+    keepUpperCase(bar.eFind);
+    bar.bFind = button(parent, "bFind", findCaption);
+    bar.bRefresh = button(parent, "bRefresh", QStringLiteral("Refresh"));
+    bar.layout->addWidget(bar.eFind, 1);
+    bar.layout->addWidget(bar.bFind);
+    bar.layout->addWidget(bar.bRefresh);
+    return bar;
+}
+
+FolderField folderField(QWidget *parent, QHBoxLayout *row)
+{
+    FolderField field;
+    field.eFolder = lineEdit(parent, "eFolder");
+    field.bFolder = button(parent, "bFolder", QStringLiteral("..."));
+    field.bFolder->setToolTip(QStringLiteral("Select Folder"));
+    row->addWidget(new QLabel(QStringLiteral("Folder"), parent));
+    row->addWidget(field.eFolder, 1);
+    row->addWidget(field.bFolder);
+    return field;
+}
+
+void chooseBackupFolder(Session &session, QLineEdit *field)
+{
+    const QString chosen =
+        session.prompter().chooseFolder(QStringLiteral("Select Folder"), backup::defaultBackupRoot());
+    if (!chosen.isEmpty())
+        field->setText(QDir::toNativeSeparators(chosen));
+}
+
+ScreenButtons liteAndCloseButtons(QWidget *parent)
+{
+    ScreenButtons buttons;
+    buttons.bLite = button(parent, "bLite", QStringLiteral("Lite"));
+    buttons.bLite->setToolTip(QStringLiteral("Lite Display"));
+    buttons.bClose = button(parent, "bClose", QStringLiteral("Close"));
+    buttons.bClose->setToolTip(QStringLiteral("Close Screen"));
+    return buttons;
+}
+
+ListAndWorkbench listAndWorkbench(Session &session, QWidget *parent)
+{
+    ListAndWorkbench parts;
+    parts.splitter = new QSplitter(Qt::Horizontal, parent);
+    parts.left = new QWidget(parts.splitter);
+    parts.leftLayout = new QVBoxLayout(parts.left);
+    parts.leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto *program = new QGroupBox(QStringLiteral("ABAP Program"), parts.splitter);
+    auto *programLayout = new QVBoxLayout(program);
+    programLayout->setContentsMargins(2, 2, 2, 2);
+    parts.workbench = new TfrmSAPTools_ABAP_Editor1(session, program);
+    programLayout->addWidget(parts.workbench);
+    parts.splitter->addWidget(parts.left);
+    parts.splitter->addWidget(program);
+    parts.splitter->setStretchFactor(0, 2);
+    parts.splitter->setStretchFactor(1, 3);
+    parts.splitter->setSizes({460, 640}); // the list wide enough for its name and description
+    return parts;
 }
 
 QString rowCountText(int rows)

@@ -3,17 +3,24 @@
 #include <QString>
 #include <QWidget>
 
+#include <QList>
+#include <QStringList>
+
 #include <functional>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
+class QVBoxLayout;
 
 namespace kivo {
 
 class BackgroundTasks;
 class Session;
 class TextTableView;
+class TfrmSAPTools_ABAP_Editor1;
 
 // The destination bar the backup screen and the restore dialog share: the chosen SAP
 // connection, its token, and the commands Backup / "...", Get Token and Clear. Both gateway
@@ -51,6 +58,78 @@ private:
     Session &m_session;
     BackgroundTasks &m_tasks;
 };
+
+// --- grids -------------------------------------------------------------------------------
+
+// The session's scale factor for widths given in units; 1 when none is set.
+double screenScale(const Session &session);
+
+// What a grid looks like before its rows: how many columns, the widths of the first ones in
+// units (the rest keep the table's default), and the header row's texts (may be empty).
+struct GridShape
+{
+    int columns = 0;
+    QList<int> units;
+    QStringList headers;
+};
+
+// Gives `view` a fresh table of `shape` with one row per entry of `rows` below the header row,
+// each entry's fields from column `firstColumn` on.
+void showGridRows(TextTableView *view, double scale, const GridShape &shape, const QList<QStringList> &rows,
+                  int firstColumn = 0);
+
+// The program list of the backup screen and the backup browser ("sg0"): read-only, whole rows,
+// Tab leaves it for the next control, Ctrl+C copies; the nine program headers.
+TextTableView *programGrid(QWidget *parent, double scale, int columns, const QList<int> &units);
+
+// A click on a row, or moving onto it with the keyboard, calls `choose`; a double click `open`.
+void connectRowChoice(TextTableView *grid, QObject *context, std::function<void(int row)> choose,
+                      std::function<void(int row)> open);
+
+// --- controls -----------------------------------------------------------------------------
+
+// Typed letters become upper case, as SAP names are.
+void keepUpperCase(QLineEdit *field);
+
+// The keyword field with its search and Refresh buttons, in one row.
+struct SearchBar
+{
+    QHBoxLayout *layout = nullptr;
+    QLineEdit *eFind = nullptr;
+    QPushButton *bFind = nullptr;
+    QPushButton *bRefresh = nullptr;
+};
+SearchBar searchBar(QWidget *parent, const QString &findCaption);
+
+// "Folder", its field and the "..." button, appended to `row`.
+struct FolderField
+{
+    QLineEdit *eFolder = nullptr;
+    QPushButton *bFolder = nullptr;
+};
+FolderField folderField(QWidget *parent, QHBoxLayout *row);
+// The folder chooser "Select Folder", opened on the default backup root; a chosen folder goes
+// into `field`.
+void chooseBackupFolder(Session &session, QLineEdit *field);
+
+// "Lite" and "Close" of the screen's top row.
+struct ScreenButtons
+{
+    QPushButton *bLite = nullptr;
+    QPushButton *bClose = nullptr;
+};
+ScreenButtons liteAndCloseButtons(QWidget *parent);
+
+// The program list on the left and the "ABAP Program" box with an embedded workbench on the
+// right, side by side; the screen fills `leftLayout`.
+struct ListAndWorkbench
+{
+    QSplitter *splitter = nullptr;
+    QWidget *left = nullptr;
+    QVBoxLayout *leftLayout = nullptr;
+    TfrmSAPTools_ABAP_Editor1 *workbench = nullptr;
+};
+ListAndWorkbench listAndWorkbench(Session &session, QWidget *parent);
 
 // Ctrl+C in the grid copies the selected cells: per row, the cells joined with TAB, then CR LF.
 void installGridCopy(TextTableView *grid);

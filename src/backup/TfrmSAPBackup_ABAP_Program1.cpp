@@ -47,19 +47,6 @@ QStringList gridRow(const format::AbapListRecord &r)
     return {r.position, r.name, r.description, {}, r.author, r.createdOn, r.changedBy, r.changedOn, {}};
 }
 
-// Typed letters become upper case, as SAP names are.
-void keepUpperCase(QLineEdit *field)
-{
-    QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString &text) {
-        const QString upper = text.toUpper();
-        if (upper == text)
-            return;
-        const int cursor = field->cursorPosition();
-        field->setText(upper);
-        field->setCursorPosition(cursor);
-    });
-}
-
 } // namespace
 
 TfrmSAPBackup_ABAP_Program1::TfrmSAPBackup_ABAP_Program1(Session &session, QWidget *parent)
@@ -77,64 +64,41 @@ TfrmSAPBackup_ABAP_Program1::TfrmSAPBackup_ABAP_Program1(Session &session, QWidg
     bGetToken = pConnection->bGetToken;
     bClearConnection = pConnection->bClearConnection;
     lbToken = pConnection->lbToken;
-    bLite = button(pMain(), "bLite", QStringLiteral("Lite"));
-    bLite->setToolTip(QStringLiteral("Lite Display"));
-    bClose = button(pMain(), "bClose", QStringLiteral("Close"));
-    bClose->setToolTip(QStringLiteral("Close Screen"));
+    const ScreenButtons screenButtons = liteAndCloseButtons(pMain());
+    bLite = screenButtons.bLite;
+    bClose = screenButtons.bClose;
     top->addWidget(pConnection, 1);
     top->addWidget(bLite);
     top->addWidget(bClose);
     layout->addLayout(top);
 
     auto *folders = new QHBoxLayout;
-    eFolder = lineEdit(pMain(), "eFolder");
-    bFolder = button(pMain(), "bFolder", QStringLiteral("..."));
-    bFolder->setToolTip(QStringLiteral("Select Folder"));
+    const FolderField folder = folderField(pMain(), folders);
+    eFolder = folder.eFolder;
+    bFolder = folder.bFolder;
     eSubfolder = lineEdit(pMain(), "eSubfolder");
     eSubfolder->setMaximumWidth(120);
-    folders->addWidget(new QLabel(QStringLiteral("Folder"), pMain()));
-    folders->addWidget(eFolder, 1);
-    folders->addWidget(bFolder);
     folders->addWidget(new QLabel(QStringLiteral("Sub-folder"), pMain()));
     folders->addWidget(eSubfolder);
     layout->addLayout(folders);
 
-    auto *splitter = new QSplitter(Qt::Horizontal, pMain());
-    auto *left = new QWidget(splitter);
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    auto *find = new QHBoxLayout;
+    const ListAndWorkbench parts = listAndWorkbench(session, pMain());
+    QWidget *left = parts.left;
+    QVBoxLayout *leftLayout = parts.leftLayout;
+    fSAPTools_ABAP_Editor1 = parts.workbench;
+    const SearchBar find = searchBar(left, QStringLiteral("Find"));
     cbType = named(new QComboBox(left), "cbType");
     cbType->addItems(backup::programNamePrefixes());
     cbType->setCurrentText(backup::kDefaultProgramNamePrefix);
-    eFind = lineEdit(left, "eFind");
+    eFind = find.eFind;
     eFind->setText(QStringLiteral("*"));
-    keepUpperCase(eFind);
-    bFind = button(left, "bFind", QStringLiteral("Find"));
-    bRefresh = button(left, "bRefresh", QStringLiteral("Refresh"));
-    find->addWidget(cbType);
-    find->addWidget(eFind, 1);
-    find->addWidget(bFind);
-    find->addWidget(bRefresh);
-    leftLayout->addLayout(find);
+    bFind = find.bFind;
+    bRefresh = find.bRefresh;
+    find.layout->insertWidget(0, cbType);
+    leftLayout->addLayout(find.layout);
 
-    sg0 = named(new TextTableView(left), "sg0");
-    sg0->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sg0->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sg0->setTabKeyNavigation(false); // Tab leaves the list for the next control
-    sg0->tableModel()->reset([&session](TextTable &grid) {
-        grid = TextTable(1, Columns);
-        grid.setRow(0, QStringList{QStringLiteral("Pos"), QStringLiteral("ABAP Program Name"),
-                                   QStringLiteral("Description"), QStringLiteral("Backup Folder"),
-                                   QStringLiteral("Author"), QStringLiteral("Created on"),
-                                   QStringLiteral("Last changed by"), QStringLiteral("Changed On"),
-                                   QStringLiteral("Location")});
-        const int widths[] = {40, 150, 250, 0, 90, 80, 90, 80, 0};
-        const double scale = session.local().gvScaleFactor > 0 ? session.local().gvScaleFactor : 1.0;
-        for (int c = 0; c < Columns; ++c)
-            grid.setColumnWidth(c, int(widths[c] * scale));
-    });
-    installGridCopy(sg0);
+    // The backup folder and the location are not known before a backup: hidden.
+    sg0 = programGrid(left, screenScale(session), Columns, {40, 150, 250, 0, 90, 80, 90, 80, 0});
     leftLayout->addWidget(sg0, 1);
     lbRowCount = named(new QLabel(rowCountText(0), left), "lbRowCount");
     leftLayout->addWidget(lbRowCount);
@@ -153,18 +117,7 @@ TfrmSAPBackup_ABAP_Program1::TfrmSAPBackup_ABAP_Program1(Session &session, QWidg
     ProgressBar1 = named(new QProgressBar(left), "ProgressBar1");
     ProgressBar1->setValue(0);
     leftLayout->addWidget(ProgressBar1);
-
-    auto *program = new QGroupBox(QStringLiteral("ABAP Program"), splitter);
-    auto *programLayout = new QVBoxLayout(program);
-    programLayout->setContentsMargins(2, 2, 2, 2);
-    fSAPTools_ABAP_Editor1 = new TfrmSAPTools_ABAP_Editor1(session, program);
-    programLayout->addWidget(fSAPTools_ABAP_Editor1);
-    splitter->addWidget(left);
-    splitter->addWidget(program);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 3);
-    splitter->setSizes({460, 640}); // the list wide enough for its name and description
-    layout->addWidget(splitter, 1);
+    layout->addWidget(parts.splitter, 1);
 
     connect(bSelectConnection, &QPushButton::clicked, this, [this] { bSelectConnectionClick(); });
     connect(bGetToken, &QPushButton::clicked, this, [this] { bGetTokenClick(); });
@@ -174,13 +127,8 @@ TfrmSAPBackup_ABAP_Program1::TfrmSAPBackup_ABAP_Program1(Session &session, QWidg
     connect(eFind, &QLineEdit::returnPressed, this, [this] { bFindClick(); });
     connect(eSubfolder, &QLineEdit::returnPressed, this, [this] { bFindClick(); });
     connect(bRefresh, &QPushButton::clicked, this, [this] { bRefreshClick(); });
-    connect(sg0, &QTableView::clicked, this,
-            [this](const QModelIndex &index) { sg0Click(sg0->tableModel()->tableRow(index)); });
-    // Moving through the rows with the keyboard chooses them, too.
-    connect(sg0->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) { sg0Click(sg0->tableModel()->tableRow(current)); });
-    connect(sg0, &QTableView::doubleClicked, this,
-            [this](const QModelIndex &index) { sg0DblClick(sg0->tableModel()->tableRow(index)); });
+    connectRowChoice(
+        sg0, this, [this](int row) { sg0Click(row); }, [this](int row) { sg0DblClick(row); });
     connect(bGetABAP, &QPushButton::clicked, this, [this] { bGetABAPClick(); });
     connect(bDownload1, &QPushButton::clicked, this, [this] { bDownload1Click(); });
     connect(cbAll1, &QCheckBox::clicked, this, [this] { cbAll1Click(); });
@@ -228,10 +176,7 @@ void TfrmSAPBackup_ABAP_Program1::bClearConnectionClick()
 
 void TfrmSAPBackup_ABAP_Program1::bFolderClick()
 {
-    const QString chosen =
-        session().prompter().chooseFolder(QStringLiteral("Select Folder"), backup::defaultBackupRoot());
-    if (!chosen.isEmpty())
-        eFolder->setText(QDir::toNativeSeparators(chosen));
+    chooseBackupFolder(session(), eFolder);
 }
 
 // --- the program list ----------------------------------------------------------------------
@@ -249,14 +194,9 @@ void TfrmSAPBackup_ABAP_Program1::bFindClick()
     const QString pattern = cbType->currentText() + eFind->text();
     ProgressBar1->setValue(1);
     const QString token = pConnection->token().isEmpty() ? QStringLiteral("default") : pConnection->token();
-    const gateway::Endpoint sap = session().sapEndpoint();
-    if (!sap.url.isEmpty())
-        log(QStringLiteral("Get ABAP List"));
-    tasks().runGateway(
-        session().transport(), QStringLiteral("list"),
-        [sap, token, core = session().local().gvCoreName, pattern](gateway::Transport &t) {
-            if (sap.url.isEmpty())
-                return gateway::GatewayResult{};
+    runSapCall(
+        QStringLiteral("list"), QStringLiteral("Get ABAP List"),
+        [token, pattern](gateway::Transport &t, const gateway::Endpoint &sap, const QString &core) {
             return gateway::sapAbapList(t, sap, token, core, kMode, pattern);
         },
         [this](const gateway::GatewayResult &result) {
@@ -299,6 +239,22 @@ void TfrmSAPBackup_ABAP_Program1::sg0DblClick(int row)
         bGetABAPClick();
 }
 
+// Without an SAP address the call is not made and answers empty; with one, its log line
+// comes first.
+void TfrmSAPBackup_ABAP_Program1::runSapCall(const QString &purpose, const QString &logLine, SapCall call,
+                                             std::function<void(const gateway::GatewayResult &)> done)
+{
+    const gateway::Endpoint sap = session().sapEndpoint();
+    if (!sap.url.isEmpty())
+        log(logLine);
+    tasks().runGateway(
+        session().transport(), purpose,
+        [sap, core = session().local().gvCoreName, call = std::move(call)](gateway::Transport &t) {
+            return sap.url.isEmpty() ? gateway::GatewayResult{} : call(t, sap, core);
+        },
+        std::move(done));
+}
+
 // --- downloads -----------------------------------------------------------------------------
 
 void TfrmSAPBackup_ABAP_Program1::startDownload_ABAPProgram(std::function<void(bool downloaded)> done)
@@ -314,15 +270,10 @@ void TfrmSAPBackup_ABAP_Program1::startDownload_ABAPProgram(std::function<void(b
         const QString program =
             row >= 1 && row <= m_programs.size() ? m_programs.at(row - 1).name : eABAPProgramName->text();
         gvABAPSource.clear();
-        const gateway::Endpoint sap = session().sapEndpoint();
-        if (!sap.url.isEmpty())
-            log(QStringLiteral("Download ABAP - ") + program);
-        tasks().runGateway(
-            session().transport(), QStringLiteral("download"),
-            [sap, token = pConnection->token(), core = session().local().gvCoreName,
-             program](gateway::Transport &t) {
-                if (sap.url.isEmpty())
-                    return gateway::GatewayResult{};
+        runSapCall(
+            QStringLiteral("download"), QStringLiteral("Download ABAP - ") + program,
+            [token = pConnection->token(), program](gateway::Transport &t, const gateway::Endpoint &sap,
+                                                    const QString &core) {
                 return gateway::sapAbapDownload(t, sap, token, core, kMode, program);
             },
             [this, done](const gateway::GatewayResult &result) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "src/format/TransferText.h"
+#include "src/gateway/GatewayResult.h"
 #include "src/ui/ToolScreen.h"
 
 #include <QElapsedTimer>
@@ -15,6 +16,11 @@ class QProgressBar;
 class QPushButton;
 
 namespace kivo {
+
+namespace gateway {
+class Transport;
+struct Endpoint;
+} // namespace gateway
 
 class SapConnectionBar;
 class TextTableView;
@@ -84,6 +90,10 @@ signals:
     void downloadAllFinished();
 
 private:
+    using SapCall = std::function<gateway::GatewayResult(gateway::Transport &, const gateway::Endpoint &sap,
+                                                         const QString &core)>;
+    void runSapCall(const QString &purpose, const QString &logLine, SapCall call,
+                    std::function<void(const gateway::GatewayResult &)> done);
     void setStopFlag() { gvStopDownload = true; }
     void resetFolders();
     void showPrograms(const QList<format::AbapListRecord> &records);

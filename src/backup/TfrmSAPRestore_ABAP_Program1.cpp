@@ -47,19 +47,15 @@ TfrmSAPRestore_ABAP_Program1::TfrmSAPRestore_ABAP_Program1(Session &session, QWi
     auto *layout = new QVBoxLayout(pMain());
 
     auto *top = new QHBoxLayout;
-    eFolder = lineEdit(pMain(), "eFolder");
+    const FolderField folder = folderField(pMain(), top);
+    eFolder = folder.eFolder;
     eFolder->setText(backup::defaultBackupRoot());
-    bFolder = button(pMain(), "bFolder", QStringLiteral("..."));
-    bFolder->setToolTip(QStringLiteral("Select Folder"));
+    bFolder = folder.bFolder;
     cbAll1 = named(new QCheckBox(QStringLiteral("Activated Deep Search for Source Code"), pMain()), "cbAll1");
     bDownload1 = button(pMain(), "bDownload1", kReadData);
-    bLite = button(pMain(), "bLite", QStringLiteral("Lite"));
-    bLite->setToolTip(QStringLiteral("Lite Display"));
-    bClose = button(pMain(), "bClose", QStringLiteral("Close"));
-    bClose->setToolTip(QStringLiteral("Close Screen"));
-    top->addWidget(new QLabel(QStringLiteral("Folder"), pMain()));
-    top->addWidget(eFolder, 1);
-    top->addWidget(bFolder);
+    const ScreenButtons screenButtons = liteAndCloseButtons(pMain());
+    bLite = screenButtons.bLite;
+    bClose = screenButtons.bClose;
     top->addWidget(cbAll1);
     top->addWidget(bDownload1);
     top->addWidget(bLite);
@@ -81,44 +77,19 @@ TfrmSAPRestore_ABAP_Program1::TfrmSAPRestore_ABAP_Program1(Session &session, QWi
     bars->addWidget(lbInfo, 0, 4);
     layout->addLayout(bars);
 
-    auto *splitter = new QSplitter(Qt::Horizontal, pMain());
-    auto *left = new QWidget(splitter);
-    auto *leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    auto *find = new QHBoxLayout;
-    eFind = lineEdit(left, "eFind");
+    const ListAndWorkbench parts = listAndWorkbench(session, pMain());
+    QWidget *left = parts.left;
+    QVBoxLayout *leftLayout = parts.leftLayout;
+    fSAPTools_ABAP_Editor1 = parts.workbench;
+    const SearchBar find = searchBar(left, QStringLiteral("Search"));
+    eFind = find.eFind;
     eFind->setPlaceholderText(QStringLiteral("Keyword"));
-    connect(eFind, &QLineEdit::textEdited, eFind, [this](const QString &text) {
-        if (text == text.toUpper())
-            return;
-        const int cursor = eFind->cursorPosition();
-        eFind->setText(text.toUpper());
-        eFind->setCursorPosition(cursor);
-    });
-    bFind = button(left, "bFind", QStringLiteral("Search"));
-    bRefresh = button(left, "bRefresh", QStringLiteral("Refresh"));
-    find->addWidget(eFind, 1);
-    find->addWidget(bFind);
-    find->addWidget(bRefresh);
-    leftLayout->addLayout(find);
+    bFind = find.bFind;
+    bRefresh = find.bRefresh;
+    leftLayout->addLayout(find.layout);
 
-    sg0 = named(new TextTableView(left), "sg0");
-    sg0->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    sg0->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sg0->setTabKeyNavigation(false); // Tab leaves the list for the next control
-    sg0->tableModel()->reset([&session](TextTable &grid) {
-        grid = TextTable(1, backup::ProgramColumn::Count);
-        grid.setRow(0, QStringList{QStringLiteral("Pos"), QStringLiteral("ABAP Program Name"),
-                                   QStringLiteral("Description"), QStringLiteral("Backup Folder"),
-                                   QStringLiteral("Author"), QStringLiteral("Created on"),
-                                   QStringLiteral("Last changed by"), QStringLiteral("Changed On"),
-                                   QStringLiteral("Location")});
-        const int widths[] = {40, 150, 250, 90, 90, 80, 90, 80, 300};
-        const double scale = session.local().gvScaleFactor > 0 ? session.local().gvScaleFactor : 1.0;
-        for (int c = 0; c < 9; ++c)
-            grid.setColumnWidth(c, int(widths[c] * scale));
-    });
-    installGridCopy(sg0);
+    sg0 = programGrid(left, screenScale(session), backup::ProgramColumn::Count,
+                      {40, 150, 250, 90, 90, 80, 90, 80, 300});
     leftLayout->addWidget(sg0, 1);
     lbRowCount = named(new QLabel(rowCountText(0), left), "lbRowCount");
     leftLayout->addWidget(lbRowCount);
@@ -132,17 +103,7 @@ TfrmSAPRestore_ABAP_Program1::TfrmSAPRestore_ABAP_Program1(Session &session, QWi
     chosen->addWidget(bRestore);
     leftLayout->addLayout(chosen);
 
-    auto *program = new QGroupBox(QStringLiteral("ABAP Program"), splitter);
-    auto *programLayout = new QVBoxLayout(program);
-    programLayout->setContentsMargins(2, 2, 2, 2);
-    fSAPTools_ABAP_Editor1 = new TfrmSAPTools_ABAP_Editor1(session, program);
-    programLayout->addWidget(fSAPTools_ABAP_Editor1);
-    splitter->addWidget(left);
-    splitter->addWidget(program);
-    splitter->setStretchFactor(0, 2);
-    splitter->setStretchFactor(1, 3);
-    splitter->setSizes({460, 640}); // the list wide enough for its name and description
-    layout->addWidget(splitter, 1);
+    layout->addWidget(parts.splitter, 1);
 
     Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setSingleShot(true);
@@ -154,13 +115,8 @@ TfrmSAPRestore_ABAP_Program1::TfrmSAPRestore_ABAP_Program1(Session &session, QWi
     connect(bFind, &QPushButton::clicked, this, [this] { bFindClick(); });
     connect(eFind, &QLineEdit::returnPressed, this, [this] { bFindClick(); });
     connect(bRefresh, &QPushButton::clicked, this, [this] { bRefreshClick(); });
-    connect(sg0, &QTableView::clicked, this,
-            [this](const QModelIndex &index) { sg0Click(sg0->tableModel()->tableRow(index)); });
-    // Moving through the rows with the keyboard chooses them, too.
-    connect(sg0->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) { sg0Click(sg0->tableModel()->tableRow(current)); });
-    connect(sg0, &QTableView::doubleClicked, this,
-            [this](const QModelIndex &index) { sg0DblClick(sg0->tableModel()->tableRow(index)); });
+    connectRowChoice(
+        sg0, this, [this](int row) { sg0Click(row); }, [this](int row) { sg0DblClick(row); });
     connect(bGetABAP, &QPushButton::clicked, this, [this] { bGetABAPClick(); });
     connect(bRestore, &QPushButton::clicked, this, [this] { bRestoreClick(); });
     connect(bLite, &QPushButton::clicked, this, [this] { bLiteClick(); });
@@ -228,10 +184,7 @@ void TfrmSAPRestore_ABAP_Program1::connectLoader()
 
 void TfrmSAPRestore_ABAP_Program1::bFolderClick()
 {
-    const QString chosen =
-        session().prompter().chooseFolder(QStringLiteral("Select Folder"), backup::defaultBackupRoot());
-    if (!chosen.isEmpty())
-        eFolder->setText(QDir::toNativeSeparators(chosen));
+    chooseBackupFolder(session(), eFolder);
 }
 
 void TfrmSAPRestore_ABAP_Program1::bDownload1Click()

@@ -1,5 +1,6 @@
 #include "src/backup/TfrmSAPTools_ABAP_Editor1.h"
 
+#include "src/backup/BackupScreenParts.h"
 #include "src/session/Session.h"
 #include "src/ui/CodeEditor.h"
 #include "src/ui/TextTableView.h"
@@ -72,12 +73,19 @@ TextTableView *gridView(QWidget *parent, const char *name)
     return view;
 }
 
-// Rows below the header, fields from column `firstColumn` on.
-void fillRows(TextTable &grid, const QList<QStringList> &rows, int firstColumn)
+GridShape tablesShape()
 {
-    grid.setRowCount(int(rows.size()) + 1);
-    for (int r = 0; r < rows.size(); ++r)
-        grid.setRow(r + 1, rows.at(r), firstColumn);
+    return {2, {120, 200}, {QStringLiteral("Names"), QStringLiteral("Description")}};
+}
+
+// 45 columns of 30 units; the name, text and field-name columns wider.
+GridShape elementsShape()
+{
+    QList<int> units(45, 30);
+    for (int wide : {1, 31, 32, 39})
+        units[wide] = 200;
+    units[20] = 80;
+    return {45, units, {}};
 }
 
 void setFlag(QCheckBox *box, const std::optional<bool> &value)
@@ -329,13 +337,7 @@ QWidget *TfrmSAPTools_ABAP_Editor1::buildDictionaryPage()
     auto *page = new QSplitter(Qt::Horizontal);
     sgTables = gridView(page, "sgTables");
     sgTables->setSelectionBehavior(QAbstractItemView::SelectRows);
-    sgTables->tableModel()->reset([this](TextTable &grid) {
-        grid.setColumnCount(2);
-        grid.setRowCount(1);
-        grid.setRow(0, QStringList{QStringLiteral("Names"), QStringLiteral("Description")});
-        grid.setColumnWidth(0, int(120 * scale()));
-        grid.setColumnWidth(1, int(200 * scale()));
-    });
+    showGridRows(sgTables, scale(), tablesShape(), {});
     auto *detail = new QWidget(page);
     auto *detailLayout = new QVBoxLayout(detail);
     detailLayout->setContentsMargins(0, 0, 0, 0);
@@ -381,8 +383,7 @@ QWidget *TfrmSAPTools_ABAP_Editor1::buildFindResult()
 
 double TfrmSAPTools_ABAP_Editor1::scale() const
 {
-    const double factor = m_session.local().gvScaleFactor;
-    return factor > 0 ? factor : 1.0;
+    return screenScale(m_session);
 }
 
 void TfrmSAPTools_ABAP_Editor1::showCaret(int line, int column)
@@ -438,7 +439,7 @@ void TfrmSAPTools_ABAP_Editor1::loadABAPObject()
     if (!attributes.isEmpty())
         showAttributes(format::transferFields(attributes.first()), false);
 
-    sgTables->tableModel()->reset([this](TextTable &grid) { fillRows(grid, backup::tableList(m_text), 0); });
+    showGridRows(sgTables, scale(), tablesShape(), backup::tableList(m_text));
 }
 
 void TfrmSAPTools_ABAP_Editor1::showSource(const QString &progname)
@@ -539,19 +540,16 @@ void TfrmSAPTools_ABAP_Editor1::SearchText(const QString &word)
 {
     const QList<backup::WorkbenchHit> hits =
         backup::searchWorkbench(m_text, m_tree, word, cbZYProgram->isChecked());
-    sgFindResult->tableModel()->reset([this, &hits](TextTable &grid) {
-        grid.setColumnCount(4);
-        grid.setRowCount(int(hits.size()) + 1);
-        grid.setRow(0, QStringList{QStringLiteral("Line"), QStringLiteral("ID"), QStringLiteral("Object"),
-                                   QStringLiteral("Text")});
-        const int widths[] = {40, 90, 150, 500};
-        for (int c = 0; c < 4; ++c)
-            grid.setColumnWidth(c, int(widths[c] * scale()));
-        for (int i = 0; i < hits.size(); ++i) {
-            const backup::WorkbenchHit &hit = hits.at(i);
-            grid.setRow(i + 1, QStringList{QString::number(hit.line), hit.kind, hit.name, hit.text});
-        }
-    });
+    QList<QStringList> rows;
+    rows.reserve(hits.size());
+    for (const backup::WorkbenchHit &hit : hits)
+        rows.append(QStringList{QString::number(hit.line), hit.kind, hit.name, hit.text});
+    showGridRows(
+        sgFindResult, scale(),
+        {4,
+         {40, 90, 150, 500},
+         {QStringLiteral("Line"), QStringLiteral("ID"), QStringLiteral("Object"), QStringLiteral("Text")}},
+        rows);
     pFindResult->setExpanded(true);
 }
 
@@ -598,42 +596,23 @@ void TfrmSAPTools_ABAP_Editor1::GenerateScreen(const QString &screen)
     mFlowLogic->setSourceText(backup::filterFlowLogic(m_text, screen));
     if (m_text.lines(TransferSection::ScreensElements).isEmpty())
         return;
-    const QList<QStringList> rows = backup::screenElements(m_text, screen);
-    StringGrid1->tableModel()->reset([this, &rows](TextTable &grid) {
-        grid = TextTable(1, 45);
-        for (int c = 0; c < 45; ++c) {
-            const int units = (c == 1 || c == 31 || c == 32 || c == 39) ? 200 : c == 20 ? 80 : 30;
-            grid.setColumnWidth(c, int(units * scale()));
-        }
-        fillRows(grid, rows, 1);
-    });
+    showGridRows(StringGrid1, scale(), elementsShape(), backup::screenElements(m_text, screen), 1);
 }
 
 void TfrmSAPTools_ABAP_Editor1::GenerateStatus(const QString &statusName)
 {
     if (m_text.lines(TransferSection::StatusFunctionKeys).isEmpty())
         return;
-    const QList<QStringList> rows = backup::statusFunctionKeys(m_text, statusName);
-    StringGrid2->tableModel()->reset([this, &rows](TextTable &grid) {
-        grid = TextTable(1, 25);
-        for (int c = 0; c < 25; ++c)
-            grid.setColumnWidth(c, int((c < 2 ? 25 : 100) * scale()));
-        fillRows(grid, rows, 1);
-    });
+    QList<int> units(25, 100);
+    units[0] = units[1] = 25;
+    showGridRows(StringGrid2, scale(), {25, units, {}}, backup::statusFunctionKeys(m_text, statusName), 1);
 }
 
 void TfrmSAPTools_ABAP_Editor1::GenerateTitle(const QString &titleName)
 {
     if (m_text.lines(TransferSection::MenuText).isEmpty())
         return;
-    const QList<QStringList> rows = backup::titleTexts(m_text, titleName);
-    StringGrid3->tableModel()->reset([this, &rows](TextTable &grid) {
-        grid = TextTable(1, 3);
-        const int widths[] = {25, 100, 500};
-        for (int c = 0; c < 3; ++c)
-            grid.setColumnWidth(c, int(widths[c] * scale()));
-        fillRows(grid, rows, 1);
-    });
+    showGridRows(StringGrid3, scale(), {3, {25, 100, 500}, {}}, backup::titleTexts(m_text, titleName), 1);
 }
 
 void TfrmSAPTools_ABAP_Editor1::sgTablesClick(int row)
@@ -642,16 +621,14 @@ void TfrmSAPTools_ABAP_Editor1::sgTablesClick(int row)
         return;
     const QString table = sgTables->table().text(row, 0);
     const QList<QStringList> rows = backup::tableFields(m_text, table);
-    sgTablesDetail->tableModel()->reset([this, &rows](TextTable &grid) {
-        int columns = 0;
-        for (const QStringList &r : rows)
-            columns = std::max(columns, int(r.size()));
-        grid = TextTable(1, columns);
-        fillRows(grid, rows, 0);
-        // As wide as the first field line's cell; one character at least, so no column vanishes.
-        for (int c = 0; c < columns; ++c)
-            grid.setColumnWidth(c, int(30 * std::max<qsizetype>(grid.text(1, c).size(), 1) * scale()));
-    });
+    int columns = 0;
+    for (const QStringList &r : rows)
+        columns = std::max(columns, int(r.size()));
+    // As wide as the first field line's cell; one character at least, so no column vanishes.
+    QList<int> units(columns, 30);
+    for (int c = 0; c < columns && !rows.isEmpty(); ++c)
+        units[c] = int(30 * std::max<qsizetype>(rows.first().value(c).size(), 1));
+    showGridRows(sgTablesDetail, scale(), {columns, units, {}}, rows);
     eFind->setText(table);
     SearchText(table);
 }
