@@ -8,8 +8,8 @@
 #include "src/gateway/WebServicesQOR.h"
 #include "src/session/Session.h"
 #include "src/ui/TextTableView.h"
+#include "tests/support/DemoSapConnection.h"
 #include "tests/support/FixedClock.h"
-#include "tests/support/GatewayProcess.h"
 #include "tests/support/ScriptedPrompter.h"
 
 #include <QLineEdit>
@@ -30,9 +30,7 @@ class CodeGeneratorGateway : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_gateway = std::make_unique<GatewayProcess>(QStringLiteral("127.0.0.150"), true, 18150);
-        if (!s_gateway->start())
-            FAIL() << s_gateway->errorText().toStdString();
+        s_gateway = test::startSuiteGateway(QStringLiteral("127.0.0.150"), 18150);
     }
     static void TearDownTestSuite() { s_gateway.reset(); }
 
@@ -40,15 +38,7 @@ protected:
     {
         if (!s_gateway || !s_gateway->isRunning())
             GTEST_SKIP() << "the gateway did not start";
-        const test::GatewayAccount user = s_gateway->demoUser();
-        SignedInAccount account;
-        account.gvLoggedIn = true;
-        account.gvGatewayURL = s_gateway->gatewayUrl();
-        account.gvSAPURL = s_gateway->sapUrl();
-        account.gvClient = user.client;
-        account.gvEmail = user.email;
-        account.gvPassword = user.password;
-        session.setAccount(account);
+        session.setAccount(test::demoUserAccount(*s_gateway));
         // The defaults file's QOR-ADMIN account reads the public location.
         DefaultsValues defaults;
         defaults.gvPublisherUser = s_gateway->publicReader().email;

@@ -3,13 +3,12 @@
 #include "src/abap/TfrmSAPSource1.h"
 #include "src/gateway/CurlTransport.h"
 #include "src/gateway/WebServicesQOR.h"
-#include "src/repository/SapConnectionDocument.h"
 #include "src/session/BackgroundTasks.h"
 #include "src/session/Session.h"
 #include "src/ui/CodeEditor.h"
 #include "src/ui/WebPageView.h"
+#include "tests/support/DemoSapConnection.h"
 #include "tests/support/FixedClock.h"
-#include "tests/support/GatewayProcess.h"
 #include "tests/support/ScriptedPrompter.h"
 
 #include <QComboBox>
@@ -17,7 +16,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
@@ -37,52 +35,21 @@ class SapSourceGateway : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_gateway = std::make_unique<GatewayProcess>(QStringLiteral("127.0.0.13"), true, 18113);
-        if (!s_gateway->start())
-            FAIL() << s_gateway->errorText().toStdString();
+        s_gateway = test::startSuiteGateway(QStringLiteral("127.0.0.13"), 18113);
         // The demo SAP system's logon, as the gateway printed it, stored as the user's connection.
-        const QRegularExpression re(
-            QStringLiteral("application server (\\S+), system number (\\d+), system ID (\\w+), "
-                           "client (\\d+), user (\\w+), password (\\S+)"));
-        const auto m = re.match(s_gateway->output());
-        ASSERT_TRUE(m.hasMatch()) << s_gateway->output().toStdString();
-        repository::SapConnection c;
-        c.applicationServer = m.captured(1);
-        c.systemNumber = m.captured(2);
-        c.systemId = m.captured(3);
-        c.client = m.captured(4);
-        c.user = m.captured(5);
-        c.password = m.captured(6);
-        const test::GatewayAccount user = s_gateway->demoUser();
-        const QString document = repository::SapConnectionDocument::prepareFile(
-            {}, {user.email, QDateTime::currentDateTime(), QStringLiteral("127.0.0.1"), QStringLiteral("pc")},
-            c);
-        gateway::CurlTransport http;
-        const QString saved =
-            gateway::fileUpload(http, s_gateway->endpointFor(user), QStringLiteral("private"),
-                                QStringLiteral("sap\\connection"), kConnection + QStringLiteral(".sapc"),
-                                document)
-                .text;
-        ASSERT_TRUE(saved.startsWith(QStringLiteral("File saved"))) << saved.toStdString();
+        const QString stored = test::storeDemoSapConnection(*s_gateway, kConnection);
+        ASSERT_TRUE(stored.isEmpty()) << stored.toStdString();
     }
     static void TearDownTestSuite() { s_gateway.reset(); }
 
     SapSourceGateway()
     {
-        const test::GatewayAccount user = s_gateway ? s_gateway->demoUser() : test::GatewayAccount{};
-        SignedInAccount account;
-        account.gvLoggedIn = true;
-        account.gvClient = user.client;
-        account.gvEmail = user.email;
-        account.gvPassword = user.password;
-        DefaultsValues defaults;
         if (s_gateway) {
-            account.gvGatewayURL = s_gateway->gatewayUrl();
-            account.gvSAPURL = s_gateway->sapUrl();
+            session.setAccount(test::demoUserAccount(*s_gateway));
+            DefaultsValues defaults;
             defaults.gvReportURL = s_gateway->siteUrl() + QStringLiteral("report/");
+            session.setDefaults(defaults);
         }
-        session.setAccount(account);
-        session.setDefaults(defaults);
         LocalValues local;
         local.gvPath = tmp.path() + u'/';
         session.setLocal(local);

@@ -16,7 +16,6 @@
 #include "src/ui/TextTableView.h"
 #include "tests/support/DemoSapConnection.h"
 #include "tests/support/FixedClock.h"
-#include "tests/support/GatewayProcess.h"
 #include "tests/support/ScriptedPrompter.h"
 
 #include <QCheckBox>
@@ -49,15 +48,7 @@ TEST(BackupGateway, BackUpBrowseDeepSearchAndRestoreUnderNewNames)
     test::ScriptedPrompter prompter;
     test::FixedClock clock;
     Session session{transport, prompter, clock};
-    const test::GatewayAccount user = gateway.demoUser();
-    SignedInAccount account;
-    account.gvLoggedIn = true;
-    account.gvClient = user.client;
-    account.gvEmail = user.email;
-    account.gvPassword = user.password;
-    account.gvGatewayURL = gateway.gatewayUrl();
-    account.gvSAPURL = gateway.sapUrl();
-    session.setAccount(account);
+    session.setAccount(test::demoUserAccount(gateway));
     LocalValues local;
     local.gvCoreName = QStringLiteral("ZQOR_CORE");
     session.setLocal(local);

@@ -3,18 +3,15 @@
 #include "src/connections/TfrmSQLConnection1.h"
 #include "src/gateway/CurlTransport.h"
 #include "src/session/Session.h"
+#include "tests/support/DemoSapConnection.h"
 #include "tests/support/FixedClock.h"
-#include "tests/support/GatewayProcess.h"
 #include "tests/support/ScriptedPrompter.h"
 #include "tests/support/SessionFixture.h"
 
 #include "src/ui/TextTableView.h"
-#include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace kivo;
@@ -29,25 +26,6 @@ GatewayProcess &gatewayProcess()
     static const bool started = gateway.start();
     EXPECT_TRUE(started) << gateway.errorText().toStdString();
     return gateway;
-}
-
-// The demo SAP system's logon values, from the line the gateway keeps for it.
-QHash<QString, QString> demoSapLogon(const GatewayProcess &gateway)
-{
-    QHash<QString, QString> values;
-    QFile file(QDir(gateway.dataDir()).filePath(QStringLiteral("sap/demo_logon.txt")));
-    if (!file.open(QIODevice::ReadOnly))
-        return values;
-    static const QRegularExpression line(QStringLiteral(
-        "application server (\\S+), system number (\\S+), system ID (\\S+), client (\\S+), user (\\S+), "
-        "password (\\S+)"));
-    const QRegularExpressionMatch m = line.match(QString::fromUtf8(file.readAll()));
-    if (!m.hasMatch())
-        return values;
-    const char *keys[] = {"application_server", "system_number", "system_id", "client", "user", "password"};
-    for (int i = 0; i < 6; ++i)
-        values.insert(QString::fromLatin1(keys[i]), m.captured(i + 1));
-    return values;
 }
 
 class GatewayRuns : public ::testing::Test
@@ -71,16 +49,11 @@ protected:
 
 TEST_F(GatewayRuns, SapLogonGivesATokenOnlyForTheRightPassword)
 {
-    const QHash<QString, QString> logon = demoSapLogon(gateway);
-    ASSERT_FALSE(logon.value(QStringLiteral("password")).isEmpty());
+    const repository::SapConnection right = test::demoSapConnection(gateway);
+    ASSERT_FALSE(right.password.isEmpty());
     TfrmSAPConnection1 screen(session);
     screen.eFileName->setText(QStringLiteral("DEMO_SAP"));
-    repository::SapConnection c;
-    c.applicationServer = logon.value(QStringLiteral("application_server"));
-    c.systemNumber = logon.value(QStringLiteral("system_number"));
-    c.systemId = logon.value(QStringLiteral("system_id"));
-    c.client = logon.value(QStringLiteral("client"));
-    c.user = logon.value(QStringLiteral("user"));
+    repository::SapConnection c = right;
     c.password = QStringLiteral("wrong-password");
     screen.setConnection(c);
 
@@ -90,7 +63,7 @@ TEST_F(GatewayRuns, SapLogonGivesATokenOnlyForTheRightPassword)
     EXPECT_TRUE(session.sapToken().gvSAPToken.isEmpty());
     EXPECT_EQ(logLines.first(), QStringLiteral("[SAP Connection] : Login to SAP"));
 
-    screen.eSAPPassword->setText(logon.value(QStringLiteral("password")));
+    screen.eSAPPassword->setText(right.password);
     screen.bTestConClick();
     screen.tasks().waitForDone();
     const QString token = screen.lbToken->text();
@@ -98,7 +71,7 @@ TEST_F(GatewayRuns, SapLogonGivesATokenOnlyForTheRightPassword)
     EXPECT_EQ(session.sapToken().gvSAPToken, token);
     EXPECT_TRUE(prompter.messages.last().contains(QStringLiteral("Token : ") + token));
     EXPECT_FALSE(logLines.join(QString()).contains(token));
-    EXPECT_FALSE(logLines.join(QString()).contains(logon.value(QStringLiteral("password"))));
+    EXPECT_FALSE(logLines.join(QString()).contains(right.password));
 }
 
 TEST_F(GatewayRuns, StoredDemoSqlConnectionIsListedLoadedAndTested)

@@ -2,9 +2,8 @@
 #include "src/format/Sections.h"
 #include "src/gateway/CurlTransport.h"
 #include "src/gateway/WebServicesQOR.h"
-#include "tests/support/GatewayProcess.h"
+#include "tests/support/DemoSapConnection.h"
 
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -22,21 +21,10 @@ class AbapGateway : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_gateway = std::make_unique<GatewayProcess>(QStringLiteral("127.0.0.43"), true, 18143);
-        if (!s_gateway->start())
-            FAIL() << s_gateway->errorText().toStdString();
-        const QRegularExpression re(
-            QStringLiteral("application server (\\S+), system number (\\d+), system ID (\\w+), "
-                           "client (\\d+), user (\\w+), password (\\S+)"));
-        const auto m = re.match(s_gateway->output());
-        ASSERT_TRUE(m.hasMatch()) << s_gateway->output().toStdString();
+        s_gateway = kivo::test::startSuiteGateway(QStringLiteral("127.0.0.43"), 18143);
         CurlTransport transport;
-        const QStringList reply = sapLogon(transport, endpoint(s_gateway->sapUrl()),
-                                           {m.captured(1), m.captured(2), m.captured(3), QString(),
-                                            m.captured(4), m.captured(5), m.captured(6)})
-                                      .text.split(u'~');
-        ASSERT_EQ(reply.size(), 2);
-        s_token = reply[1];
+        s_token = kivo::test::demoSapToken(*s_gateway, transport);
+        ASSERT_FALSE(s_token.isEmpty()) << s_gateway->output().toStdString();
     }
     static void TearDownTestSuite() { s_gateway.reset(); }
     void SetUp() override

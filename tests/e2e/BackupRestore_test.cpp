@@ -8,9 +8,8 @@
 #include "src/format/TransferText.h"
 #include "src/gateway/CurlTransport.h"
 #include "src/gateway/UtilitiesQOR_Client.h"
-#include "tests/support/GatewayProcess.h"
+#include "tests/support/DemoSapConnection.h"
 
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -31,20 +30,10 @@ TEST(BackupRestore, DemoSystemRoundTrip)
 {
     GatewayProcess gateway(QStringLiteral("127.0.0.49"), true, 18149);
     ASSERT_TRUE(gateway.start()) << gateway.errorText().toStdString();
-    const QRegularExpression re(
-        QStringLiteral("application server (\\S+), system number (\\d+), system ID (\\w+), "
-                       "client (\\d+), user (\\w+), password (\\S+)"));
-    const auto m = re.match(gateway.output());
-    ASSERT_TRUE(m.hasMatch()) << gateway.output().toStdString();
-    Endpoint sap = gateway.endpointFor(gateway.demoUser());
-    sap.url = gateway.sapUrl();
+    const Endpoint sap = kivo::test::demoSapEndpoint(gateway);
     CurlTransport transport;
-    const QStringList logon = sapLogon(transport, sap,
-                                       {m.captured(1), m.captured(2), m.captured(3), QString(), m.captured(4),
-                                        m.captured(5), m.captured(6)})
-                                  .text.split(u'~');
-    ASSERT_EQ(logon.size(), 2);
-    const QString token = logon.at(1);
+    const QString token = kivo::test::demoSapToken(gateway, transport);
+    ASSERT_FALSE(token.isEmpty()) << gateway.output().toStdString();
     kivo::NullLogSink log;
 
     // Back up every Z program into a dated folder, as the backup screen does with "Everything".

@@ -7,10 +7,8 @@
 #include "src/format/Sections.h"
 #include "src/gateway/CurlTransport.h"
 #include "src/gateway/WebServicesQOR.h"
-#include "src/repository/SapConnectionDocument.h"
-#include "tests/support/GatewayProcess.h"
+#include "tests/support/DemoSapConnection.h"
 
-#include <QDateTime>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -31,34 +29,14 @@ class GeneratedAbap : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_gateway = std::make_unique<GatewayProcess>(QStringLiteral("127.0.0.151"), true, 18151);
-        if (!s_gateway->start())
-            FAIL() << s_gateway->errorText().toStdString();
-        const gateway::SapLogonValues logon = s_gateway->demoSapLogon();
-        ASSERT_FALSE(logon.sapUser.isEmpty()) << s_gateway->output().toStdString();
-        gateway::CurlTransport http;
+        s_gateway = test::startSuiteGateway(QStringLiteral("127.0.0.151"), 18151);
         // The demo logon stored as the user's SAP connection, for kivo-cli.
-        repository::SapConnection c;
-        c.applicationServer = logon.applicationServer;
-        c.systemNumber = logon.systemNumber;
-        c.systemId = logon.systemId;
-        c.client = logon.sapClient;
-        c.user = logon.sapUser;
-        c.password = logon.sapPassword;
+        const QString stored = test::storeDemoSapConnection(*s_gateway, kConnection);
+        ASSERT_TRUE(stored.isEmpty()) << stored.toStdString();
+        gateway::CurlTransport http;
+        s_token = test::demoSapToken(*s_gateway, http);
+        ASSERT_FALSE(s_token.isEmpty());
         const test::GatewayAccount user = s_gateway->demoUser();
-        const QString document = repository::SapConnectionDocument::prepareFile(
-            {}, {user.email, QDateTime::currentDateTime(), QStringLiteral("127.0.0.1"), QStringLiteral("pc")},
-            c);
-        ASSERT_TRUE(gateway::fileUpload(http, s_gateway->endpointFor(user), QStringLiteral("private"),
-                                        QStringLiteral("sap\\connection"),
-                                        kConnection + QStringLiteral(".sapc"), document)
-                        .text.startsWith(QStringLiteral("File saved")));
-        const QStringList reply = gateway::sapLogon(http, sap(),
-                                                    {c.applicationServer, c.systemNumber, c.systemId,
-                                                     QString(), c.client, c.user, c.password})
-                                      .text.split(u'~');
-        ASSERT_EQ(reply.size(), 2);
-        s_token = reply[1];
         s_structureProgram = downloadStructureProgram(http, s_gateway->endpointFor(user));
         ASSERT_TRUE(s_structureProgram.contains(QStringLiteral("[TABLENAME]")));
         s_libraries = downloadLibraries(
@@ -74,12 +52,7 @@ protected:
             GTEST_SKIP() << "the gateway did not start";
     }
 
-    static gateway::Endpoint sap()
-    {
-        gateway::Endpoint e = s_gateway->endpointFor(s_gateway->demoUser());
-        e.url = s_gateway->sapUrl();
-        return e;
-    }
+    static gateway::Endpoint sap() { return test::demoSapEndpoint(*s_gateway); }
     QString exe(const QString &mode, const QStringList &lines)
     {
         return gateway::sapAbapExe(m_http, sap(), s_token, QStringLiteral("ZQOR_CORE"), mode, {}, {}, {},

@@ -6,7 +6,6 @@
 #include "tests/support/GatewayProcess.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -23,9 +22,7 @@ class SapSqlGateway : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_gateway = std::make_unique<GatewayProcess>(QStringLiteral("127.0.0.5"), true, 18085);
-        if (!s_gateway->start())
-            FAIL() << s_gateway->errorText().toStdString();
+        s_gateway = kivo::test::startSuiteGateway(QStringLiteral("127.0.0.5"), 18085);
     }
     static void TearDownTestSuite() { s_gateway.reset(); }
 
@@ -44,13 +41,9 @@ protected:
     // The demo SAP logon values as the gateway printed them at its first start.
     static SapLogonValues demoSapLogon()
     {
-        const QRegularExpression re(
-            QStringLiteral("application server (\\S+), system number (\\d+), system ID (\\w+), "
-                           "client (\\d+), user (\\w+), password (\\S+)"));
-        const auto m = re.match(s_gateway->output());
-        EXPECT_TRUE(m.hasMatch()) << s_gateway->output().toStdString();
-        return {m.captured(1), m.captured(2), m.captured(3), QString(),
-                m.captured(4), m.captured(5), m.captured(6)};
+        const SapLogonValues logon = s_gateway->demoSapLogon();
+        EXPECT_FALSE(logon.sapUser.isEmpty()) << s_gateway->output().toStdString();
+        return logon;
     }
     static QString demoConnectionString() { return QStringLiteral("Driver={SQLite3};Database=demo.db;"); }
 

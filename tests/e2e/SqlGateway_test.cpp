@@ -47,10 +47,8 @@ class SqlGateway : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_gateway = std::make_unique<GatewayProcess>(QStringLiteral("127.0.0.81"), true, 18081);
-        s_gateway->setExtraArguments({QStringLiteral("--sql-timeout"), QString::number(kTimeLimitSeconds),
-                                      QStringLiteral("--sql-row-limit"), QString::number(kRowLimit)});
-        ASSERT_TRUE(s_gateway->start()) << s_gateway->errorText().toStdString();
+        s_gateway = kivo::test::startSuiteGateway(
+            QStringLiteral("127.0.0.81"), 18081, kivo::test::sqlLimitArguments(kTimeLimitSeconds, kRowLimit));
     }
     static void TearDownTestSuite() { s_gateway.reset(); }
 
@@ -110,11 +108,8 @@ protected:
             s_skip = reason;
             return;
         }
-        s_postgres = std::make_unique<PostgresServer>(QStringLiteral("127.0.0.82"));
-        ASSERT_TRUE(s_postgres->start()) << s_postgres->errorText().toStdString();
-        ASSERT_TRUE(s_postgres->createDatabase(QStringLiteral("erp")))
-            << s_postgres->errorText().toStdString();
-        ASSERT_TRUE(s_postgres->run(QStringLiteral("erp"), QString::fromUtf8(R"(
+        s_postgres = PostgresServer::startWithDatabase(QStringLiteral("127.0.0.82"), QStringLiteral("erp"),
+                                                       QString::fromUtf8(R"(
             create table items (
                 id integer primary key,
                 name varchar(40) not null,
@@ -129,8 +124,7 @@ protected:
                 (2, 'Überwurfmutter „DIN 1587“', 'say "hi"; twice', 12345678.90, null, null, null, false),
                 (3, '東京 ナット 🔩', E'line one\nline two', -0.01, 0.0025, '1999-12-31', '2000-01-01 00:00:00',
                  null);
-        )")))
-            << s_postgres->errorText().toStdString();
+        )"));
         SqlGateway::SetUpTestSuite();
     }
     static void TearDownTestSuite()

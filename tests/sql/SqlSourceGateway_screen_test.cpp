@@ -10,8 +10,8 @@
 #include "src/sql/SqlResult.h"
 #include "src/sql/TfrmSQLSource1.h"
 #include "src/ui/CodeEditor.h"
+#include "tests/support/DemoSapConnection.h"
 #include "tests/support/FixedClock.h"
-#include "tests/support/GatewayProcess.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/ScriptedPrompter.h"
 
@@ -37,27 +37,15 @@ class SqlSourceGateway : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        s_gateway = std::make_unique<GatewayProcess>(QStringLiteral("127.0.0.85"), true, 18185);
-        s_gateway->setExtraArguments({QStringLiteral("--sql-timeout"), QString::number(kTimeLimitSeconds),
-                                      QStringLiteral("--sql-row-limit"), QString::number(kRowLimit)});
-        if (!s_gateway->start())
-            FAIL() << s_gateway->errorText().toStdString();
+        s_gateway = test::startSuiteGateway(QStringLiteral("127.0.0.85"), 18185,
+                                            test::sqlLimitArguments(kTimeLimitSeconds, kRowLimit));
     }
     static void TearDownTestSuite() { s_gateway.reset(); }
 
     SqlSourceGateway()
     {
-        const test::GatewayAccount user = s_gateway ? s_gateway->demoUser() : test::GatewayAccount{};
-        SignedInAccount account;
-        account.gvLoggedIn = true;
-        account.gvClient = user.client;
-        account.gvEmail = user.email;
-        account.gvPassword = user.password;
-        if (s_gateway) {
-            account.gvGatewayURL = s_gateway->gatewayUrl();
-            account.gvSQLURL = s_gateway->sqlUrl();
-        }
-        session.setAccount(account);
+        if (s_gateway) // none in a suite that skips
+            session.setAccount(test::demoUserAccount(*s_gateway));
         screen = std::make_unique<TfrmSQLSource1>(session);
         screen->resize(1000, 700);
         screen->show();
@@ -147,19 +135,15 @@ protected:
             s_skip = reason;
             return;
         }
-        s_postgres = std::make_unique<PostgresServer>(QStringLiteral("127.0.0.86"));
-        ASSERT_TRUE(s_postgres->start()) << s_postgres->errorText().toStdString();
-        ASSERT_TRUE(s_postgres->createDatabase(QStringLiteral("erp")))
-            << s_postgres->errorText().toStdString();
-        ASSERT_TRUE(s_postgres->run(QStringLiteral("erp"), QString::fromUtf8(R"(
+        s_postgres = PostgresServer::startWithDatabase(QStringLiteral("127.0.0.86"), QStringLiteral("erp"),
+                                                       QString::fromUtf8(R"(
             create table items (id integer primary key, name varchar(40) not null, note text,
                                 price numeric(12,2), delivered date);
             insert into items values
                 (1, 'Bolt M8', null, 0.25, '2024-02-29'),
                 (2, 'Überwurfmutter „DIN 1587“', 'say "hi"; twice', 12345678.90, null),
                 (3, '東京 ナット 🔩', null, -0.01, '1999-12-31');
-        )")))
-            << s_postgres->errorText().toStdString();
+        )"));
         SqlSourceGateway::SetUpTestSuite();
         // The PostgreSQL connection, stored as the user's SQL connection object.
         const test::GatewayAccount user = s_gateway->demoUser();

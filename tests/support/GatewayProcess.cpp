@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -140,6 +142,22 @@ gateway::SapLogonValues GatewayProcess::demoSapLogon() const
         return {};
     return {m.captured(1), m.captured(2), m.captured(3), QString(),
             m.captured(4), m.captured(5), m.captured(6)};
+}
+
+QStringList sqlLimitArguments(int timeoutSeconds, int rowLimit)
+{
+    return {QStringLiteral("--sql-timeout"), QString::number(timeoutSeconds),
+            QStringLiteral("--sql-row-limit"), QString::number(rowLimit)};
+}
+
+std::unique_ptr<GatewayProcess> startSuiteGateway(const QString &bindAddress, int sitePort,
+                                                  const QStringList &extraArguments)
+{
+    auto gateway = std::make_unique<GatewayProcess>(bindAddress, true, sitePort);
+    gateway->setExtraArguments(extraArguments);
+    if (!gateway->start())
+        ADD_FAILURE() << gateway->errorText().toStdString();
+    return gateway;
 }
 
 GatewayAccount GatewayProcess::publisher() const

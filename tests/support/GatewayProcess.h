@@ -70,4 +70,12 @@ private:
     QString m_error;
 };
 
+// The gateway's time and row limits for SQL statements, as extra arguments.
+QStringList sqlLimitArguments(int timeoutSeconds, int rowLimit);
+
+// A gateway for a whole test suite, started; on failure a test failure says why and the
+// gateway is returned all the same (its tests skip on isRunning()).
+std::unique_ptr<GatewayProcess> startSuiteGateway(const QString &bindAddress, int sitePort,
+                                                  const QStringList &extraArguments = {});
+
 } // namespace kivo::test

@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QStandardPaths>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
@@ -248,6 +249,15 @@ bool PostgresServer::run(const QString &database, const QString &sql, QString *o
                     QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-U"), user(),
                     QStringLiteral("-d"), database, QStringLiteral("-f"), script},
                    false, output);
+}
+
+std::unique_ptr<PostgresServer> PostgresServer::startWithDatabase(const QString &address,
+                                                                  const QString &database, const QString &sql)
+{
+    auto server = std::make_unique<PostgresServer>(address);
+    if (!server->start() || !server->createDatabase(database) || !server->run(database, sql))
+        ADD_FAILURE() << server->errorText().toStdString();
+    return server;
 }
 
 bool PostgresServer::createDatabase(const QString &name)

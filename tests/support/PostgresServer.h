@@ -47,6 +47,10 @@ public:
     QString password() const { return m_password; }
 
     bool createDatabase(const QString &name);
+    // A server for a test suite, started, with `database` created and `sql` run in it. A step
+    // that fails is a test failure saying why; the server is returned all the same.
+    static std::unique_ptr<PostgresServer> startWithDatabase(const QString &address, const QString &database,
+                                                             const QString &sql);
     // Runs SQL (several statements allowed) through psql as the superuser; stops at the first
     // error, which errorText() then holds. *output gets what psql printed (unaligned, tuples only).
     bool run(const QString &database, const QString &sql, QString *output = nullptr);
