@@ -245,24 +245,29 @@ ScreenButtons liteAndCloseButtons(QWidget *parent)
     return buttons;
 }
 
-ListAndWorkbench listAndWorkbench(Session &session, QWidget *parent)
+ListAndWorkbench listBesideWorkbench(QWidget *parent)
 {
     ListAndWorkbench parts;
     parts.splitter = new QSplitter(Qt::Horizontal, parent);
     parts.left = new QWidget(parts.splitter);
     parts.leftLayout = new QVBoxLayout(parts.left);
     parts.leftLayout->setContentsMargins(0, 0, 0, 0);
+    parts.splitter->addWidget(parts.left);
+    return parts;
+}
+
+TfrmSAPTools_ABAP_Editor1 *addWorkbench(Session &session, const ListAndWorkbench &parts)
+{
     auto *program = new QGroupBox(QStringLiteral("ABAP Program"), parts.splitter);
     auto *programLayout = new QVBoxLayout(program);
     programLayout->setContentsMargins(2, 2, 2, 2);
-    parts.workbench = new TfrmSAPTools_ABAP_Editor1(session, program);
-    programLayout->addWidget(parts.workbench);
-    parts.splitter->addWidget(parts.left);
+    auto *workbench = new TfrmSAPTools_ABAP_Editor1(session, program);
+    programLayout->addWidget(workbench);
     parts.splitter->addWidget(program);
     parts.splitter->setStretchFactor(0, 2);
     parts.splitter->setStretchFactor(1, 3);
     parts.splitter->setSizes({460, 640}); // the list wide enough for its name and description
-    return parts;
+    return workbench;
 }
 
 QString rowCountText(int rows)

@@ -121,15 +121,16 @@ struct ScreenButtons
 ScreenButtons liteAndCloseButtons(QWidget *parent);
 
 // The program list on the left and the "ABAP Program" box with an embedded workbench on the
-// right, side by side; the screen fills `leftLayout`.
+// right, side by side. The screen fills `leftLayout` first and then adds the workbench, so Tab
+// goes through the list's controls before the workbench's.
 struct ListAndWorkbench
 {
     QSplitter *splitter = nullptr;
     QWidget *left = nullptr;
     QVBoxLayout *leftLayout = nullptr;
-    TfrmSAPTools_ABAP_Editor1 *workbench = nullptr;
 };
-ListAndWorkbench listAndWorkbench(Session &session, QWidget *parent);
+ListAndWorkbench listBesideWorkbench(QWidget *parent);
+TfrmSAPTools_ABAP_Editor1 *addWorkbench(Session &session, const ListAndWorkbench &parts);
 
 // Ctrl+C in the grid copies the selected cells: per row, the cells joined with TAB, then CR LF.
 void installGridCopy(TextTableView *grid);

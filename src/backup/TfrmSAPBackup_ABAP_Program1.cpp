@@ -82,14 +82,13 @@ TfrmSAPBackup_ABAP_Program1::TfrmSAPBackup_ABAP_Program1(Session &session, QWidg
     folders->addWidget(eSubfolder);
     layout->addLayout(folders);
 
-    const ListAndWorkbench parts = listAndWorkbench(session, pMain());
+    const ListAndWorkbench parts = listBesideWorkbench(pMain());
     QWidget *left = parts.left;
     QVBoxLayout *leftLayout = parts.leftLayout;
-    fSAPTools_ABAP_Editor1 = parts.workbench;
-    const SearchBar find = searchBar(left, QStringLiteral("Find"));
     cbType = named(new QComboBox(left), "cbType");
     cbType->addItems(backup::programNamePrefixes());
     cbType->setCurrentText(backup::kDefaultProgramNamePrefix);
+    const SearchBar find = searchBar(left, QStringLiteral("Find"));
     eFind = find.eFind;
     eFind->setText(QStringLiteral("*"));
     bFind = find.bFind;
@@ -117,6 +116,7 @@ TfrmSAPBackup_ABAP_Program1::TfrmSAPBackup_ABAP_Program1(Session &session, QWidg
     ProgressBar1 = named(new QProgressBar(left), "ProgressBar1");
     ProgressBar1->setValue(0);
     leftLayout->addWidget(ProgressBar1);
+    fSAPTools_ABAP_Editor1 = addWorkbench(session, parts);
     layout->addWidget(parts.splitter, 1);
 
     connect(bSelectConnection, &QPushButton::clicked, this, [this] { bSelectConnectionClick(); });

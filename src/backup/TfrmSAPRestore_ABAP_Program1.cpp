@@ -77,10 +77,9 @@ TfrmSAPRestore_ABAP_Program1::TfrmSAPRestore_ABAP_Program1(Session &session, QWi
     bars->addWidget(lbInfo, 0, 4);
     layout->addLayout(bars);
 
-    const ListAndWorkbench parts = listAndWorkbench(session, pMain());
+    const ListAndWorkbench parts = listBesideWorkbench(pMain());
     QWidget *left = parts.left;
     QVBoxLayout *leftLayout = parts.leftLayout;
-    fSAPTools_ABAP_Editor1 = parts.workbench;
     const SearchBar find = searchBar(left, QStringLiteral("Search"));
     eFind = find.eFind;
     eFind->setPlaceholderText(QStringLiteral("Keyword"));
@@ -103,6 +102,7 @@ TfrmSAPRestore_ABAP_Program1::TfrmSAPRestore_ABAP_Program1(Session &session, QWi
     chosen->addWidget(bRestore);
     leftLayout->addLayout(chosen);
 
+    fSAPTools_ABAP_Editor1 = addWorkbench(session, parts);
     layout->addWidget(parts.splitter, 1);
 
     Timer1 = named(new QTimer(this), "Timer1");

@@ -174,7 +174,8 @@ TEST(FocusOrder, WorkspaceAndEveryToolTabInReadingOrder)
         SCOPED_TRACE("home tab");
         expectReadingOrder(f.w<QWidget>("bMenu"), f.window.get());
     }
-    for (const char *command : {"SAP_CONNECTION", "DB_CONNECTION", "FTP_CONNECTION", "SAP_GUI_LAUNCHER"}) {
+    for (const char *command : {"SAP_CONNECTION", "DB_CONNECTION", "FTP_CONNECTION", "SAP_GUI_LAUNCHER",
+                                "SAP_RESTORE_ABAP_PROGRAM"}) {
         const ToolEntry *entry = f.window->commands().find(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr) << command;
         ToolScreen *screen = f.window->openTool(*entry, QString::fromLatin1(command));
