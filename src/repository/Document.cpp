@@ -8,7 +8,6 @@ namespace kivo::repository {
 
 namespace {
 
-const QString crLf = QStringLiteral("\r\n");
 const QString attributesName = QStringLiteral("ATTRIBUTES");
 
 } // namespace
@@ -45,24 +44,6 @@ QString matchGroup(const QString &text)
     return {};
 }
 
-std::optional<bool> readFlag(const QString &text)
-{
-    if (text.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
-        return true;
-    if (text.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0)
-        return false;
-    bool isNumber = false;
-    const qlonglong number = text.toLongLong(&isNumber);
-    if (!isNumber)
-        return std::nullopt;
-    return number != 0;
-}
-
-QString writeFlag(bool value)
-{
-    return value ? QStringLiteral("-1") : QStringLiteral("0");
-}
-
 DocumentAttributes localCopyAttributes(DocumentAttributes attributes)
 {
     attributes.objectPassword.clear();
@@ -77,36 +58,6 @@ DocumentAttributes localCopyAttributes(DocumentAttributes attributes)
 QString formatDocumentDate(const QDateTime &time)
 {
     return time.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-}
-
-QString oneLine(const QString &value)
-{
-    static const QRegularExpression lineBreak(QStringLiteral("\\r\\n|\\r|\\n"));
-    QString result = value;
-    return result.replace(lineBreak, QStringLiteral(" "));
-}
-
-QString encodeBase64Line(const QString &text)
-{
-    return format::encodeBase64Passes(text, 0);
-}
-
-// Stricter than the shared decoder on purpose: a line that is not Base64 marks the
-// document as damaged instead of decoding to noise.
-std::optional<QString> decodeBase64Line(const QString &line)
-{
-    auto decoded = QByteArray::fromBase64Encoding(line.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded)
-        return std::nullopt;
-    return QString::fromUtf8(*decoded);
-}
-
-QString joinLines(const QStringList &lines)
-{
-    QString text;
-    for (const QString &line : lines)
-        text += line + crLf;
-    return text;
 }
 
 QStringList writeAttributeLines(const DocumentAttributes &attributes, const SaveStamp &stamp)

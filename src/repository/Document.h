@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/format/DocumentValues.h"
 #include "src/format/Sections.h"
 
 #include <QDateTime>
@@ -46,19 +47,14 @@ struct SaveStamp
 const QStringList &groupNames();
 // The group name that matches text ignoring case; empty when there is none.
 QString matchGroup(const QString &text);
-// "-1", "1", "True" → true; "0", "False" → false; any other number counts by being non-zero.
-// No value when the text is neither a boolean nor a number.
-std::optional<bool> readFlag(const QString &text);
-QString writeFlag(bool value);
+using format::readFlag;
+using format::writeFlag;
 // "yyyy-mm-dd hh:MM:ss", local time.
 QString formatDocumentDate(const QDateTime &time);
-// A value written as one plain line must not break the document into more lines.
-QString oneLine(const QString &value);
-// Base64 of the UTF-8 bytes, one pass, no line breaks; the decoder refuses non-Base64 text.
-QString encodeBase64Line(const QString &text);
-std::optional<QString> decodeBase64Line(const QString &line);
-// Every line followed by CR LF.
-QString joinLines(const QStringList &lines);
+using format::decodeBase64Line;
+using format::encodeBase64Line;
+using format::joinLines;
+using format::oneLine;
 
 // The eleven lines between "[ATTRIBUTES]" and "[END-ATTRIBUTES]". The creator stamp is
 // kept when the document was loaded before (both created fields hold text); otherwise the
