@@ -6,6 +6,7 @@
 #include "src/repository/RepositoryDialogsQt.h"
 #include "src/ui/TextTableView.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -80,6 +81,17 @@ void TfrmETLList::sg0DblClick(int row)
 {
     sg0Click(row);
     bOkClick();
+}
+
+void TfrmETLList::keyPressEvent(QKeyEvent *event)
+{
+    // Enter on a row takes it, as a double click does: a picker works without the mouse.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && event->modifiers() == Qt::NoModifier && sg0->hasFocus()) {
+        sg0DblClick(sg0->currentTableRow());
+        return;
+    }
+    TfrmETLPairDialog::keyPressEvent(event);
 }
 
 void TfrmETLList::bSelectConnectionClick()

@@ -51,6 +51,7 @@ public:
 protected:
     void runFirstPicker() override { bSelectConnectionClick(); }
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     StepListKind m_kind;

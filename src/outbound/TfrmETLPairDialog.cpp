@@ -87,6 +87,10 @@ TfrmETLPairDialog::TfrmETLPairDialog(Session &session, const PairDialogLayout &l
     m_sideBox->setMinimumWidth(260);
     top->addWidget(m_sideBox);
 
+    // The list is what the dialog is about; Enter anywhere but on another button means Ok.
+    sg0->setFocus();
+    bOk->setDefault(true);
+
     // Wide enough for the grid's columns beside the side box.
     resize(int((kLeadingColumnWidth + layout.firstWidth + layout.secondWidth) * scale) + 360, 420);
 

@@ -240,6 +240,35 @@ TEST_F(OutboundDialogs, StepListRowsDeletingClickingAndPickerMode)
     EXPECT_FALSE(picker.isVisible());
 }
 
+TEST_F(OutboundDialogs, EnterInTheGridTakesTheRowAndNeverAddsOne)
+{
+    // The grid has the focus when a dialog opens; Enter there once added a row and opened the
+    // connection picker.
+    TfrmETLList_SQL1 picker(session);
+    picker.gvMode = QStringLiteral("select");
+    picker.connectionPicker = [](const QString &, const QString &) {
+        ADD_FAILURE() << "Enter must not add a row";
+        return QString();
+    };
+    picker.loadData({QStringLiteral("DB~INS~"), QStringLiteral("DB~UPD~")});
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&picker));
+    EXPECT_EQ(picker.focusWidget(), picker.sg0);
+    QTest::keyClick(picker.sg0, Qt::Key_Down);
+    QTest::keyClick(picker.sg0, Qt::Key_Return);
+    EXPECT_EQ(picker.result(), int(QDialog::Accepted));
+    EXPECT_EQ(picker.selection(), QStringLiteral("DB~UPD~"));
+
+    TfrmETLMapping1 mapping(session);
+    mapping.runModal = [](QDialog &) { ADD_FAILURE() << "Enter must not run a picker"; };
+    mapping.loadData({QStringLiteral("A~B~")});
+    mapping.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mapping));
+    QTest::keyClick(mapping.sg0, Qt::Key_Return);
+    EXPECT_EQ(mapping.result(), int(QDialog::Accepted));
+    EXPECT_EQ(mapping.resultLines().size(), 1);
+}
+
 TEST_F(OutboundDialogs, MappingPicksFromTheStepListsAndKeepsBothStepsWhole)
 {
     TfrmETLMapping1 mapping(session);

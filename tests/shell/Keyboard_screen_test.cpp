@@ -1,9 +1,13 @@
 // The workbench without the mouse: where the focus starts, what Enter does on the sign-in
 // panel and in the menu, and that Tab walks every screen in reading order.
+#include "src/outbound/TfrmETLData_Structure1.h"
+#include "src/outbound/TfrmETLList.h"
+#include "src/outbound/TfrmETLMapping1.h"
 #include "src/repository/TfrmFileBrowser1.h"
 #include "src/repository/TfrmFileSaveDialog1.h"
 #include "src/shell/TfrmConfig1.h"
 #include "src/tools/ToolRegistry.h"
+#include "src/ui/TextTableView.h"
 #include "tests/shell/MainWindowFixture.h"
 #include "tests/support/FocusOrder.h"
 
@@ -175,7 +179,7 @@ TEST(FocusOrder, WorkspaceAndEveryToolTabInReadingOrder)
         expectReadingOrder(f.w<QWidget>("bMenu"), f.window.get());
     }
     for (const char *command : {"SAP_CONNECTION", "DB_CONNECTION", "FTP_CONNECTION", "SAP_GUI_LAUNCHER",
-                                "SAP_RESTORE_ABAP_PROGRAM"}) {
+                                "SAP_RESTORE_ABAP_PROGRAM", "ETL_SAP_TO_DB"}) {
         const ToolEntry *entry = f.window->commands().find(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr) << command;
         ToolScreen *screen = f.window->openTool(*entry, QString::fromLatin1(command));
@@ -218,6 +222,30 @@ TEST(FocusOrder, DialogsTabInReadingOrder)
         SCOPED_TRACE("Save Object Location");
         repository::TfrmFileSaveDialog1 dialog(f.session);
         expectReadingOrder(dialog.findChild<QWidget *>(QStringLiteral("rb1")), &dialog);
+    }
+    {
+        SCOPED_TRACE("SAP ABAP List");
+        TfrmETLList_SAP1 dialog(f.session);
+        dialog.loadData({QStringLiteral("SAPDEV~ZEXTRACT~")});
+        expectReadingOrder(dialog.bAdd, &dialog);
+    }
+    {
+        SCOPED_TRACE("SQL Statement List as a picker");
+        TfrmETLList_SQL1 dialog(f.session);
+        dialog.gvMode = QStringLiteral("select");
+        dialog.loadData({QStringLiteral("DWH~INSERT~")});
+        dialog.show();
+        expectReadingOrder(dialog.sg0, &dialog);
+    }
+    {
+        SCOPED_TRACE("Mapping");
+        TfrmETLMapping1 dialog(f.session);
+        expectReadingOrder(dialog.bAdd, &dialog);
+    }
+    {
+        SCOPED_TRACE("Data Structure");
+        TfrmETLData_Structure1 dialog;
+        expectReadingOrder(dialog.mStructure, &dialog);
     }
 }
 
