@@ -1,12 +1,12 @@
 #include "src/outbound/OutboundRun.h"
 
-#include "src/format/Encoders.h"
 #include "src/format/Sections.h"
 #include "src/format/StrictSplit.h"
 #include "src/gateway/UtilitiesQOR_Client.h"
 #include "src/repository/AbapSourceDocument.h"
 #include "src/repository/SapConnectionDocument.h"
 #include "src/repository/SqlConnectionDocument.h"
+#include "src/repository/SqlSourceDocument.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -142,9 +142,10 @@ QString Runner::load(const Step &step, const QList<const QList<QStringList> *> &
     const Fetched source = fetch(DocumentKindId::SqlSource, step.logic);
     if (!source.error.isEmpty())
         return source.error;
-    const QString statement = sqlStatementOf(source.text);
-    if (statement.isEmpty())
-        return QStringLiteral("SQL source \"%1\" holds no statement").arg(step.logic);
+    const auto loaded = repository::SqlSourceDocument::loadData(source.text, false);
+    const QString statement = loaded.content ? loaded.content->statement.trimmed() : QString();
+    if (loaded.damaged() || statement.isEmpty())
+        return QStringLiteral("SQL source \"%1\" cannot be read or holds no statement").arg(step.logic);
 
     static const QRegularExpression affected(QStringLiteral("^Success : (\\d+) row\\(s\\) affected"));
     const qsizetype chunk = qMax(1, m_target.rowsPerRequest);
@@ -309,12 +310,6 @@ QString extractFailure(const QString &reply)
     if (open < 0 || rest.contains(QStringLiteral("Error")) || rest.contains(QStringLiteral("Line =")))
         return rest.trimmed().left(500);
     return {};
-}
-
-QString sqlStatementOf(const QString &documentText)
-{
-    const QString encoded = format::readSectionText(QStringLiteral("SOURCE"), documentText).trimmed();
-    return format::decodeSixBit(encoded, 0).trimmed();
 }
 
 RunSummary runOutbound(gateway::Transport &transport, const RunTarget &target,

@@ -45,8 +45,6 @@ QString summaryLine(const RunSummary &summary);
 QList<QStringList> resultRows(const QString &reply);
 // Why a run reply of an extract program brought no rows to use; empty when it is a result.
 QString extractFailure(const QString &reply);
-// The statement of an SQL source document ("SOURCE" section, six-bit at level 0), trimmed.
-QString sqlStatementOf(const QString &documentText);
 
 // Runs a stored outbound definition: every extract step that a mapping leads from runs its
 // ABAP source on its SAP connection; every load step that a mapping leads to runs its SQL
