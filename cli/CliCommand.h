@@ -17,6 +17,9 @@ struct CliIo
     std::function<QByteArray(qsizetype maxBytes)> readBlock;
     std::function<void(const QByteArray &)> writeOutput;
     std::function<void(const QByteArray &)> writeError;
+    // Hands what was written so far on now (stdout into a pipe is held back otherwise); may be
+    // empty.
+    std::function<void()> flushOutput;
 };
 
 // Thrown by a command for arguments it cannot use; the dispatcher prints the message and the

@@ -135,8 +135,13 @@ int run(const QStringList &args, CliIo &io)
                    QStringLiteral("outbound definition %1 cannot be read: %2").arg(o.name, loaded.damage));
         return kTrouble;
     }
-    const outbound::RunSummary summary = outbound::runOutbound(
-        transport, target, *loaded.content, [&io](const QString &line) { writeText(io, line + u'\n'); });
+    // Each step's line shows as the step ends, also when the output goes into a pipe or a log.
+    const outbound::RunSummary summary =
+        outbound::runOutbound(transport, target, *loaded.content, [&io](const QString &line) {
+            writeText(io, line + u'\n');
+            if (io.flushOutput)
+                io.flushOutput();
+        });
     writeText(io, outbound::summaryLine(summary) + u'\n');
     return summary.errors == 0 ? 0 : kStepsFailed;
 }

@@ -45,6 +45,7 @@ int main(int argc, char **argv)
     io.writeError = [](const QByteArray &bytes) {
         std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     };
+    io.flushOutput = [] { std::fflush(stdout); };
 
     const int rc = kivo::cli::dispatch(args, io);
     // A full disk or a closed pipe must not pass for a finished run.
