@@ -77,4 +77,36 @@ QString randomDigits(int n)
     return randomFrom("0123456789", 10, n);
 }
 
+QByteArray randomSigningKey()
+{
+    ensureSodium();
+    QByteArray key(crypto_auth_hmacsha256_KEYBYTES, Qt::Uninitialized);
+    crypto_auth_hmacsha256_keygen(reinterpret_cast<unsigned char *>(key.data()));
+    return key;
+}
+
+QByteArray signatureOf(const QByteArray &key, const QByteArray &message)
+{
+    ensureSodium();
+    if (key.size() != crypto_auth_hmacsha256_KEYBYTES)
+        return {};
+    QByteArray mac(crypto_auth_hmacsha256_BYTES, Qt::Uninitialized);
+    crypto_auth_hmacsha256(reinterpret_cast<unsigned char *>(mac.data()),
+                           reinterpret_cast<const unsigned char *>(message.constData()),
+                           static_cast<unsigned long long>(message.size()),
+                           reinterpret_cast<const unsigned char *>(key.constData()));
+    return mac;
+}
+
+bool signatureMatches(const QByteArray &key, const QByteArray &message, const QByteArray &signature)
+{
+    ensureSodium();
+    return key.size() == crypto_auth_hmacsha256_KEYBYTES &&
+           signature.size() == crypto_auth_hmacsha256_BYTES &&
+           crypto_auth_hmacsha256_verify(reinterpret_cast<const unsigned char *>(signature.constData()),
+                                         reinterpret_cast<const unsigned char *>(message.constData()),
+                                         static_cast<unsigned long long>(message.size()),
+                                         reinterpret_cast<const unsigned char *>(key.constData())) == 0;
+}
+
 } // namespace kivo::server

@@ -18,4 +18,10 @@ QString randomPassword(int length);
 // n random decimal digits, leading zeros kept ("004711").
 QString randomDigits(int n);
 
+// Signing of tokens the gateway hands out and reads back (HMAC-SHA-256).
+QByteArray randomSigningKey();
+QByteArray signatureOf(const QByteArray &key, const QByteArray &message);
+// Compares in constant time.
+bool signatureMatches(const QByteArray &key, const QByteArray &message, const QByteArray &signature);
+
 } // namespace kivo::server

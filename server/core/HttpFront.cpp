@@ -170,6 +170,17 @@ int connectionCeiling(const HttpLimits &limits)
     return std::max(64, static_cast<int>(files.rlim_cur) - 256);
 }
 
+// A handler's extra fields; ones that could split the header (CR, LF) are left out.
+template <class Message> void setHeaders(Message &message, const HttpResponse &response)
+{
+    for (const auto &[name, value] : response.headers) {
+        if (name.contains('\r') || name.contains('\n') || value.contains('\r') || value.contains('\n'))
+            continue;
+        message.insert(beast::string_view(name.constData(), static_cast<std::size_t>(name.size())),
+                       beast::string_view(value.constData(), static_cast<std::size_t>(value.size())));
+    }
+}
+
 } // namespace
 
 struct HttpFront::Impl
@@ -364,6 +375,7 @@ private:
         request.target = std::string(message.target());
         request.authorization = QByteArray::fromStdString(std::string(message[http::field::authorization]));
         request.host = QByteArray::fromStdString(std::string(message[http::field::host]));
+        request.cookie = QByteArray::fromStdString(std::string(message[http::field::cookie]));
         request.peer = QString::fromStdString(m_peer);
         request.body = std::move(message.body());
         m_chunked = message.version() >= 11;
@@ -437,6 +449,7 @@ private:
         head.set(http::field::content_type,
                  beast::string_view(response.contentType.constData(),
                                     static_cast<std::size_t>(response.contentType.size())));
+        setHeaders(head, response);
         // Without chunked coding the end of the connection is the end of the body.
         head.keep_alive(m_keepAlive && m_chunked);
         if (m_chunked)
@@ -517,6 +530,7 @@ private:
         reply->set(http::field::content_type,
                    beast::string_view(response.contentType.constData(),
                                       static_cast<std::size_t>(response.contentType.size())));
+        setHeaders(*reply, response);
         reply->keep_alive(m_keepAlive);
         reply->body() = std::move(response.body);
         reply->prepare_payload();

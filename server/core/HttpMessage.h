@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <chrono>
@@ -19,7 +20,8 @@ struct HttpRequest
     QByteArray body;
     QByteArray authorization;
     QByteArray host;
-    QString peer; // the remote address
+    QByteArray cookie; // the Cookie header as sent
+    QString peer;      // the remote address
 };
 
 // Where a reply that is too large to hold goes, piece by piece, from the worker that makes it.
@@ -60,6 +62,8 @@ struct HttpResponse
     // Set: the body is followed by what this writes, sent as it comes (chunked on HTTP/1.1,
     // ended by closing the connection on HTTP/1.0), so no more than a window of it is held.
     ReplyProducer stream = {};
+    // Further header fields (Set-Cookie, Location, Content-Security-Policy …), sent as given.
+    QList<std::pair<QByteArray, QByteArray>> headers = {};
 };
 
 // Runs on a worker thread and may block (password hashing, database statements, engine runs).

@@ -133,6 +133,18 @@ QString uploadFailurePage(const QString &reason)
         .arg(reason.toHtmlEscaped());
 }
 
+ReportRun runStoredReport(const ReportPageRequest &verified, const StoredReport &stored,
+                          const QMap<QString, QString> &posted, const ReportPageServices &services)
+{
+    if (!services.run)
+        return {QString(), QStringLiteral("Running reports is not available on this gateway.")};
+    const QString reply = services.run(verified, fillPlaceholders(stored.source, posted));
+    if (reply.contains(QStringLiteral("[RESULT]")) && !reply.startsWith(QStringLiteral("Error")))
+        return {reportOutputHtml(verified.mode, format::readSectionText(QStringLiteral("RESULT"), reply)),
+                QString()};
+    return {QString(), reply.trimmed()};
+}
+
 namespace {
 
 ReportPageAnswer refusal(int status, const QString &message)
@@ -165,17 +177,12 @@ ReportPageAnswer answerReportPage(
     ReportPageView view;
     view.title = request->title.isEmpty() ? request->fileName : request->title;
     view.form = renderSelectionForm(stored->selectionPage, run ? posted : QMap<QString, QString>());
-    if (run && !services.run) {
-        view.message = QStringLiteral("Running reports is not available on this gateway.");
-    } else if (run) {
+    if (run) {
         ReportPageRequest verified = *request;
         verified.client = *client;
-        const QString reply = services.run(verified, fillPlaceholders(stored->source, posted));
-        if (reply.contains(QStringLiteral("[RESULT]")) && !reply.startsWith(QStringLiteral("Error")))
-            view.result =
-                reportOutputHtml(request->mode, format::readSectionText(QStringLiteral("RESULT"), reply));
-        else
-            view.message = reply.trimmed();
+        const ReportRun outcome = runStoredReport(verified, *stored, posted, services);
+        view.result = outcome.result;
+        view.message = outcome.message;
     }
     return {200, reportPageHtml(view)};
 }

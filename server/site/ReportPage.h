@@ -74,6 +74,16 @@ struct StoredReport
     QString selectionPage;
 };
 
+// The stored source run for a verified request with the posted values: the output for the
+// page (ReportPageView::result) or why there is none (ReportPageView::message).
+struct ReportRun
+{
+    QString result;
+    QString message;
+};
+ReportRun runStoredReport(const ReportPageRequest &verified, const StoredReport &stored,
+                          const QMap<QString, QString> &posted, const ReportPageServices &services);
+
 struct ReportPageAnswer
 {
     int status = 200;

@@ -3,9 +3,11 @@
 #include "server/core/AtomicFile.h"
 #include "server/core/Framing.h"
 #include "server/core/TextChecks.h"
+#include "server/site/FrameworkPage.h"
 #include "server/store/StoreRules.h"
 #include "src/format/Encoders.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 #include <QUrl>
@@ -284,19 +286,6 @@ QString Site::storeFiles(const QString &area, const QMap<QString, QString> &fiel
 QString Site::showUpload(const QString &area, const QMap<QString, QString> &query) const
 {
     bool ok = false;
-    if (query.contains(QStringLiteral("id"))) {
-        // The address carries the Base64 ID unescaped, so its "+" arrives decoded as a blank.
-        QString id = query.value(QStringLiteral("id"));
-        id.replace(QLatin1Char(' '), QLatin1Char('+'));
-        const qsizetype slash = id.indexOf(QLatin1Char('/'));
-        const QString folder = slash < 0 ? QString() : id.left(slash);
-        const QString stem = designFileStem(id.mid(slash + 1));
-        if (!isValidClientName(folder) || stem.isEmpty())
-            return {};
-        const QString text =
-            readFile(uploadFolder(area, folder) + QLatin1Char('/') + stem + QStringLiteral(".swf"), &ok);
-        return ok ? textPage(QStringLiteral("Web framework design"), text) : QString();
-    }
     const QString folder = query.value(QStringLiteral("qor_folder_model"));
     const QString name = query.value(QStringLiteral("qor_file_name"));
     if (!isValidClientName(folder) || !isSafePlainFileName(name))
@@ -306,22 +295,184 @@ QString Site::showUpload(const QString &area, const QMap<QString, QString> &quer
     return ok ? textPage(QStringLiteral("Report ") + name, source) : QString();
 }
 
+std::optional<StoredReport> Site::loadReport(const QString &area, const QString &folder,
+                                             const QString &name) const
+{
+    if (!isValidClientName(folder) || !isSafePlainFileName(name))
+        return std::nullopt;
+    const QString base = uploadFolder(area, folder) + QLatin1Char('/') + name;
+    bool sourceRead = false;
+    bool pageRead = false;
+    StoredReport stored{readFile(base + QStringLiteral(".abap"), &sourceRead),
+                        readFile(base + QStringLiteral(".selection.html"), &pageRead)};
+    if (!sourceRead || !pageRead)
+        return std::nullopt;
+    return stored;
+}
+
 ReportPageAnswer Site::reportPage(const QMap<QString, QString> &query, const QMap<QString, QString> &posted,
                                   bool run, const QString &peer) const
 {
-    const auto load = [this](const QString &folder, const QString &name) -> std::optional<StoredReport> {
-        if (!isValidClientName(folder) || !isSafePlainFileName(name))
-            return std::nullopt;
-        const QString base = uploadFolder(QStringLiteral("report"), folder) + QLatin1Char('/') + name;
-        bool sourceRead = false;
-        bool pageRead = false;
-        StoredReport stored{readFile(base + QStringLiteral(".abap"), &sourceRead),
-                            readFile(base + QStringLiteral(".selection.html"), &pageRead)};
-        if (!sourceRead || !pageRead)
-            return std::nullopt;
-        return stored;
+    const auto load = [this](const QString &folder, const QString &name) {
+        return loadReport(QStringLiteral("report"), folder, name);
     };
     return answerReportPage(readReportPageRequest(query), load, posted, run, peer, m_reportServices);
+}
+
+namespace {
+
+const QByteArray kHtml = "text/html; charset=utf-8";
+// Sign-in cookies go with every page of the framework and nowhere else.
+const QString kDesignCookiePath = QStringLiteral("/swf");
+
+HttpResponse designNotice(int status, const QString &title, const QString &text)
+{
+    return {status, kHtml, frameworkNoticePage(title, text).toUtf8(), {}, frameworkPageHeaders()};
+}
+
+HttpResponse frameworkPage(int status, const format::WebDesign &design, const FrameworkPageView &view)
+{
+    return {status, kHtml, frameworkPageHtml(design, view).toUtf8(), {}, frameworkPageHeaders()};
+}
+
+HttpResponse seeOther(const QString &address, const QByteArray &cookie)
+{
+    return {303, kHtml, QByteArray(), {}, {{"Location", address.toUtf8()}, {"Set-Cookie", cookie}}};
+}
+
+QString firstField(const QMap<QString, QString> &fields, std::initializer_list<const char *> names)
+{
+    for (const char *name : names)
+        if (!fields.value(QLatin1String(name)).isEmpty())
+            return fields.value(QLatin1String(name));
+    return {};
+}
+
+// The design's own HTML behind "&frame=home" or "&frame=N" (a custom HTML entry).
+HttpResponse designHtml(const format::WebDesign &design, const QString &frame)
+{
+    QString html;
+    if (frame == QLatin1String("home")) {
+        if (design.homeActive)
+            html = design.homeHtml;
+    } else {
+        bool isNumber = false;
+        const std::optional<MenuItem> item = menuItemAt(design, frame.toLongLong(&isNumber));
+        if (isNumber && item && item->kind == MenuItemKind::CustomHtml)
+            html = item->customHtml;
+    }
+    if (html.trimmed().isEmpty())
+        return designNotice(404, QStringLiteral("Not found"),
+                            QStringLiteral("This design has no such page."));
+    return {200, kHtml, html.toUtf8(), {}, designHtmlHeaders()};
+}
+
+} // namespace
+
+HttpResponse Site::designPage(const DesignPageRequest &request) const
+{
+    // The address carries the Base64 ID unescaped, so its "+" arrives decoded as a blank.
+    QString id = request.query.value(QStringLiteral("id"));
+    id.replace(QLatin1Char(' '), QLatin1Char('+'));
+    const qsizetype slash = id.indexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : id.left(slash).toUpper();
+    const QString designId = id.mid(slash + 1);
+    const QString stem = designFileStem(designId);
+    bool read = false;
+    const QString text = isValidClientName(folder) && !stem.isEmpty()
+                             ? readFile(uploadFolder(QStringLiteral("swf"), folder) + QLatin1Char('/') +
+                                            stem + QStringLiteral(".swf"),
+                                        &read)
+                             : QString();
+    if (!read)
+        return designNotice(404, QStringLiteral("Design not found"),
+                            QStringLiteral("No design is stored under this address."));
+    const format::WebDesignReading reading = format::readWebDesign(text);
+    if (!reading.ok())
+        return designNotice(500, QStringLiteral("Design cannot be shown"),
+                            QStringLiteral("The design stored under this address cannot be read (%1). "
+                                           "Upload it again from the designer.")
+                                .arg(reading.error));
+    const format::WebDesign &design = reading.design;
+
+    FrameworkPageView view;
+    view.address = designAddress(folder, designId);
+    if (request.query.contains(QStringLiteral("item"))) {
+        bool isNumber = false;
+        view.item = request.query.value(QStringLiteral("item")).toLongLong(&isNumber);
+        if (!isNumber || !menuItemAt(design, view.item))
+            return designNotice(404, QStringLiteral("Not found"),
+                                QStringLiteral("This design has no such entry."));
+    }
+    const QString here = view.item < 0 ? view.address : designItemAddress(view.address, view.item);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const std::optional<DesignVisitor> visitor = m_signIns.visitor(request.cookie, folder, stem, now);
+
+    if (request.query.contains(QStringLiteral("frame"))) {
+        if (!visitor)
+            return designNotice(403, QStringLiteral("Sign in first"),
+                                QStringLiteral("Sign in to this design to see its pages."));
+        return designHtml(design, request.query.value(QStringLiteral("frame")));
+    }
+    if (request.post && visitor && request.posted.contains(QStringLiteral("qor_sign_out")))
+        return seeOther(view.address, DesignSignIns::signOutCookie(folder, stem, kDesignCookiePath));
+    if (request.post && !visitor) {
+        const QString email = firstField(request.posted, {"username", "email", "qor_username", "qor_email"});
+        const QString password = firstField(request.posted, {"password", "qor_password"});
+        if (email.isEmpty() || password.isEmpty()) {
+            view.message = QStringLiteral("Enter your e-mail address and your password.");
+            return frameworkPage(403, design, view);
+        }
+        const std::optional<QString> client =
+            m_reportServices.signIn ? m_reportServices.signIn(email.trimmed(), password, request.peer)
+                                    : std::nullopt;
+        if (!client) {
+            view.message = QStringLiteral("Sign-in failed: the e-mail address or the password is wrong.");
+            return frameworkPage(403, design, view);
+        }
+        if (client->compare(folder, Qt::CaseInsensitive) != 0) {
+            view.message =
+                QStringLiteral("This account belongs to another client: it cannot open this design.");
+            return frameworkPage(403, design, view);
+        }
+        return seeOther(
+            here, m_signIns.signInCookie(folder, stem, {*client, email.trimmed()}, kDesignCookiePath, now));
+    }
+    if (!visitor)
+        return frameworkPage(200, design, view);
+
+    view.signedInAs = visitor->email;
+    const MenuItem item = menuItemAt(design, view.item).value_or(MenuItem{});
+    if (view.item < 0 || item.kind != MenuItemKind::QorAbap) {
+        view.content = itemContentHtml(design, view.address, view.item);
+        return frameworkPage(200, design, view);
+    }
+    ReportPageView report;
+    report.title = item.caption;
+    const std::optional<StoredReport> stored = loadReport(QStringLiteral("swf"), folder, item.source);
+    if (!stored) {
+        report.message =
+            QStringLiteral("The report %1 has not been uploaded to this framework yet.").arg(item.source);
+    } else {
+        report.form = renderSelectionForm(stored->selectionPage,
+                                          request.post ? request.posted : QMap<QString, QString>());
+        if (request.post) {
+            ReportPageRequest run;
+            // A design without a token of its own runs on the gateway's first SAP system.
+            run.token = design.token.trimmed().isEmpty() ? QStringLiteral("default") : design.token.trimmed();
+            run.folder = folder;
+            run.fileName = item.source;
+            run.title = item.caption;
+            run.mode = item.output;
+            run.client = visitor->client;
+            run.email = visitor->email;
+            const ReportRun outcome = runStoredReport(run, *stored, request.posted, m_reportServices);
+            report.result = outcome.result;
+            report.message = outcome.message;
+        }
+    }
+    view.content = reportItemHtml(here, report);
+    return frameworkPage(200, design, view);
 }
 
 } // namespace kivo::server

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/core/HttpMessage.h"
+#include "server/site/DesignSignIn.h"
 #include "server/site/ReportPage.h"
 
 #include <QByteArray>
@@ -21,6 +23,16 @@ struct SiteSettings
 };
 
 enum class SitePage { Defaults, Version, Home };
+
+// A request for the pages of a design under the web-framework address ("swf/?id=FOLDER/ID").
+struct DesignPageRequest
+{
+    QMap<QString, QString> query;
+    QMap<QString, QString> posted = {}; // the form of a POST
+    bool post = false;
+    QByteArray cookie = {}; // the Cookie header
+    QString peer = {};
+};
 
 // The product web site and the upload pages of the report-page and web-framework servers.
 // Texts are rendered from the templates in <share>/site/, with the site's own address (e.g.
@@ -45,9 +57,14 @@ public:
     void setReportPageServices(ReportPageServices services) { m_reportServices = std::move(services); }
     ReportPageAnswer reportPage(const QMap<QString, QString> &query, const QMap<QString, QString> &posted,
                                 bool run, const QString &peer) const;
-    // The page behind "<area>/?id=FOLDER/ID" (designs) or "?qor_folder_model=…&qor_file_name=…"
-    // (report pages): the stored upload, shown as text. Empty when there is none.
+    // The page behind "?qor_folder_model=…&qor_file_name=…": the stored report source, shown
+    // as text. Empty when there is none.
     QString showUpload(const QString &area, const QMap<QString, QString> &query) const;
+
+    // The stored design behind "swf/?id=FOLDER/ID": its sign-in page for visitors of other
+    // clients and strangers; for an account of the design's client its menu and pages
+    // ("&item=N" an entry, "&frame=home|N" the design's own HTML, run in an origin of its own).
+    HttpResponse designPage(const DesignPageRequest &request) const;
 
     // Fields of an url-encoded form ("+" is a blank, %XX a byte; UTF-8).
     static QMap<QString, QString> parseForm(const QByteArray &body);
@@ -73,9 +90,12 @@ private:
     QString gatewayHostFor(const QString &siteUrl) const;
 
     QString storeFiles(const QString &area, const QMap<QString, QString> &fields) const;
+    std::optional<StoredReport> loadReport(const QString &area, const QString &folder,
+                                           const QString &name) const;
 
     SiteSettings m_settings;
     ReportPageServices m_reportServices;
+    DesignSignIns m_signIns;
     mutable std::mutex m_cacheMutex;
     mutable QHash<QString, Rendered> m_cache; // key: page and site address
 };

@@ -103,6 +103,9 @@ HttpResponse siteResponse(const Site &site, const QString &shareFolder, const QS
                 fields, post ? Site::parseForm(request.body) : QMap<QString, QString>(), post, request.peer);
             return {answer.status, kHtml, answer.html.toUtf8()};
         }
+        if (m.captured(1) == QLatin1String("swf") && fields.contains(QStringLiteral("id")))
+            return site.designPage({fields, post ? Site::parseForm(request.body) : QMap<QString, QString>(),
+                                    post, request.cookie, request.peer});
         if (post)
             fields.insert(Site::parseForm(request.body));
         const QString page = site.showUpload(m.captured(1), fields);

@@ -275,7 +275,7 @@ TEST_F(GatewayEndToEnd, ReportAndDesignUploadPagesStoreLargeFormsPerFolder)
 {
     const QString upload = gw().siteUrl() + QStringLiteral("swf/lib/write_file_model.php");
     // Bigger than the 8 KiB an url-encoded body may have before HTTP libraries refuse it.
-    const QString design = QStringLiteral("[SWF-DESIGNER]\r\n") + QString(20000, u'x') +
+    const QString design = QStringLiteral("[SWF-DESIGNER]\r\nlayout-1\r\n") + QString(20000, u'x') +
                            QStringLiteral("\r\n[END-SWF-DESIGNER]\r\n");
     const QString id =
         QString::fromLatin1(QByteArray("demo@kivo.example_SHOP?>").toBase64()); // holds "/" and "+"

@@ -125,9 +125,7 @@ TEST_F(SiteTest, UploadsAreStoredPerFolderOrAnsweredWithFailed)
     QFile stored(dir.path() + QStringLiteral("/site/swf/DEMO/a-b_c=.swf"));
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_EQ(stored.readAll(), QByteArray("[SWF-DESIGNER]\r\n"));
-    EXPECT_TRUE(
-        site.showUpload(QStringLiteral("swf"), {{QStringLiteral("id"), QStringLiteral("DEMO/a+b/c=")}})
-            .contains(QStringLiteral("[SWF-DESIGNER]")));
+    EXPECT_EQ(site.designPage({{{QStringLiteral("id"), QStringLiteral("DEMO/a+b/c=")}}}).status, 200);
 
     const QByteArray report = "qor_hostname=pc&qor_folder=DEMO&qor_file_name=ZREP&abap=test&sourcecode=" +
                               QByteArray("REPORT ZREP.").toBase64().toPercentEncoding() +
