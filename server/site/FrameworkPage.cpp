@@ -125,7 +125,7 @@ span.swf_logo{font-weight:bold}
 QString plainSignInForm(const QString &address)
 {
     return QStringLiteral(
-               "<form method=\"post\" action=\"%1\" class=\"swf_login_form\">\r\n"
+               "<h2>Sign in</h2>\r\n<form method=\"post\" action=\"%1\" class=\"swf_login_form\">\r\n"
                "<p><label>E-mail <input type=\"text\" name=\"username\" id=\"qor_email\" "
                "autocomplete=\"username\"></label></p>\r\n"
                "<p><label>Password <input type=\"password\" name=\"password\" id=\"qor_password\" "
