@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <array>
+
 #include <sys/stat.h>
 
 namespace kivo::server {
@@ -340,6 +342,10 @@ HttpResponse seeOther(const QString &address, const QByteArray &cookie)
     return {303, kHtml, QByteArray(), {}, {{"Location", address.toUtf8()}, {"Set-Cookie", cookie}}};
 }
 
+// What a sign-in form may call its fields: the defaults file's login page says "username".
+const std::array<const char *, 6> kSignInFields = {"username",  "email",    "qor_username",
+                                                   "qor_email", "password", "qor_password"};
+
 QString firstField(const QMap<QString, QString> &fields, std::initializer_list<const char *> names)
 {
     for (const char *name : names)
@@ -416,7 +422,10 @@ HttpResponse Site::designPage(const DesignPageRequest &request) const
     }
     if (request.post && visitor && request.posted.contains(QStringLiteral("qor_sign_out")))
         return seeOther(view.address, DesignSignIns::signOutCookie(folder, stem, kDesignCookiePath));
-    if (request.post && !visitor) {
+    const bool signingIn = std::any_of(kSignInFields.cbegin(), kSignInFields.cend(), [&](const char *name) {
+        return request.posted.contains(QLatin1String(name));
+    });
+    if (request.post && !visitor && signingIn) {
         const QString email = firstField(request.posted, {"username", "email", "qor_username", "qor_email"});
         const QString password = firstField(request.posted, {"password", "qor_password"});
         if (email.isEmpty() || password.isEmpty()) {

@@ -233,6 +233,8 @@ TEST_F(FrameworkSite, SignInOpensTheMenuAndTheHomePageOfThatDesignOnly)
     EXPECT_FALSE(body(first).contains(QStringLiteral("Orders")));
     EXPECT_TRUE(header(first, "Content-Security-Policy").contains("script-src 'none'"));
     EXPECT_EQ(get(id, {}, {{QStringLiteral("frame"), QStringLiteral("home")}}).status, 403);
+    // The workbench fetches pages with an empty form: that is no sign-in attempt.
+    EXPECT_EQ(post(id, {}).status, 200);
 
     const struct
     {
