@@ -3,6 +3,7 @@
 #include "src/backup/BackupScreenParts.h"
 #include "src/session/Session.h"
 #include "src/ui/CodeEditor.h"
+#include "src/ui/SourceFindDialog.h"
 #include "src/ui/TextTableView.h"
 #include "src/ui/Widgets.h"
 
@@ -142,6 +143,7 @@ TfrmSAPTools_ABAP_Editor1::TfrmSAPTools_ABAP_Editor1(Session &session, QWidget *
 {
     setObjectName(QStringLiteral("fSAPTools_ABAP_Editor1"));
     setWindowTitle(QStringLiteral("ABAP Editor"));
+    FindDialog1 = new SourceFindDialog(session.prompter(), this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
@@ -253,13 +255,10 @@ QWidget *TfrmSAPTools_ABAP_Editor1::buildSourcePage()
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    mEditor = named(new CodeEditor(CodeEditor::Language::Abap, page), "mEditor");
-    mEditor->setReadOnlyView(true);
+    mEditor = sourceView(page, "mEditor");
     StatusPanel0 = named(new QLabel(page), "StatusPanel0");
     layout->addWidget(mEditor, 1);
     layout->addWidget(StatusPanel0);
-    connect(mEditor, &CodeEditor::caretMoved, this,
-            [this](int line, int column) { showCaret(line, column); });
     showCaret(1, 1);
     return page;
 }
@@ -309,10 +308,7 @@ QWidget *TfrmSAPTools_ABAP_Editor1::buildScreenPage()
     elementsLayout->addWidget(pScreenElement);
     pcScreen->addTab(elements, QStringLiteral("Element List"));
 
-    mFlowLogic = named(new CodeEditor(CodeEditor::Language::Abap), "mFlowLogic");
-    mFlowLogic->setReadOnlyView(true);
-    connect(mFlowLogic, &CodeEditor::caretMoved, this,
-            [this](int line, int column) { showCaret(line, column); });
+    mFlowLogic = sourceView(nullptr, "mFlowLogic");
     pcScreen->addTab(mFlowLogic, QStringLiteral("Flow Logic"));
     layout->addWidget(pcScreen, 1);
     return page;
@@ -379,6 +375,16 @@ QWidget *TfrmSAPTools_ABAP_Editor1::buildFindResult()
     sgFindResult->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(sgFindResult, 1);
     return panel;
+}
+
+// A read-only ABAP view: its caret in the status bar, Ctrl+F for the find dialog.
+CodeEditor *TfrmSAPTools_ABAP_Editor1::sourceView(QWidget *parent, const char *name)
+{
+    auto *view = named(new CodeEditor(CodeEditor::Language::Abap, parent), name);
+    view->setReadOnlyView(true);
+    connect(view, &CodeEditor::caretMoved, this, [this](int line, int column) { showCaret(line, column); });
+    installFindShortcut(view, FindDialog1);
+    return view;
 }
 
 double TfrmSAPTools_ABAP_Editor1::scale() const

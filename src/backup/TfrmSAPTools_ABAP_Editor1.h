@@ -18,6 +18,7 @@ namespace kivo {
 
 class CodeEditor;
 class Session;
+class SourceFindDialog;
 class TextTableView;
 
 // A header button that shows or hides the widget below it.
@@ -99,6 +100,7 @@ public:
     QLineEdit *eFind = nullptr;
     QPushButton *bFind = nullptr;
     QCheckBox *cbZYProgram = nullptr;
+    SourceFindDialog *FindDialog1 = nullptr; // Ctrl+F in either source view
 
     // --- state ----------------------------------------------------------------------------
     const format::TransferText &transferText() const { return m_text; }
@@ -138,6 +140,7 @@ private:
     // Searches the node's text; with a hit, opens the first row.
     void searchAndOpenFirst(const QString &text);
     void showCaret(int line, int column);
+    CodeEditor *sourceView(QWidget *parent, const char *name);
     double scale() const;
 
     Session &m_session;

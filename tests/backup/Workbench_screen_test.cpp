@@ -1,13 +1,17 @@
 // The object workbench on the demo transfer text: tree, pages, search and hits.
 #include "src/backup/TfrmSAPTools_ABAP_Editor1.h"
 #include "src/ui/CodeEditor.h"
+#include "src/ui/SourceFindDialog.h"
 #include "src/ui/TextTableView.h"
 #include "tests/support/SessionFixture.h"
 #include "tests/support/TransferFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -150,6 +154,45 @@ TEST_F(Workbench, ATableShowsItsFieldsAndIsSearched)
     EXPECT_EQ(fields.text(1, 0), QStringLiteral("1"));
     EXPECT_EQ(fields.text(1, 1), QStringLiteral("KEY"));
     EXPECT_EQ(bench.eFind->text(), QStringLiteral("ZKIVO_T2"));
+}
+
+TEST_F(Workbench, CtrlFFindsInTheViewItWasPressedIn)
+{
+    bench.show();
+    QApplication::setActiveWindow(&bench);
+    SourceFindDialog &find = *bench.FindDialog1;
+    const auto step = [&](const QString &word) {
+        find.eFindText->setText(word);
+        find.bFindNext->click();
+    };
+
+    bench.mEditor->setFocus();
+    QTest::keyClick(bench.mEditor, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(find.isVisible());
+    EXPECT_EQ(find.editor(), bench.mEditor);
+    // Case ignored; the next search goes on after the hit; past the last one it says so.
+    step(QStringLiteral("ZKIVO_DEMO_"));
+    EXPECT_EQ(bench.mEditor->selectedText(), QStringLiteral("zkivo_demo_"));
+    EXPECT_EQ(bench.mEditor->caretLine(), 2);
+    step(QStringLiteral("ZKIVO_DEMO_"));
+    EXPECT_EQ(bench.mEditor->caretLine(), 3);
+    step(QStringLiteral("ZKIVO_DEMO_"));
+    EXPECT_EQ(fx.prompter.errors,
+              QStringList{QStringLiteral("There are no further occurences of \"ZKIVO_DEMO_\" in Memo1.")});
+
+    // Ctrl+F in the flow logic searches the flow logic, from its top.
+    bench.GenerateScreen(QStringLiteral("0100"));
+    bench.pcObject->setCurrentIndex(TfrmSAPTools_ABAP_Editor1::ScreenPage);
+    bench.pcScreen->setCurrentIndex(2);
+    bench.mFlowLogic->setFocus();
+    QTest::keyClick(bench.mFlowLogic, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(find.editor(), bench.mFlowLogic);
+    step(QStringLiteral("module"));
+    EXPECT_EQ(bench.mFlowLogic->caretLine(), 2);
+    // Ctrl+F again starts at the top: a miss there is "not found", not "no further".
+    QTest::keyClick(bench.mFlowLogic, Qt::Key_F, Qt::ControlModifier);
+    step(QStringLiteral("zkivo_demo_top"));
+    EXPECT_EQ(fx.prompter.errors.last(), QStringLiteral("Could not find \"zkivo_demo_top\" in Text."));
 }
 
 } // namespace
