@@ -174,6 +174,16 @@ TextTableView *programGrid(QWidget *parent, double scale, int columns, const QLi
     return grid;
 }
 
+void widenColumnToContents(TextTableView *grid, int column)
+{
+    const int width = grid->columnWidth(column);
+    if (width == 0 || grid->isColumnHidden(column))
+        return;
+    grid->resizeColumnToContents(column);
+    if (grid->columnWidth(column) < width)
+        grid->setColumnWidth(column, width);
+}
+
 void connectRowChoice(TextTableView *grid, QObject *context, std::function<void(int row)> choose,
                       std::function<void(int row)> open)
 {

@@ -82,6 +82,10 @@ void showGridRows(TextTableView *view, double scale, const GridShape &shape, con
 // Tab leaves it for the next control, Ctrl+C copies; the nine program headers.
 TextTableView *programGrid(QWidget *parent, double scale, int columns, const QList<int> &units);
 
+// Widens `column` to its widest text when that is wider than the column; a column set narrower
+// by nobody but its contents is never made narrower, and a hidden one stays hidden.
+void widenColumnToContents(TextTableView *grid, int column);
+
 // A click on a row, or moving onto it with the keyboard, calls `choose`; a double click `open`.
 void connectRowChoice(TextTableView *grid, QObject *context, std::function<void(int row)> choose,
                       std::function<void(int row)> open);

@@ -215,6 +215,7 @@ void TfrmSAPBackup_ABAP_Program1::showPrograms(const QList<format::AbapListRecor
         for (int i = 0; i < records.size(); ++i)
             grid.setRow(i + 1, gridRow(records.at(i)));
     });
+    widenColumnToContents(sg0, Name);
     eABAPProgramName->clear();
     lbRowCount->setText(rowCountText(int(records.size())));
 }

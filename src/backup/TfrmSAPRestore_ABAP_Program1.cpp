@@ -261,6 +261,7 @@ void TfrmSAPRestore_ABAP_Program1::showLines(const QStringList &lines)
         if (lines.isEmpty())
             grid.setRowCount(1);
     });
+    widenColumnToContents(sg0, backup::ProgramColumn::Name);
     showRowCount();
 }
 

@@ -156,6 +156,9 @@ TfrmSAPTools_ABAP_Editor1::TfrmSAPTools_ABAP_Editor1(Session &session, QWidget *
     leftLayout->addWidget(new QLabel(QStringLiteral("Object"), left));
     trObjectTree = named(new QTreeWidget(left), "trObjectTree");
     trObjectTree->setHeaderHidden(true);
+    // Long include and function names scroll sideways instead of being cut short.
+    trObjectTree->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    trObjectTree->header()->setStretchLastSection(false);
     leftLayout->addWidget(trObjectTree, 1);
     pTitles = named(new CollapsiblePanel(QStringLiteral("Titles"), buildTitles(), left), "pTitles");
     pAttributes =
@@ -175,7 +178,7 @@ TfrmSAPTools_ABAP_Editor1::TfrmSAPTools_ABAP_Editor1(Session &session, QWidget *
     horizontal->addWidget(pcObject);
     horizontal->setStretchFactor(0, 1);
     horizontal->setStretchFactor(1, 3);
-    horizontal->setSizes({180, 540}); // room for include and screen names in the tree
+    horizontal->setSizes({210, 510}); // room for include and screen names in the tree
 
     pFindResult = named(new CollapsiblePanel(QStringLiteral("Find Result"), buildFindResult(), vertical),
                         "pFindResult");
@@ -409,6 +412,7 @@ QTreeWidgetItem *TfrmSAPTools_ABAP_Editor1::addTreeNode(QTreeWidgetItem *parent,
 {
     auto *item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(trObjectTree);
     item->setText(0, text);
+    item->setToolTip(0, text);
     return item;
 }
 
@@ -556,6 +560,7 @@ void TfrmSAPTools_ABAP_Editor1::SearchText(const QString &word)
          {40, 90, 150, 500},
          {QStringLiteral("Line"), QStringLiteral("ID"), QStringLiteral("Object"), QStringLiteral("Text")}},
         rows);
+    widenColumnToContents(sgFindResult, 2); // object names longer than the column
     pFindResult->setExpanded(true);
 }
 
