@@ -101,6 +101,8 @@ void TfrmETLMapping1::buildFieldMappingArea()
 
     auto *setup = new QGroupBox(QStringLiteral("Setup"), targetBox);
     auto *setupLayout = new QFormLayout(setup);
+    // Small numbers and a short choice: fields as wide as their content, not the whole box.
+    setupLayout->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     cbProcessType = named(new QComboBox(setup), "cbProcessType");
     cbProcessType->addItems({QStringLiteral("Delete->Insert"), QStringLiteral("Insert->Update")});
     eMaxRow = named(new QSpinBox(setup), "eMaxRow");
