@@ -10,6 +10,7 @@
 #include "src/outbound/TfrmSAPOutbound1.h"
 #include "src/session/Session.h"
 #include "src/sql/TfrmSQLSource1.h"
+#include "src/webdesigner/TfrmSWFDesigner1.h"
 
 namespace kivo {
 
@@ -36,6 +37,7 @@ void registerTools(CommandTable &table)
     table.add(QStringLiteral("ETL_SAP_TO_DB"), toolEntry<TfrmSAPOutbound1>([](TfrmSAPOutbound1 &s) {
                   s.session().prompter().info(QStringLiteral("Under Developement"));
               }));
+    table.add(QStringLiteral("SWF_DESIGNER"), toolEntry<TfrmSWFDesigner1>());
 }
 
 } // namespace kivo

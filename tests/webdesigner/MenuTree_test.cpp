@@ -74,25 +74,55 @@ TEST(MenuTree, CommandsOnShapes)
         {"the first item is never indented", "A:0 B:0", Command::Indent, "A", "A:0 B:0", {}, "A"},
         {"indent under the own parent does nothing", "A:0 B:1", Command::Indent, "B", "A:0 B:1", {}, "B"},
         {"indent of a first child does nothing", "A:0 B:1 C:1", Command::Indent, "B", "A:0 B:1 C:1", {}, "B"},
-        {"outdent to the end of the parent's level", "A:0 B:1 C:1 D:0", Command::Outdent, "B",
-         "A:0 C:1 D:0 B:0", {}, "B"},
-        {"outdent of an only child goes after the later top-level items", "A:0 B:1 C:0 D:0", Command::Outdent,
-         "B", "A:0 C:0 D:0 B:0", {}, "B"},
+        {"outdent to the end of the parent's level",
+         "A:0 B:1 C:1 D:0",
+         Command::Outdent,
+         "B",
+         "A:0 C:1 D:0 B:0",
+         {},
+         "B"},
+        {"outdent of an only child goes after the later top-level items",
+         "A:0 B:1 C:0 D:0",
+         Command::Outdent,
+         "B",
+         "A:0 C:0 D:0 B:0",
+         {},
+         "B"},
         {"outdent one level only", "A:0 B:1 C:2 D:1", Command::Outdent, "C", "A:0 B:1 D:1 C:1", {}, "C"},
         {"outdent of a top-level item", "A:0 B:0", Command::Outdent, "B", "A:0 B:0", fullyOut, "B"},
         {"outdent of the first item says nothing", "A:0 B:0", Command::Outdent, "A", "A:0 B:0", {}, "A"},
         {"move up in front of the sibling", "A:0 B:0 C:0", Command::MoveUp, "C", "A:0 C:0 B:0", {}, "C"},
-        {"move up takes the level of the item above", "A:0 B:1 C:0", Command::MoveUp, "C", "A:0 C:1 B:1", {},
+        {"move up takes the level of the item above",
+         "A:0 B:1 C:0",
+         Command::MoveUp,
+         "C",
+         "A:0 C:1 B:1",
+         {},
          "C"},
         {"move up out of the parent", "A:0 B:1", Command::MoveUp, "B", "B:0 A:0", {}, "B"},
         {"move up of the first item", "A:0 B:0", Command::MoveUp, "A", "A:0 B:0", {}, "A"},
-        {"move down in front of the item two below", "A:0 B:0 C:0 D:0", Command::MoveDown, "A",
-         "B:0 A:0 C:0 D:0", {}, "A"},
+        {"move down in front of the item two below",
+         "A:0 B:0 C:0 D:0",
+         Command::MoveDown,
+         "A",
+         "B:0 A:0 C:0 D:0",
+         {},
+         "A"},
         {"move down of the last item", "A:0 B:0", Command::MoveDown, "B", "A:0 B:0", {}, "B"},
-        {"move down of the last but one moves the last up", "A:0 B:0 C:0", Command::MoveDown, "B",
-         "A:0 C:0 B:0", {}, "B"},
-        {"move down into the own children does nothing", "A:0 B:1 C:1 D:0", Command::MoveDown, "A",
-         "A:0 B:1 C:1 D:0", {}, "A"},
+        {"move down of the last but one moves the last up",
+         "A:0 B:0 C:0",
+         Command::MoveDown,
+         "B",
+         "A:0 C:0 B:0",
+         {},
+         "B"},
+        {"move down into the own children does nothing",
+         "A:0 B:1 C:1 D:0",
+         Command::MoveDown,
+         "A",
+         "A:0 B:1 C:1 D:0",
+         {},
+         "A"},
         {"delete a group with its children", "A:0 B:0 C:1 D:2 E:0", Command::Delete, "B", "A:0 E:0", {}, "A"},
         {"delete the first item selects nothing", "A:0 B:0", Command::Delete, "A", "B:0", {}, ""},
     };
@@ -112,8 +142,8 @@ TEST(MenuTree, CommandsNeedASelection)
 {
     MenuTree empty;
     MenuTree tree = treeOf(QStringLiteral("A:0"));
-    for (const Command command : {Command::Indent, Command::Outdent, Command::MoveUp, Command::MoveDown,
-                                  Command::Delete}) {
+    for (const Command command :
+         {Command::Indent, Command::Outdent, Command::MoveUp, Command::MoveDown, Command::Delete}) {
         EXPECT_EQ(run(empty, command, noMenuNode).message, QStringLiteral("There are no items in the list!"));
         EXPECT_EQ(run(tree, command, noMenuNode).message, QStringLiteral("You must select an item!"));
     }
@@ -139,12 +169,14 @@ TEST(MenuTree, AddsGroupsAndItemsWithCountedNamesAndTheirDataLists)
 
     const QStringList groupData = tree.data(group.select);
     ASSERT_EQ(groupData.size(), 13);
-    EXPECT_EQ(groupData.mid(0, 4), (QStringList{QStringLiteral("0"), QString(), QStringLiteral("[abap_source_name]"),
-                                                 QStringLiteral("html")}));
+    EXPECT_EQ(groupData.mid(0, 4),
+              (QStringList{QStringLiteral("0"), QString(), QStringLiteral("[abap_source_name]"),
+                           QStringLiteral("html")}));
     const QString url = kivo::format::decodeBase64Passes(groupData.at(4), 0);
     for (const char *part : {"[address]", "[port]", "<page>"})
         EXPECT_TRUE(url.contains(QLatin1String(part))) << part;
-    EXPECT_EQ(kivo::format::decodeBase64Passes(groupData.at(5), 0), QStringLiteral("<h1>Any HTML or PHP Code</h1>"));
+    EXPECT_EQ(kivo::format::decodeBase64Passes(groupData.at(5), 0),
+              QStringLiteral("<h1>Any HTML or PHP Code</h1>"));
     EXPECT_EQ(groupData.at(6), QStringLiteral("0"));
     const QStringList itemData = tree.data(item.select);
     ASSERT_EQ(itemData.size(), 11);
@@ -169,7 +201,8 @@ TEST(MenuTree, DropOnItemInFrontAndOnEmptySpace)
     };
     for (const auto &c : cases) {
         MenuTree tree = treeOf(QStringLiteral("A:0 B:1 C:2 D:0"));
-        tree.drop(named(tree, QString::fromLatin1(c.dragged)), named(tree, QString::fromLatin1(c.target)), c.where);
+        tree.drop(named(tree, QString::fromLatin1(c.dragged)), named(tree, QString::fromLatin1(c.target)),
+                  c.where);
         EXPECT_EQ(shapeOf(tree), QString::fromLatin1(c.after)) << c.what;
     }
 }
@@ -177,8 +210,12 @@ TEST(MenuTree, DropOnItemInFrontAndOnEmptySpace)
 TEST(MenuTree, ItemPanelFromAndToTheDataList)
 {
     // An older six-field line: the hide flag clear, the page ID empty.
-    const QStringList old{QStringLiteral("1"), kivo::format::encodeBase64Passes(QStringLiteral("Hint ä"), 0),
-                          QStringLiteral("ZREPORT"), QStringLiteral("text"), QString(), QString()};
+    const QStringList old{QStringLiteral("1"),
+                          kivo::format::encodeBase64Passes(QStringLiteral("Hint ä"), 0),
+                          QStringLiteral("ZREPORT"),
+                          QStringLiteral("text"),
+                          QString(),
+                          QString()};
     const MenuItemPanel panel = readItemPanel(old);
     EXPECT_EQ(panel, (MenuItemPanel{1, QStringLiteral("Hint ä"), QStringLiteral("ZREPORT"), false, QString(),
                                     QString(), false, QString()}));
