@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QSaveFile>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -271,7 +272,17 @@ QWidget *TfrmSWFDesigner1::buildMenuPage()
     bMoveDown->setToolTip(QStringLiteral("Move down"));
     for (QPushButton *b : {bAddGroup, bAddItem, Button3})
         commands->addWidget(b);
-    for (QPushButton *b : {bInDent, bOutDent, bMoveUp, bMoveDown}) {
+    const std::pair<QPushButton *, QStyle::StandardPixmap> arrows[] = {{bInDent, QStyle::SP_ArrowRight},
+                                                                       {bOutDent, QStyle::SP_ArrowLeft},
+                                                                       {bMoveUp, QStyle::SP_ArrowUp},
+                                                                       {bMoveDown, QStyle::SP_ArrowDown}};
+    for (const auto &[b, arrow] : arrows) {
+        // Where no font has the arrow characters, the style's arrows stand in for them.
+        if (!b->fontMetrics().inFontUcs4(b->text().toUcs4().value(0))) {
+            b->setAccessibleName(b->text());
+            b->setText(QString());
+            b->setIcon(style()->standardIcon(arrow));
+        }
         b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 16);
         commands->addWidget(b);
     }
@@ -281,7 +292,10 @@ QWidget *TfrmSWFDesigner1::buildMenuPage()
     treeLayout->addWidget(trMenu, 1);
 
     auto *panel = named(new QWidget(split), "pMenuItem");
-    auto *form = new QFormLayout(panel);
+    auto *panelLayout = new QVBoxLayout(panel);
+    auto *form = new QFormLayout;
+    panelLayout->addLayout(form);
+    panelLayout->addStretch(1);
     eMenu = lineEdit(panel, "eMenu", kFieldLength);
     form->addRow(QStringLiteral("Title"), eMenu);
     cbMenuHide = named(new QCheckBox(QStringLiteral("Hide"), panel), "cbMenuHide");
@@ -362,8 +376,11 @@ QWidget *TfrmSWFDesigner1::buildMenuPage()
             trMenuClick();
     });
     connect(trMenu, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item) {
-        if (!m_mirroring)
-            m_menu.setCaption(nodeOf(item), item->text(0));
+        if (m_mirroring)
+            return;
+        m_menu.setCaption(nodeOf(item), item->text(0));
+        if (nodeOf(item) == selectedItem())
+            eMenu->setText(item->text(0));
     });
     connect(trMenu, &MenuTreeWidget::dropRequested, this,
             [this](MenuNodeId dragged, MenuNodeId target, MenuDrop where) {
