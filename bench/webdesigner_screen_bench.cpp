@@ -118,7 +118,8 @@ BENCHMARK(BM_ScreenIndentAndOutdent)->Unit(benchmark::kMillisecond);
 
 void BM_TreeLogicMoveDownAndUp(benchmark::State &state)
 {
-    webdesigner::MenuTree tree = webdesigner::MenuTree::fromEntries(format::readWebDesign(designText()).design.menu);
+    webdesigner::MenuTree tree =
+        webdesigner::MenuTree::fromEntries(format::readWebDesign(designText()).design.menu);
     const webdesigner::MenuNodeId item = tree.displayOrder().at(kItems / 2 + 2);
     for (auto _ : state) {
         tree.moveDown(item);
