@@ -4,7 +4,7 @@
 //
 // Without arguments it runs the Google Benchmark cases on generated gateway replies. With
 // --sql-url (scripts/bench-sql) it runs one Test Run against a real gateway and prints one JSON
-// line {"run_to_painted_ms": N, "peak_rss_kb": N, "records": N}.
+// line {"run_to_painted_ms": N, "peak_rss_kb": N, "rss_before_kb": N, "records": N}.
 #include "src/gateway/CurlTransport.h"
 #include "src/session/Session.h"
 #include "src/sql/SqlResult.h"
@@ -15,6 +15,7 @@
 #include "tests/support/ScriptedPrompter.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -181,6 +182,26 @@ void BM_Search_1M_x_10(benchmark::State &state)
         bench.search(QStringLiteral("4900999999")); // one hit, in the last record
 }
 
+// Copy of the whole 1 000 000 x 10 grid (Ctrl+A, Copy): the time the window is held (ui_ms) and
+// the time until the text is on the clipboard.
+void BM_CopyAll_1M_x_10(benchmark::State &state)
+{
+    test::FakeTransport transport;
+    transport.defaultBody = longReply();
+    Workbench bench(transport);
+    bench.runToPaint();
+    bench.screen->StringGrid1->selectAll();
+    double heldMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer held;
+        held.start();
+        bench.screen->bCopyClick(false);
+        heldMs = double(held.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(QApplication::clipboard()->text().size());
+    }
+    state.counters["ui_ms"] = heldMs;
+}
+
 // What the shown result costs: resident memory grown by a Test Run of 1 000 000 x 10 against
 // the reply's size, with the reply itself handed over by the transport (as curl's would be).
 void BM_Memory_1M_x_10(benchmark::State &state)
@@ -208,6 +229,7 @@ BENCHMARK(BM_RunToPaint_100k_x_20)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_RunToPaint_1M_x_10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ScrollToEnd_1M_x_10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search_1M_x_10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CopyAll_1M_x_10)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Memory_1M_x_10)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One Test Run against a real gateway, as scripts/bench-sql calls it.
@@ -224,6 +246,9 @@ int runAgainstGateway(const QCommandLineParser &args)
     bench.screen->mEditor->setSourceText(args.value(QStringLiteral("statement")));
     bench.screen->eSeparator->setText(args.value(QStringLiteral("separator")));
     QApplication::processEvents();
+    // What the workbench holds before the run (Qt, fonts, the screen): the result's cost is the
+    // peak above it.
+    const long before = statusKiB("VmRSS:");
     QElapsedTimer clock;
     clock.start();
     bench.runToPaint();
@@ -234,8 +259,9 @@ int runAgainstGateway(const QCommandLineParser &args)
                      qPrintable(bench.prompter.messages.join(u' ')));
         return 1;
     }
-    std::printf("{\"run_to_painted_ms\": %lld, \"peak_rss_kb\": %ld, \"records\": %d}\n", elapsed,
-                statusKiB("VmHWM:"), reply->recordCount());
+    std::printf("{\"run_to_painted_ms\": %lld, \"peak_rss_kb\": %ld, \"rss_before_kb\": %ld, "
+                "\"records\": %d}\n",
+                elapsed, statusKiB("VmHWM:"), before, reply->recordCount());
     return 0;
 }
 

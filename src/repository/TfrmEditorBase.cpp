@@ -1,10 +1,13 @@
 #include "src/repository/TfrmEditorBase.h"
 
 #include "src/repository/RepositoryDialogsQt.h"
+#include "src/session/BackgroundTasks.h"
 #include "src/session/Session.h"
+#include "src/ui/BusyIndicator.h"
 #include "src/ui/Widgets.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
@@ -360,7 +363,25 @@ void TfrmEditorBase::closeScreen()
 void TfrmEditorBase::bCloseClick()
 {
     m_closed = true;
+    if (m_repositoryRequests)
+        m_repositoryRequests->cancelAll();
     ToolScreen::bCloseClick();
+}
+
+void TfrmEditorBase::closeEvent(QCloseEvent *event)
+{
+    if (m_repositoryRequests)
+        m_repositoryRequests->cancelAll();
+    ToolScreen::closeEvent(event);
+}
+
+BackgroundTasks &TfrmEditorBase::repositoryRequests()
+{
+    if (!m_repositoryRequests) {
+        m_repositoryRequests = new BackgroundTasks(session().tasks(), this);
+        new BusyIndicator(pMain(), *m_repositoryRequests, BusyIndicator::Controls::Disable);
+    }
+    return *m_repositoryRequests;
 }
 
 } // namespace kivo

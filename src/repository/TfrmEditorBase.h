@@ -66,6 +66,10 @@ public:
 
     void bCloseClick() override;
 
+    // The helper the repository requests of an editor whose kind keeps tasks() for commands of
+    // its own run on (see below); made when first asked for.
+    BackgroundTasks &repositoryRequests();
+
 signals:
     void tabCaptionChanged(const QString &caption);
 
@@ -86,6 +90,12 @@ protected:
     static QString memoText(const QPlainTextEdit *memo);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+    // Open, Reload, Save and Delete run on repositoryRequests(), off the user-interface thread:
+    // while one runs the whole screen shows it (controls disabled, busy cursor, Cancel), and the
+    // kind's own commands on tasks() keep their own running state. A kind opts in with
+    //     BackgroundTasks *repositoryTasks() override { return &repositoryRequests(); }
 
     // view hooks
     QString location() const override;
@@ -109,6 +119,7 @@ private:
     void centrePasswordPanel();
 
     std::unique_ptr<repository::RepositoryDialogs> m_qtDialogs;
+    BackgroundTasks *m_repositoryRequests = nullptr;
     QString m_tabCaption;
     bool m_closed = false;
 };

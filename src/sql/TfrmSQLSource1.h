@@ -128,6 +128,7 @@ protected:
     void runMainAction() override;
     QList<repository::DescribedField> codePageValues() const override;
     void showContent(bool shown) override;
+    BackgroundTasks *repositoryTasks() override { return &repositoryRequests(); }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -70,6 +70,7 @@ protected:
         transport.replyWith(document(creator, content, protect, objectPassword).toUtf8());
         screen->eFileName->setText(QStringLiteral("MATERIALS"));
         screen->loadData(QStringLiteral("MATERIALS"), QString(), true, false);
+        screen->repositoryRequests().waitForDone();
     }
     // Test Run with the connection object and the gateway's reply scripted.
     void run(const QByteArray &reply)
@@ -99,6 +100,41 @@ TEST_F(SqlSourceScreen, LoadShowsTheStatementTrimmedWithItsFields)
     EXPECT_FALSE(screen->mEditor->isReadOnly());
     EXPECT_EQ(requestBody(0), QStringLiteral("qor_data/qor_file_download-private/DEMO\r\nsql\\source\r\n"
                                              "MATERIALS.sql\r\n"));
+}
+
+// Reload and Save wait for the gateway off the window's thread: the window's controls are
+// disabled behind a Cancel meanwhile, and the messages and log lines keep their order.
+TEST_F(SqlSourceScreen, ReloadAndSaveRunOffTheWindowThread)
+{
+    transport.replyWith(document(kMe, sample()).toUtf8());
+    screen->eFileName->setText(QStringLiteral("MATERIALS"));
+    screen->bReloadClick();
+    EXPECT_FALSE(screen->bSave->isEnabled());
+    EXPECT_FALSE(screen->PageControl1->isEnabled());
+    const auto *cancel = screen->findChild<QPushButton *>(QStringLiteral("bCancelRequest"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->isVisible());
+    screen->repositoryRequests().waitForDone();
+    EXPECT_EQ(screen->mEditor->sourceText(), statement);
+    EXPECT_TRUE(screen->PageControl1->isEnabled());
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_EQ(screen->tabCaption(), QStringLiteral("SQL Source : MATERIALS"));
+
+    transport.requests.clear();
+    logLines.clear();
+    screen->mEditor->setSourceText(QStringLiteral("select * from kna1"));
+    transport.replyWith("File exist~MATERIALS.sql~" + kMe.toUtf8() + "~"); // check
+    transport.replyWith("succeed");                                        // upload
+    transport.replyWith(document(kMe, sample()).toUtf8());                 // read back
+    screen->bSaveClick();
+    screen->repositoryRequests().waitForDone();
+    ASSERT_EQ(transport.requests.size(), 3);
+    EXPECT_TRUE(requestBody(1).contains(QStringLiteral("[SQL-SOURCE]")));
+    EXPECT_EQ(logLines, (QStringList{QStringLiteral("[FILE - Check] : File exist"),
+                                     QStringLiteral("[FILE - Upload] : succeed")}));
+    EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("succeed")});
+    EXPECT_EQ(prompter.questions.size(), 1);
+    EXPECT_EQ(screen->mEditor->sourceText(), QStringLiteral("select * from kna1")); // kept
 }
 
 TEST_F(SqlSourceScreen, TheTableNameFollowsTheStatementAndFillsAnEmptyOneOnSave)
