@@ -193,10 +193,13 @@ void BM_CopyAll_1M_x_10(benchmark::State &state)
     bench.screen->StringGrid1->selectAll();
     double heldMs = 0;
     for (auto _ : state) {
+        QEventLoop loop;
+        QObject::connect(bench.screen.get(), &TfrmSQLSource1::copyFinished, &loop, &QEventLoop::quit);
         QElapsedTimer held;
         held.start();
         bench.screen->bCopyClick(false);
         heldMs = double(held.nsecsElapsed()) / 1e6;
+        loop.exec();
         benchmark::DoNotOptimize(QApplication::clipboard()->text().size());
     }
     state.counters["ui_ms"] = heldMs;

@@ -2,6 +2,9 @@
 
 #include "src/sql/ResultGrid.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace kivo::sql {
 
 namespace {
@@ -111,7 +114,8 @@ bool writeCsv(const SqlReply &reply, QIODevice &out, const CancelToken &cancel,
     return flush();
 }
 
-QString tabSeparated(const SqlReply &reply, const QList<int> &rows, const QList<int> &columns, bool header)
+QString tabSeparated(const SqlReply &reply, const QList<int> &rows, const QList<int> &columns, bool header,
+                     const CancelToken &cancel, const SqlReply::Progress &progress)
 {
     QString text;
     const auto addRow = [&](int row) {
@@ -122,9 +126,48 @@ QString tabSeparated(const SqlReply &reply, const QList<int> &rows, const QList<
     };
     if (header)
         addRow(0);
-    for (int row : rows)
-        addRow(row);
+    const qsizetype count = rows.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        if ((i & 0x3FFF) == 0x3FFF) {
+            if (cancel.isCancelled())
+                return {};
+            if (progress)
+                progress(int(i), int(count));
+        }
+        addRow(rows[i]);
+    }
+    if (progress)
+        progress(int(count), int(count));
     return text;
+}
+
+namespace {
+
+// Every number of the spans (first, last), in order and once.
+QList<int> covered(QList<QPair<int, int>> spans)
+{
+    std::sort(spans.begin(), spans.end());
+    QList<int> numbers;
+    int next = std::numeric_limits<int>::min();
+    for (const auto &[first, last] : spans) {
+        for (int n = std::max(first, next); n <= last; ++n)
+            numbers << n;
+        next = std::max(next, last + 1);
+    }
+    return numbers;
+}
+
+} // namespace
+
+SelectedLines selectedLines(const QList<CellBlock> &blocks)
+{
+    QList<QPair<int, int>> rows;
+    QList<QPair<int, int>> columns;
+    for (const CellBlock &b : blocks) {
+        rows << qMakePair(b.top, b.bottom);
+        columns << qMakePair(b.left, b.right);
+    }
+    return {covered(rows), covered(columns)};
 }
 
 } // namespace kivo::sql

@@ -36,7 +36,26 @@ bool writeCsv(const SqlReply &reply, QIODevice &out, const CancelToken &cancel =
 
 // Grid cells as tab-separated text: one line per row, the cells of `columns` in their order,
 // CR LF after each; with `header` the columns' field names first. A cell holding a tab, a
-// line break or a double quote is quoted the CSV way (as spreadsheets read it).
-QString tabSeparated(const SqlReply &reply, const QList<int> &rows, const QList<int> &columns, bool header);
+// line break or a double quote is quoted the CSV way (as spreadsheets read it). Empty when
+// cancelled.
+QString tabSeparated(const SqlReply &reply, const QList<int> &rows, const QList<int> &columns, bool header,
+                     const CancelToken &cancel = {}, const SqlReply::Progress &progress = {});
+
+// A rectangle of selected cells, in the reply's rows (1: the first header line) and the grid's
+// columns, both ends included.
+struct CellBlock
+{
+    int top = 0;
+    int bottom = -1;
+    int left = 0;
+    int right = -1;
+};
+// The rows and the columns a selection of blocks covers, each in order and once.
+struct SelectedLines
+{
+    QList<int> rows;
+    QList<int> columns;
+};
+SelectedLines selectedLines(const QList<CellBlock> &blocks);
 
 } // namespace kivo::sql

@@ -34,8 +34,6 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <set>
-
 namespace kivo {
 
 namespace {
@@ -47,6 +45,7 @@ const QString runPurpose = QStringLiteral("test-run");
 const QString connectionPurpose = QStringLiteral("connection");
 const QString searchPurpose = QStringLiteral("search");
 const QString exportPurpose = QStringLiteral("export");
+const QString copyPurpose = QStringLiteral("copy");
 
 // The five lines shown instead of a protected statement.
 QString hiddenStatementText(const QString &creator)
@@ -456,10 +455,7 @@ void TfrmSQLSource1::sendStatement()
             }
             showRunResult(outcome.reply);
         },
-        [this](int position, int maximum) {
-            ProgressBar1->setRange(0, maximum);
-            ProgressBar1->setValue(position);
-        });
+        [this](int position, int maximum) { showProgress(position, maximum); });
 }
 
 void TfrmSQLSource1::showRunResult(const std::shared_ptr<const sql::SqlReply> &reply)
@@ -556,10 +552,7 @@ void TfrmSQLSource1::bSearchClick()
             }
             emit searchFinished();
         },
-        [this](int position, int maximum) {
-            ProgressBar1->setRange(0, maximum);
-            ProgressBar1->setValue(position);
-        });
+        [this](int position, int maximum) { showProgress(position, maximum); });
 }
 
 void TfrmSQLSource1::lbFindClick(int row)
@@ -611,36 +604,48 @@ void TfrmSQLSource1::bExportCsvClick()
                 session().prompter().error(QStringLiteral("File could not be written: ") + path);
             emit exportFinished();
         },
-        [this](int position, int maximum) {
-            ProgressBar1->setRange(0, maximum);
-            ProgressBar1->setValue(position);
-        });
+        [this](int position, int maximum) { showProgress(position, maximum); });
 }
 
-QString TfrmSQLSource1::selectionText(bool header) const
+void TfrmSQLSource1::showProgress(int position, int maximum)
 {
-    const sql::SqlReply *reply = m_gridModel->reply();
-    if (!reply)
-        return {};
-    std::set<int> rows;
-    std::set<int> columns;
-    for (const QItemSelectionRange &range : StringGrid1->selectionModel()->selection()) {
-        for (int r = range.top(); r <= range.bottom(); ++r)
-            rows.insert(r + 1);
-        for (int c = range.left(); c <= range.right(); ++c)
-            columns.insert(c);
-    }
-    if (rows.empty())
-        return {};
-    return sql::tabSeparated(*reply, QList<int>(rows.begin(), rows.end()),
-                             QList<int>(columns.begin(), columns.end()), header);
+    ProgressBar1->setRange(0, maximum);
+    ProgressBar1->setValue(position);
 }
 
 void TfrmSQLSource1::bCopyClick(bool header)
 {
-    const QString text = selectionText(header);
-    if (!text.isEmpty())
-        QApplication::clipboard()->setText(text);
+    // The selection is taken now, as blocks (cheap whatever its size); its text, which for a
+    // million records takes seconds, is built on a worker.
+    const std::shared_ptr<const sql::SqlReply> reply = m_gridModel->sharedReply();
+    QList<sql::CellBlock> blocks;
+    if (reply) {
+        for (const QItemSelectionRange &range : StringGrid1->selectionModel()->selection())
+            blocks << sql::CellBlock{range.top() + 1, range.bottom() + 1, range.left(), range.right()};
+    }
+    if (blocks.isEmpty()) {
+        emit copyFinished();
+        return;
+    }
+    bCopy->setEnabled(false);
+    bCopyWithHeader->setEnabled(false);
+    tasks().run(
+        copyPurpose,
+        [reply, blocks, header](const TaskControl &control) {
+            const sql::SelectedLines lines = sql::selectedLines(blocks);
+            return sql::tabSeparated(
+                *reply, lines.rows, lines.columns, header, control.cancel(),
+                [&control](int position, int maximum) { control.progress(position, maximum); });
+        },
+        [this](const QString &text) {
+            bCopy->setEnabled(true);
+            bCopyWithHeader->setEnabled(true);
+            ProgressBar1->setValue(0);
+            if (!text.isEmpty())
+                QApplication::clipboard()->setText(text);
+            emit copyFinished();
+        },
+        [this](int position, int maximum) { showProgress(position, maximum); });
 }
 
 // --- local copy ----------------------------------------------------------------------------

@@ -98,8 +98,6 @@ public:
     const sql::SqlReply *lastReply() const;
     sql::ResultGridModel *gridModel() const { return m_gridModel; }
     bool isRunning() const;
-    // Grid selection as tab-separated text.
-    QString selectionText(bool header) const;
 
     // --- handlers ---------------------------------------------------------------------------
     void bTestRunClick();
@@ -120,6 +118,8 @@ signals:
     void runFinished();
     void searchFinished();
     void exportFinished();
+    // The selection's text is on the clipboard (or there was nothing selected).
+    void copyFinished();
 
 protected:
     DocumentReading readDocument(const QString &documentText, bool all) override;
@@ -139,6 +139,8 @@ private:
     void setActionsEnabled(bool enabled);
     bool mEditorKeyDown(int key, Qt::KeyboardModifiers modifiers);
     repository::SqlSource content() const;
+    // A worker's progress on the grid page's bar.
+    void showProgress(int position, int maximum);
 
     // Test Run, step by step.
     void fetchConnectionString(std::function<void()> then);

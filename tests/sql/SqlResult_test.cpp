@@ -162,6 +162,28 @@ TEST(ResultTools, CsvQuotesTheRfcWayAndTsvCopiesTheSelection)
               QStringLiteral("Fieldname\tNAME\r\n1\t\"a, \"\"b\"\"\"\r\n"));
 }
 
+// A selection made of several blocks (Ctrl+click, Shift+click) copies every row and column it
+// touches once, in grid order, whatever order the blocks came in.
+TEST(ResultTools, SelectedLinesCoverEveryBlockOnceInOrder)
+{
+    struct Case
+    {
+        QList<CellBlock> blocks;
+        QList<int> rows, columns;
+    } cases[] = {
+        {{}, {}, {}},
+        {{{6, 8, 2, 2}}, {6, 7, 8}, {2}},
+        {{{9, 9, 3, 3}, {6, 7, 1, 1}}, {6, 7, 9}, {1, 3}},                // out of order
+        {{{6, 9, 1, 2}, {8, 11, 2, 3}}, {6, 7, 8, 9, 10, 11}, {1, 2, 3}}, // overlapping
+        {{{6, 6, 1, 1}, {6, 6, 1, 1}}, {6}, {1}},                         // the same cell twice
+    };
+    for (const Case &c : cases) {
+        const SelectedLines lines = selectedLines(c.blocks);
+        EXPECT_EQ(lines.rows, c.rows);
+        EXPECT_EQ(lines.columns, c.columns);
+    }
+}
+
 TEST(ResultGridModel, ShowsTheReplyLazilyWithRowZeroAsHeader)
 {
     auto r = std::make_shared<const SqlReply>(

@@ -367,9 +367,11 @@ TEST_F(SqlSourceScreen, SearchListsHitsAndMovesTheGridCapsTheListAndExportsAndCo
     screen->StringGrid1->selectionModel()->select(QItemSelection(grid->index(4, 1), grid->index(5, 2)),
                                                   QItemSelectionModel::Select);
     screen->bCopyClick(true);
+    screen->tasks().waitForDone();
     EXPECT_EQ(QApplication::clipboard()->text(),
               QStringLiteral("MATNR\tMAKTX\r\nM-1\tPump 1\r\nM-2\tPump 2\r\n"));
     QTest::keyClick(screen->StringGrid1, Qt::Key_C, Qt::ControlModifier);
+    screen->tasks().waitForDone();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("M-1\tPump 1\r\nM-2\tPump 2\r\n"));
 }
 
