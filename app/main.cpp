@@ -58,12 +58,13 @@ int main(int argc, char **argv)
 
         kivo::TfrmMain1 window(session, options);
         prompter.setParent(&window);
-        if (!window.endRequested()) {
-            window.show();
-            if (const QString shot = qEnvironmentVariable("KIVO_SCREENSHOT"); !shot.isEmpty())
-                screenshotWhenSignInShows(window, shot);
-            rc = app.exec();
-        }
+        // A newer version found by the start-up check ends the program after its message.
+        QObject::connect(&window, &kivo::TfrmMain1::applicationEndRequested, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        window.show();
+        if (const QString shot = qEnvironmentVariable("KIVO_SCREENSHOT"); !shot.isEmpty())
+            screenshotWhenSignInShows(window, shot);
+        rc = app.exec();
     }
     curl_global_cleanup();
     return rc;

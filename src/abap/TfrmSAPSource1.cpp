@@ -426,12 +426,9 @@ DocumentReading TfrmSAPSource1::readDocument(const QString &documentText, bool a
     return {loaded.attributes, {}};
 }
 
-repository::SaveOutcome TfrmSAPSource1::storeObject(const QString &location, const QString &folder,
-                                                    const QString &extension, const QString &objectName,
-                                                    const QString &documentText)
+void TfrmSAPSource1::saveStarting()
 {
     log(QStringLiteral("Opening save dialog"));
-    return EditorBase::storeObject(location, folder, extension, objectName, documentText);
 }
 
 QString TfrmSAPSource1::tmpFolder() const

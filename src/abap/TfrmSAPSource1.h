@@ -154,9 +154,8 @@ protected:
     void runMainAction() override;
     void showContent(bool shown) override;
     void bringTabToFront(EditorTab tab) override;
-    repository::SaveOutcome storeObject(const QString &location, const QString &folder,
-                                        const QString &extension, const QString &objectName,
-                                        const QString &documentText) override;
+    BackgroundTasks *repositoryTasks() override { return &repositoryRequests(); }
+    void saveStarting() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

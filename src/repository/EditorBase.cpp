@@ -418,6 +418,7 @@ void EditorBase::runRepositoryFlow(BackgroundTasks &tasks, const QString &purpos
 void EditorBase::saveObject(const QString &location, const QString &objectName, const QString &documentText,
                             std::function<void(const repository::SaveOutcome &)> done)
 {
+    saveStarting();
     BackgroundTasks *tasks = repositoryTasks();
     if (!tasks || !m_dialogs)
         return done(storeObject(location, m_kind.folder, m_kind.extension, objectName, documentText));

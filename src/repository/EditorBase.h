@@ -177,6 +177,8 @@ protected:
     // Lets the user pick an object and its location; no name when nothing was chosen.
     virtual repository::ObjectChoice chooseObject(const QString &location, const QString &folder,
                                                   bool lockLocation, bool ownObjectsOnly);
+    // Called as a save starts, before the save flow asks anything (a kind's log line).
+    virtual void saveStarting() {}
     virtual repository::SaveOutcome storeObject(const QString &location, const QString &folder,
                                                 const QString &extension, const QString &objectName,
                                                 const QString &documentText);

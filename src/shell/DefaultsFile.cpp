@@ -78,8 +78,12 @@ DefaultsReading readDefaults(DefaultsValues current, const QString &text, bool s
 
 bool getDefault(Session &s, bool signInShowing)
 {
-    const gateway::GatewayResult fetched =
-        gateway::fetchWebText(s.transport(), s.local().gvWebURL + kDefaultsFilePath);
+    return applyDefaults(s, gateway::fetchWebText(s.transport(), s.local().gvWebURL + kDefaultsFilePath),
+                         signInShowing);
+}
+
+bool applyDefaults(Session &s, const gateway::GatewayResult &fetched, bool signInShowing)
+{
     if (!fetched.replied()) {
         s.prompter().error(fetched.error);
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "src/gateway/GatewayResult.h"
 #include "src/session/SessionValues.h"
 
 #include <QString>
@@ -27,5 +28,7 @@ DefaultsReading readDefaults(DefaultsValues current, const QString &text, bool s
 // getDefault: fetches the defaults file from the web site and applies it; a fetch failure or
 // a short section is shown as an error. Returns false when either happened.
 bool getDefault(Session &session, bool signInShowing);
+// The second half of getDefault, for a file fetched elsewhere (on a worker).
+bool applyDefaults(Session &session, const gateway::GatewayResult &fetched, bool signInShowing);
 
 } // namespace kivo

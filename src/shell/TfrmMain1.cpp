@@ -1,5 +1,6 @@
 #include "src/shell/TfrmMain1.h"
 
+#include "src/gateway/WebServicesQOR.h"
 #include "src/session/BackgroundTasks.h"
 #include "src/session/Session.h"
 #include "src/shell/DefaultsFile.h"
@@ -81,10 +82,12 @@ TfrmMain1::TfrmMain1(Session &session, StartOptions options, QWidget *parent)
     pcLogin->hide();
     setDisplayMenu();
     createSheets();
-    setVar();
     if (!m_options.runProgram)
         m_options.runProgram = [](const QString &target) { runProgram(target); };
-    m_endRequested = checkUpdate(m_session, m_options.runProgram);
+    m_siteTasks = new BackgroundTasks(m_session.tasks(), this);
+    // The web site's files come while the window shows "Loading parameters"; the version check
+    // follows the defaults, as it always did.
+    setVar();
 }
 
 TfrmMain1::~TfrmMain1()
@@ -233,23 +236,51 @@ void TfrmMain1::setVar()
     local.gvPath = QDir::cleanPath(base) + QDir::separator();
     m_session.setLocal(local);
     ensureTmpFolder(local.gvPath);
-    loadDefaults();
+    loadDefaults([this] { finishStartUp(); });
+}
+
+void TfrmMain1::finishStartUp()
+{
     getCPUID();
     log(QStringLiteral("Finished"));
     EdgeBrowser1->setUrl(QUrl::fromUserInput(m_session.defaults().gvHomeURL));
     loadLogonData();
+    checkVersion();
 }
 
-void TfrmMain1::loadDefaults()
+void TfrmMain1::checkVersion()
+{
+    m_siteTasks->runGateway(
+        m_session.transport(), QStringLiteral("version"),
+        [url = m_session.local().gvWebURL + kVersionFilePath](gateway::Transport &t) {
+            return gateway::fetchWebRaw(t, url);
+        },
+        [this](const gateway::GatewayResult &fetched) {
+            m_endRequested = applyVersionFile(m_session, fetched, m_options.runProgram);
+            if (m_endRequested)
+                emit applicationEndRequested();
+        });
+}
+
+void TfrmMain1::loadDefaults(std::function<void()> then)
 {
     const bool signInShowing = !pcLogin->isHidden();
-    getDefault(m_session, signInShowing);
-    if (signInShowing) {
-        if (!m_session.defaults().gvDefaultGateway.isEmpty())
-            eGateway->setText(m_session.defaults().gvDefaultGateway);
-        if (!m_session.defaults().gvDefaultClient.isEmpty())
-            eClient->setText(m_session.defaults().gvDefaultClient.toUpper());
-    }
+    m_siteTasks->runGateway(
+        m_session.transport(), QStringLiteral("defaults"),
+        [url = m_session.local().gvWebURL + kDefaultsFilePath](gateway::Transport &t) {
+            return gateway::fetchWebText(t, url);
+        },
+        [this, signInShowing, then = std::move(then)](const gateway::GatewayResult &fetched) {
+            applyDefaults(m_session, fetched, signInShowing);
+            if (signInShowing) {
+                if (!m_session.defaults().gvDefaultGateway.isEmpty())
+                    eGateway->setText(m_session.defaults().gvDefaultGateway);
+                if (!m_session.defaults().gvDefaultClient.isEmpty())
+                    eClient->setText(m_session.defaults().gvDefaultClient.toUpper());
+            }
+            if (then)
+                then();
+        });
 }
 
 void TfrmMain1::getCPUID()
@@ -400,12 +431,13 @@ void TfrmMain1::bLogonClick()
     lbCounter->setText(QStringLiteral("60 Seconds")); // fresh for the next sign-in, not a stopped count
     ePassword->clear();
     eCode->clear();
-    loadDefaults();
-    createMenuTree();
-    m_hits.getHits();
-    lbInfo1->setText(QStringLiteral("Welcome : ") + m_session.account().gvClient + QLatin1Char('/') +
-                     m_session.account().gvEmail);
-    saveLogonData();
+    loadDefaults([this] {
+        createMenuTree();
+        m_hits.getHits();
+        lbInfo1->setText(QStringLiteral("Welcome : ") + m_session.account().gvClient + QLatin1Char('/') +
+                         m_session.account().gvEmail);
+        saveLogonData();
+    });
 }
 
 void TfrmMain1::bLoginClick()

@@ -62,6 +62,8 @@ public:
     BackgroundTasks &signInTasks() const { return *m_signInTasks; }
     const TabPool &tabPool() const { return m_pool; }
     const WebPageFiles &pageFiles() const { return m_pages; }
+    // The product web site's files (the defaults file, the version file) are fetched here.
+    BackgroundTasks &siteTasks() const { return *m_siteTasks; }
     // A newer version was found at start-up: the application must end.
     bool endRequested() const { return m_endRequested; }
 
@@ -70,7 +72,9 @@ public:
 
     // Start-up
     void setVar();
-    void loadDefaults();
+    // Fetches the defaults file off the user-interface thread and applies it; `then` runs after
+    // it, whatever the fetch gave.
+    void loadDefaults(std::function<void()> then = {});
     void getCPUID();
     void loadLogonData();
     void saveLogonData();
@@ -95,6 +99,10 @@ public:
     void liteDisplay(const QSize &target);
     void closeTool(ToolScreen *screen);
 
+signals:
+    // The version check found a newer version (after its message): the application ends.
+    void applicationEndRequested();
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -118,6 +126,10 @@ private:
     void setFrameSize(const QSize &outer, const QSize &frameMargins);
     void log(const QString &text);
     SignInFields signInFields() const;
+    // Start-up after the defaults file: the machine, the home page, the sign-in state, then the
+    // version check.
+    void finishStartUp();
+    void checkVersion();
 
     Session &m_session;
     StartOptions m_options;
@@ -165,6 +177,7 @@ private:
     QTimer *tCode;
     BackgroundTasks *m_signInTasks;
     BusyIndicator *pSignInBusy;
+    BackgroundTasks *m_siteTasks;
 };
 
 } // namespace kivo

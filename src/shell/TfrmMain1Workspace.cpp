@@ -337,8 +337,7 @@ void TfrmMain1::bMenuClick()
 
 void TfrmMain1::bRefreshMenuClick()
 {
-    loadDefaults();
-    createMenuTree();
+    loadDefaults([this] { createMenuTree(); });
 }
 
 void TfrmMain1::btConfigClick()

@@ -17,8 +17,13 @@ VersionInfo parseVersionFile(const QString &text)
 
 bool checkUpdate(Session &s, const std::function<void(const QString &)> &open)
 {
-    const gateway::GatewayResult fetched =
-        gateway::fetchWebRaw(s.transport(), s.local().gvWebURL + kVersionFilePath);
+    return applyVersionFile(s, gateway::fetchWebRaw(s.transport(), s.local().gvWebURL + kVersionFilePath),
+                            open);
+}
+
+bool applyVersionFile(Session &s, const gateway::GatewayResult &fetched,
+                      const std::function<void(const QString &)> &open)
+{
     if (!fetched.replied()) {
         s.prompter().error(fetched.error);
         return false;

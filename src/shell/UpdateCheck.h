@@ -1,5 +1,7 @@
 #pragma once
 
+#include "src/gateway/GatewayResult.h"
+
 #include <QString>
 #include <functional>
 
@@ -23,5 +25,8 @@ VersionInfo parseVersionFile(const QString &text);
 // the message and opens its target with `open`. True when the application must end.
 // An unreachable file or a bad version number is shown as an error and start-up goes on.
 bool checkUpdate(Session &session, const std::function<void(const QString &)> &open);
+// The second half of checkUpdate, for a version file fetched elsewhere (on a worker).
+bool applyVersionFile(Session &session, const gateway::GatewayResult &fetched,
+                      const std::function<void(const QString &)> &open);
 
 } // namespace kivo

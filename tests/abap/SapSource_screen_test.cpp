@@ -86,6 +86,7 @@ protected:
         transport.replyWith(document(creator, content, protect, objectPassword).toUtf8());
         screen->eFileName->setText(QStringLiteral("ZTEST"));
         screen->loadData(QStringLiteral("ZTEST"), QString(), true, false);
+        screen->repositoryRequests().waitForDone();
     }
     QString requestBody(int index) const { return QString::fromUtf8(transport.requests.at(index).body); }
     QStringList abapRuns() const
@@ -147,6 +148,7 @@ TEST_F(SapSourceScreen, LoadShowsTheSourceTrimmedAndOwnSourcesAreOpen)
     transport.replyWith(document(kMe, c).toUtf8());
     screen->mEditor->setSourceText(QStringLiteral("changed"));
     QTest::keyClick(screen->mEditor, Qt::Key_F5);
+    screen->repositoryRequests().waitForDone();
     EXPECT_TRUE(requestBody(0).contains(QStringLiteral("ZTEST.src")));
     EXPECT_EQ(screen->mEditor->sourceText(), sampleSource);
     EXPECT_EQ(screen->tabCaption(), QStringLiteral("SAP Source : ZTEST"));
@@ -163,6 +165,7 @@ TEST_F(SapSourceScreen, OpenBringsTheAbapPageToFront)
     dialogs.browseAnswers.enqueue({QStringLiteral("ZTEST"), QString()});
     transport.replyWith(document(kMe, sample()).toUtf8());
     screen->bOpenClick();
+    screen->repositoryRequests().waitForDone();
     EXPECT_EQ(dialogs.browseCalls.last().folder, QStringLiteral("sap\\source"));
     EXPECT_EQ(screen->PageControl1->currentIndex(), 1);
     EXPECT_EQ(screen->pcSource->currentIndex(), 0);
@@ -210,6 +213,9 @@ TEST_F(SapSourceScreen, SaveStoresTheEditorsAndKeepsTheirText)
     transport.replyWith("");        // check: a new object
     transport.replyWith("succeed"); // upload
     QTest::keyClick(screen->mEditor, Qt::Key_S, Qt::ControlModifier);
+    // The window is not held while the gateway answers: its controls wait behind a Cancel.
+    EXPECT_FALSE(screen->PageControl1->isEnabled());
+    screen->repositoryRequests().waitForDone();
     ASSERT_GE(transport.requests.size(), 3);
     const QString uploaded = requestBody(1);
     const QString stored = uploaded.mid(uploaded.indexOf(QStringLiteral("[SAP-SOURCE]")));
@@ -217,8 +223,14 @@ TEST_F(SapSourceScreen, SaveStoresTheEditorsAndKeepsTheirText)
     ASSERT_TRUE(loaded.content.has_value());
     EXPECT_EQ(loaded.content->source, sampleSource);
     EXPECT_EQ(loaded.content->programType, QStringLiteral("QOR Report"));
-    EXPECT_TRUE(logLines.contains(QStringLiteral("[SAP Source] : Preparing file")));
-    EXPECT_TRUE(logLines.contains(QStringLiteral("[SAP Source] : Opening save dialog")));
+    // In their order: the document, the save dialog, then the save flow's own lines.
+    const qsizetype preparing = logLines.indexOf(QStringLiteral("[SAP Source] : Preparing file"));
+    const qsizetype opening = logLines.indexOf(QStringLiteral("[SAP Source] : Opening save dialog"));
+    const qsizetype checked = logLines.indexOf(QStringLiteral("[FILE - Check] : "));
+    EXPECT_GE(preparing, 0);
+    EXPECT_GT(opening, preparing);
+    EXPECT_GT(checked, opening);
+    EXPECT_EQ(prompter.messages.value(0), QStringLiteral("succeed"));
     // The attributes are read back; the editors keep what was typed.
     EXPECT_EQ(screen->mEditor->sourceText(), sampleSource);
     EXPECT_EQ(screen->tabCaption(), QStringLiteral("SAP Source : ZTEST"));

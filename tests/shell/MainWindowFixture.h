@@ -63,6 +63,7 @@ struct MainFixture : SessionFixture
         options.runProgram = [this](const QString &t) { opened << t; };
         options.random = [](int) { return 0; };
         window = std::make_unique<TfrmMain1>(session, options);
+        window->siteTasks().waitForDone();
         window->commands().add(QStringLiteral("NOTE"), toolEntry<TfrmNote1>());
     }
     template <typename T> T *w(const char *name) const
@@ -91,6 +92,7 @@ struct MainFixture : SessionFixture
         transport.replyWith(defaultsFile(kMenu, kMenuData));
         transport.replyWith("[SAP-TOTAL]\r\n4\r\n[END-SAP-TOTAL]");
         window->bLogonClick();
+        window->siteTasks().waitForDone();
         window->hits().waitForDone();
         QCoreApplication::sendPostedEvents();
     }

@@ -39,6 +39,7 @@ TEST(NeverFrozen, GetCodeOnASilentGateway)
     options.applicationDir = appDir.path();
     options.runProgram = [](const QString &) {};
     TfrmMain1 window(f.session, options);
+    window.siteTasks().waitForDone();
     window.show();
     window.Timer1Timer();
     auto edit = [&](const char *name) { return window.findChild<QLineEdit *>(QString::fromLatin1(name)); };
@@ -62,6 +63,27 @@ TEST(NeverFrozen, GetCodeOnASilentGateway)
     EXPECT_TRUE(getCode->isEnabled()) << "Get Code may be asked for again";
     EXPECT_NE(window.findChild<QWidget *>(QStringLiteral("pcLogin"))->cursor().shape(), Qt::BusyCursor);
     window.close();
+}
+
+// The web site takes the request for the defaults file and never answers: the window is built
+// and answers at once, "Loading parameters" shows, and start-up goes on once the file comes.
+TEST(NeverFrozen, StartUpOnASilentWebSite)
+{
+    SilentFixture f;
+    ASSERT_TRUE(f.gateway.listening());
+    QTemporaryDir appDir;
+    StartOptions options;
+    options.settings.webUrl = QStringLiteral("http://%1:9900/").arg(kSilentHost);
+    options.applicationDir = appDir.path();
+    options.runProgram = [](const QString &) {};
+    TfrmMain1 window(f.session, options);
+    window.show();
+    ASSERT_TRUE(f.requestHangs());
+    EXPECT_TRUE(test::answersRepaintWithin(&window, 100));
+    const QString log = window.findChild<QPlainTextEdit *>(QStringLiteral("mLog"))->toPlainText();
+    EXPECT_TRUE(log.endsWith(QStringLiteral("[KIVO rOvud 8] : Loading parameters"))) << log.toStdString();
+    window.siteTasks().cancelAll();
+    EXPECT_TRUE(f.session.tasks().waitForIdle(10000)) << "the stopped request ends";
 }
 
 TEST(NeverFrozen, PasswordChangeOnASilentGateway)

@@ -41,6 +41,7 @@ TEST(SignInGatewayScreen, SignInWithTheMailedCodeThenChangePassword)
     QStringList opened;
     options.runProgram = [&](const QString &t) { opened << t; };
     TfrmMain1 window(session, options);
+    window.siteTasks().waitForDone();
     EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_FALSE(session.defaults().gvHomeURL.isEmpty());
@@ -71,6 +72,7 @@ TEST(SignInGatewayScreen, SignInWithTheMailedCodeThenChangePassword)
 
     edit("eCode")->setText(code);
     window.bLogonClick();
+    window.siteTasks().waitForDone();
     ASSERT_TRUE(session.account().gvLoggedIn);
     EXPECT_EQ(session.account().gvGatewayURL, gateway.gatewayUrl());
     EXPECT_GT(window.findChild<QTreeWidget *>(QStringLiteral("trMenu"))->topLevelItemCount(), 3);
