@@ -11,13 +11,9 @@
 #include "src/ui/CodeEditor.h"
 #include "src/ui/WebPageView.h"
 #include "src/ui/Widgets.h"
-#include "src/util/LocalTextFile.h"
 
 #include <QComboBox>
-#include <QDialog>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -64,6 +60,7 @@ struct LibraryFiles
 
 TfrmSAPSource1::TfrmSAPSource1(Session &session, QWidget *parent)
     : TfrmEditorBase(session, editorKind(repository::DocumentKindId::SapSource), parent)
+    , SourceEditorActions(session.prompter())
     , connectionPicker([this](const QString &location) {
         return TfrmSGL1::selectConnection(this->session(), this, location, QStringLiteral("SAP"));
     })
@@ -77,7 +74,14 @@ TfrmSAPSource1::TfrmSAPSource1(Session &session, QWidget *parent)
     buildSourceTab();
     buildOutputTab();
     buildStatusBar();
-    buildFindDialog();
+    buildSourceActions(this, mEditor,
+                       {QStringLiteral("ABAP (*.abp)"), QStringLiteral(".abp"), [this] { return fileName(); },
+                        [this] { return prepareFile(); },
+                        [this](const QString &name, const QString &text) {
+                            setFileName(name);
+                            loadData(name, text, true, true);
+                        },
+                        [this](const QString &line) { log(line); }});
     connectEditors();
     for (QWidget *field : {static_cast<QWidget *>(cbProgramType), static_cast<QWidget *>(mEditorHtml),
                            static_cast<QWidget *>(mOutput)})
@@ -237,23 +241,6 @@ void TfrmSAPSource1::buildStatusBar()
             StatusPanel0 = panel;
     }
     pMain()->layout()->addWidget(StatusBar);
-}
-
-void TfrmSAPSource1::buildFindDialog()
-{
-    FindDialog1 = named(new QDialog(this), "FindDialog1");
-    FindDialog1->setWindowTitle(QStringLiteral("Find"));
-    auto *layout = new QHBoxLayout(FindDialog1);
-    eFindText = named(new QLineEdit(FindDialog1), "eFindText");
-    auto *findNext = button(FindDialog1, "bFindNext", QStringLiteral("Find Next"));
-    findNext->setDefault(true);
-    auto *cancel = button(FindDialog1, "bFindCancel", QStringLiteral("Cancel"));
-    layout->addWidget(new QLabel(QStringLiteral("Find what:"), FindDialog1));
-    layout->addWidget(eFindText, 1);
-    layout->addWidget(findNext);
-    layout->addWidget(cancel);
-    connect(findNext, &QPushButton::clicked, this, [this] { FindDialog1Find(eFindText->text()); });
-    connect(cancel, &QPushButton::clicked, FindDialog1, &QDialog::hide);
 }
 
 void TfrmSAPSource1::connectEditors()
@@ -438,42 +425,6 @@ QString TfrmSAPSource1::tmpFolder() const
     return folder + u'/';
 }
 
-// --- local copy --------------------------------------------------------------------------
-
-void TfrmSAPSource1::bSaveToLocalClick()
-{
-    QString path = session().prompter().chooseSaveFile(QStringLiteral("SAP ABAP"), fileName(),
-                                                       QStringLiteral("ABAP (*.abp)"));
-    if (path.isEmpty())
-        return;
-    if (!path.contains(QStringLiteral(".abp")))
-        path += QStringLiteral(".abp");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(encodeLocalText(prepareFile())) < 0) {
-        session().prompter().error(QStringLiteral("File could not be written: ") + path);
-        return;
-    }
-    log(QStringLiteral("Saved to ") + path);
-}
-
-void TfrmSAPSource1::bLoadFromLocalClick()
-{
-    const QString path = session().prompter().chooseOpenFile(QStringLiteral("SAP ABAP"), QString(),
-                                                             QStringLiteral("ABAP (*.abp)"));
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        session().prompter().error(QStringLiteral("File could not be read: ") + path);
-        return;
-    }
-    const QString text = decodeLocalText(file.readAll());
-    const QString name = QFileInfo(path).fileName().remove(QStringLiteral(".abp"));
-    setFileName(name);
-    loadData(name, text, true, true);
-}
-
 // --- keys --------------------------------------------------------------------------------
 
 bool TfrmSAPSource1::eventFilter(QObject *watched, QEvent *event)
@@ -494,11 +445,7 @@ bool TfrmSAPSource1::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::ShortcutOverride) {
             // Our keys win over the editor's own bindings (Ctrl+D duplicates a line there).
-            auto *key = static_cast<QKeyEvent *>(event);
-            const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
-            if (held == Qt::ControlModifier &&
-                (key->key() == Qt::Key_S || key->key() == Qt::Key_D || key->key() == Qt::Key_F ||
-                 key->key() == Qt::Key_Comma || key->key() == Qt::Key_Period || key->key() == Qt::Key_Space))
+            if (screenKeyWins(*static_cast<QKeyEvent *>(event), {Qt::Key_Space}))
                 event->accept();
             return false;
         }
@@ -525,28 +472,15 @@ bool TfrmSAPSource1::mEditorKeyDown(int key, Qt::KeyboardModifiers modifiers)
             bPrettyPrintClick();
         return true;
     }
+    if (handleSourceKey(key, modifiers))
+        return true;
     if (held == Qt::ControlModifier) {
-        switch (key) {
-        case Qt::Key_Comma:
-            Comment();
-            return true;
-        case Qt::Key_Period:
-            UnComment();
-            return true;
-        case Qt::Key_F:
-            FSelPos = 0;
-            FindDialog1->show();
-            FindDialog1->raise();
-            eFindText->setFocus();
-            return true;
-        case Qt::Key_Space:
-            AutoCompletePopup();
-            if (!AutoComplete->isEmpty())
-                AutoComplete->popup(mEditor->caretGlobalPosition());
-            return true;
-        default:
+        if (key != Qt::Key_Space)
             return false;
-        }
+        AutoCompletePopup();
+        if (!AutoComplete->isEmpty())
+            AutoComplete->popup(mEditor->caretGlobalPosition());
+        return true;
     }
     if (key == Qt::Key_Tab && held == Qt::NoModifier && !gvKeywordSyntax.isEmpty() &&
         lbABAPKeyword->count() > 0) {

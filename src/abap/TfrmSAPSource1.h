@@ -5,6 +5,7 @@
 #include "src/gateway/GatewayResult.h"
 #include "src/repository/AbapSourceDocument.h"
 #include "src/repository/TfrmEditorBase.h"
+#include "src/ui/SourceEditorActions.h"
 
 #include <QPoint>
 #include <QStringList>
@@ -12,7 +13,6 @@
 
 class QAction;
 class QComboBox;
-class QDialog;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -36,7 +36,7 @@ class WebPageView;
 // uncomment, find, and the commands that make it do something on SAP through the gateway:
 // Test Run, Check, Pretty Print, Upload, Open SE38, the report page's selection form and its
 // test run on the report-page server.
-class TfrmSAPSource1 final : public TfrmEditorBase
+class TfrmSAPSource1 final : public TfrmEditorBase, public SourceEditorActions
 {
     Q_OBJECT
 
@@ -77,8 +77,6 @@ public:
     QLabel *StatusPanel0 = nullptr;
     QMenu *AutoComplete = nullptr;
     QTimer *tHint = nullptr;
-    QDialog *FindDialog1 = nullptr;
-    QLineEdit *eFindText = nullptr;
 
     // --- public state -------------------------------------------------------------------
     QString gvLocationConnection;
@@ -92,7 +90,6 @@ public:
     QStringList giCodeTemplate;
     QStringList giCodeTemplate_Detail;
     QPoint cpEditor{1, 1}; // column, line; 1-based
-    int FSelPos = 0;
 
     // --- seams ----------------------------------------------------------------------------
     // The connection picker (the launcher list in "select" mode); the chosen name or empty.
@@ -110,8 +107,6 @@ public:
     using EditorBase::loadData;
     QString prepareFile() override;
     void UpdateCursorPos();
-    void Comment();
-    void UnComment();
     // Replaces the word `text2` that ends at character offset `caretX` with the entry `text1`.
     void setKeyword(qsizetype caretX, const QString &text1, const QString &text2);
     void AutoCompletePopup();
@@ -126,8 +121,6 @@ public:
 
     // --- handlers ---------------------------------------------------------------------------
     void FormCreate();
-    void bSaveToLocalClick();
-    void bLoadFromLocalClick();
     void bSelectConnectionClick();
     void bClearConnectionClick();
     void bGetTokenClick();
@@ -139,7 +132,6 @@ public:
     void bUploadProgramClick();
     void bOpenSE38Click();
     void bGenerateSelectionClick();
-    void FindDialog1Find(const QString &searchText);
     void mEditorKeyUp(int key);
     void mEditorDblClick();
     void lbABAPKeywordDblClick();
@@ -163,7 +155,6 @@ private:
     void buildSourceTab();
     void buildOutputTab();
     void buildStatusBar();
-    void buildFindDialog();
     void connectEditors();
     void applyCreationState();
     void setActionsEnabled(bool enabled);

@@ -6,7 +6,6 @@
 #include "src/ui/CodeEditor.h"
 
 #include <QAction>
-#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -14,18 +13,6 @@
 #include <QToolTip>
 
 namespace kivo {
-
-void TfrmSAPSource1::Comment()
-{
-    if (const std::optional<QString> lines = abap::commentLines(mEditor->selectedText()))
-        mEditor->replaceSelectedText(*lines);
-}
-
-void TfrmSAPSource1::UnComment()
-{
-    if (const std::optional<QString> lines = abap::uncommentLines(mEditor->selectedText()))
-        mEditor->replaceSelectedText(*lines);
-}
 
 void TfrmSAPSource1::setKeyword(qsizetype caretX, const QString &text1, const QString &text2)
 {
@@ -115,18 +102,6 @@ void TfrmSAPSource1::bRefreshKeywordClick()
     sorted.sort(Qt::CaseInsensitive);
     lbABAPKeyword->clear();
     lbABAPKeyword->addItems(sorted);
-}
-
-void TfrmSAPSource1::FindDialog1Find(const QString &searchText)
-{
-    const abap::FindOutcome outcome = abap::findInSource(mEditor->sourceText(), searchText, FSelPos);
-    FSelPos = outcome.hit;
-    if (outcome.hit == 0) {
-        session().prompter().error(outcome.missMessage);
-        return;
-    }
-    mEditor->selectCharacters(outcome.hit - 1, searchText.size());
-    mEditor->setFocus();
 }
 
 } // namespace kivo

@@ -12,13 +12,9 @@
 #include "src/ui/UiUtilities.h"
 #include "src/ui/Widgets.h"
 #include "src/util/EditorText.h"
-#include "src/util/LocalTextFile.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDialog>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -66,6 +62,7 @@ QString runTimeText(qint64 milliseconds)
 
 TfrmSQLSource1::TfrmSQLSource1(Session &session, QWidget *parent)
     : TfrmEditorBase(session, editorKind(repository::DocumentKindId::SqlSource), parent)
+    , SourceEditorActions(session.prompter())
     , connectionPicker([this](const QString &location) {
         return chooseObject(location, editorKind(repository::DocumentKindId::SqlConnection).folder, true,
                             false)
@@ -76,7 +73,14 @@ TfrmSQLSource1::TfrmSQLSource1(Session &session, QWidget *parent)
     buildStatementTab();
     buildOutputTab();
     buildStatusBar();
-    buildFindDialog();
+    buildSourceActions(this, mEditor,
+                       {QStringLiteral("SQL (*.sql)"), QStringLiteral(".sql"), [this] { return fileName(); },
+                        [this] { return prepareFile(); },
+                        [this](const QString &name, const QString &text) {
+                            setFileName(name);
+                            loadData(name, text, true, true);
+                        },
+                        [this](const QString &line) { log(line); }});
     watchKeys(eTablename);
     mEditor->installEventFilter(this);
     publishUiState();
@@ -225,23 +229,6 @@ void TfrmSQLSource1::buildStatusBar()
     StatusBar->addWidget(StatusPanel0);
     StatusBar->addWidget(StatusPanel1, 1);
     pMain()->layout()->addWidget(StatusBar);
-}
-
-void TfrmSQLSource1::buildFindDialog()
-{
-    FindDialog1 = named(new QDialog(this), "FindDialog1");
-    FindDialog1->setWindowTitle(QStringLiteral("Find"));
-    auto *layout = new QHBoxLayout(FindDialog1);
-    eFindText = lineEdit(FindDialog1, "eFindText");
-    auto *findNext = button(FindDialog1, "bFindNext", QStringLiteral("Find Next"));
-    findNext->setDefault(true);
-    auto *cancel = button(FindDialog1, "bFindCancel", QStringLiteral("Cancel"));
-    layout->addWidget(new QLabel(QStringLiteral("Find what:"), FindDialog1));
-    layout->addWidget(eFindText, 1);
-    layout->addWidget(findNext);
-    layout->addWidget(cancel);
-    connect(findNext, &QPushButton::clicked, this, [this] { FindDialog1Find(eFindText->text()); });
-    connect(cancel, &QPushButton::clicked, FindDialog1, &QDialog::hide);
 }
 
 // --- lock and tabs -------------------------------------------------------------------------
@@ -648,71 +635,11 @@ void TfrmSQLSource1::bCopyClick(bool header)
         [this](int position, int maximum) { showProgress(position, maximum); });
 }
 
-// --- local copy ----------------------------------------------------------------------------
-
-void TfrmSQLSource1::bSaveToLocalClick()
-{
-    QString path = session().prompter().chooseSaveFile(QStringLiteral("SAP ABAP"), fileName(),
-                                                       QStringLiteral("SQL (*.sql)"));
-    if (path.isEmpty())
-        return;
-    if (!path.contains(QStringLiteral(".sql")))
-        path += QStringLiteral(".sql");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        file.write(encodeLocalText(prepareFile())) < 0) {
-        session().prompter().error(QStringLiteral("File could not be written: ") + path);
-        return;
-    }
-    log(QStringLiteral("Saved to ") + path);
-}
-
-void TfrmSQLSource1::bLoadFromLocalClick()
-{
-    const QString path = session().prompter().chooseOpenFile(QStringLiteral("SAP ABAP"), QString(),
-                                                             QStringLiteral("SQL (*.sql)"));
-    if (path.isEmpty())
-        return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        session().prompter().error(QStringLiteral("File could not be read: ") + path);
-        return;
-    }
-    const QString text = decodeLocalText(file.readAll());
-    const QString name = QFileInfo(path).fileName().remove(QStringLiteral(".sql"));
-    setFileName(name);
-    loadData(name, text, true, true);
-}
-
 // --- editing -------------------------------------------------------------------------------
 
 void TfrmSQLSource1::UpdateCursorPos()
 {
     StatusPanel0->setText(caretPositionText(mEditor->caretLine(), mEditor->caretColumn()));
-}
-
-void TfrmSQLSource1::Comment()
-{
-    if (const std::optional<QString> lines = commentLines(mEditor->selectedText()))
-        mEditor->replaceSelectedText(*lines);
-}
-
-void TfrmSQLSource1::UnComment()
-{
-    if (const std::optional<QString> lines = uncommentLines(mEditor->selectedText()))
-        mEditor->replaceSelectedText(*lines);
-}
-
-void TfrmSQLSource1::FindDialog1Find(const QString &searchText)
-{
-    const FindOutcome outcome = findInSource(mEditor->sourceText(), searchText, FSelPos);
-    FSelPos = outcome.hit;
-    if (outcome.hit == 0) {
-        session().prompter().error(outcome.missMessage);
-        return;
-    }
-    mEditor->selectCharacters(outcome.hit - 1, searchText.size());
-    mEditor->setFocus();
 }
 
 void TfrmSQLSource1::mEditorKeyUp()
@@ -744,12 +671,7 @@ bool TfrmSQLSource1::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
         if (event->type() == QEvent::ShortcutOverride) {
-            // Our keys win over the editor's own bindings (Ctrl+D duplicates a line there).
-            auto *key = static_cast<QKeyEvent *>(event);
-            const Qt::KeyboardModifiers held = key->modifiers() & ~Qt::KeypadModifier;
-            if (held == Qt::ControlModifier &&
-                (key->key() == Qt::Key_S || key->key() == Qt::Key_D || key->key() == Qt::Key_F ||
-                 key->key() == Qt::Key_Comma || key->key() == Qt::Key_Period))
+            if (screenKeyWins(*static_cast<QKeyEvent *>(event)))
                 event->accept();
             return false;
         }
@@ -760,26 +682,7 @@ bool TfrmSQLSource1::eventFilter(QObject *watched, QEvent *event)
 
 bool TfrmSQLSource1::mEditorKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
-    if (handleKey(key, modifiers))
-        return true;
-    if ((modifiers & ~Qt::KeypadModifier) != Qt::ControlModifier)
-        return false;
-    switch (key) {
-    case Qt::Key_Comma:
-        Comment();
-        return true;
-    case Qt::Key_Period:
-        UnComment();
-        return true;
-    case Qt::Key_F:
-        FSelPos = 0;
-        FindDialog1->show();
-        FindDialog1->raise();
-        eFindText->setFocus();
-        return true;
-    default:
-        return false;
-    }
+    return handleKey(key, modifiers) || handleSourceKey(key, modifiers);
 }
 
 } // namespace kivo

@@ -3,6 +3,7 @@
 #include "src/repository/SqlSourceDocument.h"
 #include "src/repository/TfrmEditorBase.h"
 #include "src/sql/SqlResult.h"
+#include "src/ui/SourceEditorActions.h"
 
 #include <QElapsedTimer>
 #include <QStringList>
@@ -11,7 +12,6 @@
 #include <memory>
 
 class QCheckBox;
-class QDialog;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -33,7 +33,7 @@ class ResultGridModel;
 // the database its SQL connection names and shows the raw reply and the result table, with a
 // search over the table, CSV export and copy. The run, the connection look-up, the search and
 // the export happen off the user-interface thread.
-class TfrmSQLSource1 final : public TfrmEditorBase
+class TfrmSQLSource1 final : public TfrmEditorBase, public SourceEditorActions
 {
     Q_OBJECT
 
@@ -68,14 +68,11 @@ public:
     QStatusBar *StatusBar = nullptr;
     QLabel *StatusPanel0 = nullptr; // caret position
     QLabel *StatusPanel1 = nullptr; // records and run time
-    QDialog *FindDialog1 = nullptr;
-    QLineEdit *eFindText = nullptr;
 
     // --- public state -------------------------------------------------------------------
     QString gvConString;
     QString giSource;
     QString gvLocationConnection;
-    int FSelPos = 0;
 
     // --- seams ----------------------------------------------------------------------------
     // The connection picker: the object browser on "sql\connection", location fixed. The
@@ -92,8 +89,6 @@ public:
     using EditorBase::loadData;
     QString prepareFile() override;
     void UpdateCursorPos();
-    void Comment();
-    void UnComment();
     // The reply of the last run, shown in the grid; none before the first result.
     const sql::SqlReply *lastReply() const;
     sql::ResultGridModel *gridModel() const { return m_gridModel; }
@@ -104,13 +99,10 @@ public:
     void bCancelRunClick();
     void bSelectConnectionClick();
     void bClearConnectionClick();
-    void bSaveToLocalClick();
-    void bLoadFromLocalClick();
     void bSearchClick();
     void lbFindClick(int row);
     void bExportCsvClick();
     void bCopyClick(bool header);
-    void FindDialog1Find(const QString &searchText);
     void mEditorKeyUp();
 
 signals:
@@ -135,7 +127,6 @@ private:
     void buildStatementTab();
     void buildOutputTab();
     void buildStatusBar();
-    void buildFindDialog();
     void setActionsEnabled(bool enabled);
     bool mEditorKeyDown(int key, Qt::KeyboardModifiers modifiers);
     repository::SqlSource content() const;
