@@ -307,7 +307,9 @@ void EditorBase::bOkClick()
     if (gvCmdDesigner == QLatin1String("view")) {
         m_ui.contentShown = true;
         publishUiState();
-        log(name + QStringLiteral(" (") + location() + QStringLiteral(")") + m_kind.viewLogEnding);
+        // Kinds without a view ending (the web design) log nothing when shown.
+        if (!m_kind.viewLogEnding.isEmpty())
+            log(name + QStringLiteral(" (") + location() + QStringLiteral(")") + m_kind.viewLogEnding);
     } else if (gvCmdDesigner == QLatin1String("delete")) {
         publishUiState();
         deleteObject(location(), name, [this](const QString &reply) {

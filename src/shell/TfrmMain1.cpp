@@ -236,7 +236,8 @@ void TfrmMain1::setVar()
     local.gvPath = QDir::cleanPath(base) + QDir::separator();
     m_session.setLocal(local);
     ensureTmpFolder(local.gvPath);
-    loadDefaults([this] { finishStartUp(); });
+    // Its own purpose: a Login while this still waits must not replace it, or start-up never finishes.
+    loadDefaults(QStringLiteral("start-up defaults"), [this] { finishStartUp(); });
 }
 
 void TfrmMain1::finishStartUp()
@@ -262,17 +263,17 @@ void TfrmMain1::checkVersion()
         });
 }
 
-void TfrmMain1::loadDefaults(std::function<void()> then)
+void TfrmMain1::loadDefaults(const QString &purpose, std::function<void()> then)
 {
     const bool signInShowing = !pcLogin->isHidden();
     m_siteTasks->runGateway(
-        m_session.transport(), QStringLiteral("defaults"),
+        m_session.transport(), purpose,
         [url = m_session.local().gvWebURL + kDefaultsFilePath](gateway::Transport &t) {
             return gateway::fetchWebText(t, url);
         },
         [this, signInShowing, then = std::move(then)](const gateway::GatewayResult &fetched) {
             applyDefaults(m_session, fetched, signInShowing);
-            if (signInShowing) {
+            if (signInShowing && !pcLogin->isHidden()) {
                 if (!m_session.defaults().gvDefaultGateway.isEmpty())
                     eGateway->setText(m_session.defaults().gvDefaultGateway);
                 if (!m_session.defaults().gvDefaultClient.isEmpty())
@@ -431,7 +432,7 @@ void TfrmMain1::bLogonClick()
     lbCounter->setText(QStringLiteral("60 Seconds")); // fresh for the next sign-in, not a stopped count
     ePassword->clear();
     eCode->clear();
-    loadDefaults([this] {
+    loadDefaults(QStringLiteral("defaults"), [this] {
         createMenuTree();
         m_hits.getHits();
         lbInfo1->setText(QStringLiteral("Welcome : ") + m_session.account().gvClient + QLatin1Char('/') +

@@ -74,7 +74,8 @@ public:
     void setVar();
     // Fetches the defaults file off the user-interface thread and applies it; `then` runs after
     // it, whatever the fetch gave.
-    void loadDefaults(std::function<void()> then = {});
+    // purpose: the background-task purpose; a newer fetch of the same purpose replaces a waiting one.
+    void loadDefaults(const QString &purpose, std::function<void()> then = {});
     void getCPUID();
     void loadLogonData();
     void saveLogonData();

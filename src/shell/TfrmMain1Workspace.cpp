@@ -337,7 +337,7 @@ void TfrmMain1::bMenuClick()
 
 void TfrmMain1::bRefreshMenuClick()
 {
-    loadDefaults([this] { createMenuTree(); });
+    loadDefaults(QStringLiteral("defaults"), [this] { createMenuTree(); });
 }
 
 void TfrmMain1::btConfigClick()

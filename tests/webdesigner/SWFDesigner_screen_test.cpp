@@ -201,9 +201,11 @@ TEST_F(SWFDesignerScreen, ALockedDesignHidesTheConfigurationAndItsCommands)
     // The object password shows the design again, but it is still not this user's to send.
     screen->bPasswordClick();
     screen->ePassword2->setText(QStringLiteral("objpw"));
+    const auto linesBeforeView = logLines.size();
     screen->bOkClick();
     EXPECT_TRUE(configurationShown());
     EXPECT_FALSE(screen->bUpload->isEnabled());
+    EXPECT_EQ(logLines.size(), linesBeforeView) << "viewing a design writes no log line";
 }
 
 TEST_F(SWFDesignerScreen, MenuButtonsEditTheTree)
