@@ -179,7 +179,7 @@ TEST(FocusOrder, WorkspaceAndEveryToolTabInReadingOrder)
         expectReadingOrder(f.w<QWidget>("bMenu"), f.window.get());
     }
     for (const char *command : {"SAP_CONNECTION", "DB_CONNECTION", "FTP_CONNECTION", "SAP_GUI_LAUNCHER",
-                                "SAP_RESTORE_ABAP_PROGRAM", "ETL_SAP_TO_DB"}) {
+                                "SAP_RESTORE_ABAP_PROGRAM", "ETL_SAP_TO_DB", "SWF_DESIGNER"}) {
         const ToolEntry *entry = f.window->commands().find(QString::fromLatin1(command));
         ASSERT_NE(entry, nullptr) << command;
         ToolScreen *screen = f.window->openTool(*entry, QString::fromLatin1(command));
