@@ -361,15 +361,6 @@ QList<repository::DescribedField> TfrmSAPSource1::codePageValues() const
     return repository::AbapSourceDocument::codePageValues(content());
 }
 
-bool TfrmSAPSource1::loadData(const QString &filename, const QString &localData, bool all, bool localPC)
-{
-    m_loadingLocal = localPC;
-    const bool read =
-        localPC ? loadDocumentText(filename, localData, all) : EditorBase::loadData(filename, all);
-    m_loadingLocal = false;
-    return read;
-}
-
 void TfrmSAPSource1::prepareLoad(bool all)
 {
     m_everLoaded = true;
@@ -389,7 +380,8 @@ void TfrmSAPSource1::clearContent()
 
 DocumentReading TfrmSAPSource1::readDocument(const QString &documentText, bool all)
 {
-    const auto loaded = repository::AbapSourceDocument::loadData(documentText, {gvLocation, loadedLocally()});
+    const auto loaded =
+        repository::AbapSourceDocument::loadData(documentText, {gvLocation, readingLocalCopy()});
     if (loaded.damaged() || !loaded.content)
         return {loaded.attributes, loaded.damage};
     const repository::AbapSource &c = *loaded.content;

@@ -102,9 +102,6 @@ public:
         codeGenerator;
 
     // --- operations -------------------------------------------------------------------------
-    // Fills the screen from a stored document (downloaded, or `localData` when `localPC`).
-    bool loadData(const QString &filename, const QString &localData, bool all, bool localPC);
-    using EditorBase::loadData;
     QString prepareFile() override;
     void UpdateCursorPos();
     // Replaces the word `text2` that ends at character offset `caretX` with the entry `text1`.
@@ -180,11 +177,9 @@ private:
     void showDiagnostics(const QList<abap::Diagnostic> &diagnostics);
     repository::AbapSource content() const;
     QString tmpFolder() const;
-    bool loadedLocally() const { return m_loadingLocal; }
 
     QList<QWidget *> m_commandBoxes;
     bool m_commandRunning = false;
-    bool m_loadingLocal = false;
     bool m_everLoaded = false;
     bool m_protectedViewed = false;
 };

@@ -158,7 +158,15 @@ bool EditorBase::loadDocumentText(const QString &objectName, const QString &docu
     resetForLoad(all);
     if (objectName.isEmpty())
         return true;
-    return showDocument(documentText, all);
+    m_readingLocalCopy = true;
+    const bool shown = showDocument(documentText, all);
+    m_readingLocalCopy = false;
+    return shown;
+}
+
+bool EditorBase::loadData(const QString &objectName, const QString &localData, bool all, bool localPC)
+{
+    return localPC ? loadDocumentText(objectName, localData, all) : loadData(objectName, all);
 }
 
 bool EditorBase::showDocument(const QString &text, bool all)

@@ -97,6 +97,9 @@ public:
     bool loadData(const QString &objectName, bool all);
     // The same for a document text read from elsewhere (a local copy).
     bool loadDocumentText(const QString &objectName, const QString &documentText, bool all);
+    // The screens' loadData: with `localPC` the document is `localData` (a local copy), otherwise
+    // the stored object `objectName`.
+    bool loadData(const QString &objectName, const QString &localData, bool all, bool localPC);
     // Shows object `name` of `location` whole, as another screen opens one it names.
     void loadObject(const QString &location, const QString &name, std::function<void(bool loaded)> then);
     bool loadObject(const QString &location, const QString &name);
@@ -123,6 +126,9 @@ public:
     static bool acceptsNameCharacter(QChar c, const QString &client);
 
 protected:
+    // True while a local copy is read: its password, protect flag and people are not taken.
+    bool readingLocalCopy() const { return m_readingLocalCopy; }
+
     // --- the kind ---------------------------------------------------------------------
     virtual QString prepareFile() = 0;
     // Reads a stored document; with `all` it also fills the kind's content fields.
@@ -210,6 +216,7 @@ private:
     EditorKind m_kind;
     EditorUiState m_ui;
     repository::RepositoryDialogs *m_dialogs = nullptr;
+    bool m_readingLocalCopy = false;
 };
 
 } // namespace kivo

@@ -294,15 +294,6 @@ QString TfrmSQLSource1::prepareFile()
     return repository::SqlSourceDocument::prepareFile(attributes(), saveStamp(), content());
 }
 
-bool TfrmSQLSource1::loadData(const QString &filename, const QString &localData, bool all, bool localPC)
-{
-    m_loadingLocal = localPC;
-    const bool read =
-        localPC ? loadDocumentText(filename, localData, all) : EditorBase::loadData(filename, all);
-    m_loadingLocal = false;
-    return read;
-}
-
 void TfrmSQLSource1::prepareLoad(bool all)
 {
     m_everLoaded = true;
@@ -319,7 +310,7 @@ void TfrmSQLSource1::clearContent()
 
 DocumentReading TfrmSQLSource1::readDocument(const QString &documentText, bool all)
 {
-    const auto loaded = repository::SqlSourceDocument::loadData(documentText, m_loadingLocal);
+    const auto loaded = repository::SqlSourceDocument::loadData(documentText, readingLocalCopy());
     if (loaded.damaged() || !loaded.content)
         return {loaded.attributes, loaded.damage};
     const repository::SqlSource &c = *loaded.content;

@@ -85,8 +85,6 @@ public:
     static constexpr int MaxListedHits = 10000;
 
     // --- operations -------------------------------------------------------------------------
-    bool loadData(const QString &filename, const QString &localData, bool all, bool localPC);
-    using EditorBase::loadData;
     QString prepareFile() override;
     void UpdateCursorPos();
     // The reply of the last run, shown in the grid; none before the first result.
@@ -142,7 +140,6 @@ private:
 
     sql::ResultGridModel *m_gridModel = nullptr;
     QElapsedTimer m_runClock;
-    bool m_loadingLocal = false;
     bool m_everLoaded = false;
     bool m_protectedViewed = false;
     bool m_running = false;

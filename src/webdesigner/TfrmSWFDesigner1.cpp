@@ -495,15 +495,6 @@ QString TfrmSWFDesigner1::prepareFile()
     return format::writeWebDesign(d);
 }
 
-bool TfrmSWFDesigner1::loadData(const QString &filename, const QString &localData, bool all, bool localPC)
-{
-    m_loadingLocal = localPC;
-    const bool read =
-        localPC ? loadDocumentText(filename, localData, all) : EditorBase::loadData(filename, all);
-    m_loadingLocal = false;
-    return read;
-}
-
 void TfrmSWFDesigner1::prepareLoad(bool all)
 {
     m_everLoaded = true;
@@ -564,7 +555,7 @@ DocumentReading TfrmSWFDesigner1::readDocument(const QString &documentText, bool
     }
     cbActiveHTML1->setChecked(d.homeActive);
     cbActiveHTML2->setChecked(d.loginActive);
-    return {m_loadingLocal ? repository::localCopyAttributes(read.attributes) : read.attributes, {}};
+    return {readingLocalCopy() ? repository::localCopyAttributes(read.attributes) : read.attributes, {}};
 }
 
 // --- the menu tree -------------------------------------------------------------------------------

@@ -126,8 +126,6 @@ public:
     std::function<QString(const QString &location, const QString &folder)> objectPicker;
 
     // --- operations -------------------------------------------------------------------------
-    bool loadData(const QString &filename, const QString &localData, bool all, bool localPC);
-    using EditorBase::loadData;
     QString prepareFile() override;
     const webdesigner::MenuTree &menuTree() const { return m_menu; }
     // The menu item selected in the tree, or noMenuNode.
@@ -187,7 +185,6 @@ private:
     void setDesignActionsEnabled(bool enabled);
 
     webdesigner::MenuTree m_menu;
-    bool m_loadingLocal = false;
     bool m_everLoaded = false;
     bool m_mirroring = false;
 };
